@@ -1,0 +1,109 @@
+// The moments and the histogram of a continuous field. A plain value.
+//
+// The histogram has the inner buckets 1 to n between the lower and the upper valid limit, bucket 0
+// below them and bucket n + 1 above. A bucket holds its low limit but not its high one, except that
+// bucket n holds both.
+//
+// Fresh statistics have no limits yet and gather only the moments. makeAbsoluteLimits then places
+// the buckets by what was seen, and a second pass over the data fills them.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "anacore/messages/return_code.h"
+#include "anacore/xml/dom_node.h"
+#include "anacore/xml/markup_writer.h"
+
+namespace zor {
+
+class ZORContinuousStatistics {
+ public:
+  struct Interval {
+    double low;
+    double high;
+  };
+
+  ZORContinuousStatistics() = default;
+  // Empty statistics with that many buckets of equal width.
+  ZORContinuousStatistics(long buckets, double lower, double upper);
+
+  // Counting.
+
+  void update(double value);
+  void updateMissing() { ++missing_; }
+  // Counts a value in its bucket only: for the pass after the one that gathered the moments.
+  void updateHistogram(double value);
+  // Take one record back; the lowest and highest value seen stay. An error, without a message, when
+  // none such was counted.
+  ReturnCode updateRemove(double value);
+  ReturnCode updateRemoveMissing();
+  // Adds statistics that have the same buckets.
+  void mergeWith(const ZORContinuousStatistics& other);
+  // Forget what was counted and keep the buckets.
+  void resetAll();
+  void resetHistogram();
+
+  // Moments. All are 0 without values.
+
+  long getNumberOfRecords() const { return values_ + missing_; }
+  long getNumberOfValues() const { return values_; }
+  double getSum() const { return sum_; }
+  double getSumOfSquares() const { return sumOfSquares_; }
+  double getMean() const { return values_ > 0 ? sum_ / static_cast<double>(values_) : 0.0; }
+  // The sample variance, free of the cancellation that the sum of squares suffers from.
+  double getVariance() const;
+  double getLowestValue() const { return seen_.low; }
+  double getHighestValue() const { return seen_.high; }
+  // Widens the range of values seen, so that the outer buckets match those of other statistics.
+  void includeInRange(double lowest, double highest);
+
+  // Buckets. Changing them empties the histogram.
+
+  bool hasLimits() const { return !limits_.empty(); }
+  // Unless there are limits already, places up to 21 buckets of a round width over the values seen
+  // within two standard deviations of the mean. The upper limit lies beyond those values.
+  void makeAbsoluteLimits();
+  void updateLimits(double lower, double upper);
+  void updateNumberOfHistoBuckets(long buckets);
+  // The n + 1 limits of the inner buckets, in ascending order.
+  void updateBucketLimits(std::vector<double> limits);
+
+  long getNumberOfHistoBuckets() const { return hasLimits() ? std::ssize(limits_) - 1 : 0; }
+  std::span<const double> getLimits() const { return limits_; }
+  // Without limits, the lowest and highest value seen.
+  double getLowerValidLimit() const { return hasLimits() ? limits_.front() : seen_.low; }
+  double getUpperValidLimit() const { return hasLimits() ? limits_.back() : seen_.high; }
+
+  // These take a bucket from 0 to n + 1. The outer ones reach to the lowest and highest value seen.
+  long getHistoBucket(double value) const;
+  Interval getBucketLimits(long bucket) const;
+  long getFrequency(long bucket) const { return frequencies_[bucket]; }
+  double getValuesSum(long bucket) const { return sums_[bucket]; }
+  // Over all buckets.
+  long getSumOfFrequencies() const;
+
+  // The content of a UnivariateStats or PartitionFieldStats element. Statistics of a part of the
+  // records are given those of the whole, and then do not repeat limits that they share. Loading
+  // raises a message when it fails.
+  void saveXML(ZORUXMLostream& xml, const ZORContinuousStatistics* whole = nullptr) const;
+  ReturnCode loadXML(DOM_Element parent, const ZORContinuousStatistics* whole = nullptr);
+
+ private:
+  bool loadMoments(DOM_Element numericInfo, DOM_Element contStats);
+  bool loadHistogram(DOM_Element contStats, const ZORContinuousStatistics* whole);
+
+  long values_ = 0;
+  long missing_ = 0;
+  double sum_ = 0.0;
+  double sumOfSquares_ = 0.0;
+  double squaresAboutMean_ = 0.0;
+  Interval seen_{0.0, 0.0};
+  bool anySeen_ = false;
+
+  std::vector<double> limits_;
+  std::vector<long> frequencies_{0, 0};
+  std::vector<double> sums_{0.0, 0.0};
+};
+
+}  // namespace zor

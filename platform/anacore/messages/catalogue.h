@@ -1,0 +1,14 @@
+// The texts of the numbered messages. The catalogue is the file `zormsg` beside this library; it
+// is read once, when the first text is needed, and then shared by all threads.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace zor {
+
+// The text of a message with its tokens filled in. A number that the catalogue lacks still gives a
+// text, made of the number and the tokens.
+std::string messageText(long number, std::span<const std::string> tokens = {});
+
+}  // namespace zor

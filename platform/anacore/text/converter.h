@@ -1,0 +1,44 @@
+// Conversion between one code page and Unicode, on ICU. A converter keeps state while it works:
+// it belongs to one statement and is used by one thread at a time. Characters that the other side
+// lacks become its substitution character.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct UConverter;
+
+namespace zor {
+
+class Converter {
+ public:
+  // The code page of the system's own files and of all text inside the libraries: UTF-8.
+  static constexpr long kSystemCodePage = 0;
+
+  // Nothing when ICU does not know the encoding.
+  static std::optional<Converter> createConverter(std::string_view encoding);
+  static std::optional<Converter> createConverter(long codePage);
+
+  // The canonical name of the encoding.
+  std::string getConverterName() const;
+  bool isUTF8() const { return isUTF8_; }
+
+  std::u16string toUTF16(std::string_view bytes) const;
+  std::string fromUTF16(std::u16string_view units) const;
+  std::string toUTF8(std::string_view bytes) const;
+  std::string fromUTF8(std::string_view text) const;
+
+ private:
+  struct Close {
+    void operator()(UConverter* converter) const;
+  };
+
+  explicit Converter(UConverter* converter);
+
+  std::unique_ptr<UConverter, Close> converter_;
+  bool isUTF8_;
+};
+
+}  // namespace zor

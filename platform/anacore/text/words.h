@@ -1,0 +1,37 @@
+// Cutting texts apart and looking them up. The views returned borrow from the text given.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zor {
+
+constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr std::string_view trim(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The runs of characters between white space.
+std::vector<std::string_view> words(std::string_view text);
+
+// The pieces between separators, empty ones included. The empty text has no pieces.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>()(text);
+  }
+};
+
+// A map from texts that can be searched with a string_view, without allocating.
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+}  // namespace zor

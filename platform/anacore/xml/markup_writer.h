@@ -1,0 +1,53 @@
+// Writes indented XML in UTF-8 to a stream that it borrows.
+//
+// A start tag stays open for attributes until content follows or the element ends. Doubles are
+// written so that they read back exactly. A text that XML cannot hold raises a message and fails
+// the stream, so one look at the stream tells whether the document is sound.
+#pragma once
+
+#include <concepts>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zor {
+
+class ZORUXMLostream {
+ public:
+  explicit ZORUXMLostream(std::ostream& out) : out_(out) {}
+
+  ZORUXMLostream& writeXMLdecl();
+
+  ZORUXMLostream& startElem(std::string_view name);
+  // Ends the innermost element, with an empty-element tag when it has no content.
+  ZORUXMLostream& endElem();
+
+  ZORUXMLostream& writeAttr(std::string_view name, std::string_view value);
+  ZORUXMLostream& writeAttr(std::string_view name, double value);
+  ZORUXMLostream& writeAttr(std::string_view name, std::integral auto value) {
+    return writeAttr(name, std::to_string(value));
+  }
+
+  ZORUXMLostream& writePCDATA(std::string_view text);
+  ZORUXMLostream& writePCDATA(double value);
+  ZORUXMLostream& writeCDATA(std::string_view text);
+
+  // Ends the open elements and flushes the stream. False when anything failed to be written.
+  bool flushPendingStuff();
+  bool good() const { return out_.good(); }
+
+ private:
+  void closeTag();
+  void startLine();
+  void checkCharacters(std::string_view text);
+  void writeEscaped(std::string_view text);
+
+  std::ostream& out_;
+  std::vector<std::string> openElements_;
+  bool tagOpen_ = false;
+  bool afterText_ = false;
+  bool atDocumentStart_ = true;
+};
+
+}  // namespace zor

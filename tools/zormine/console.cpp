@@ -1,0 +1,75 @@
+#include "zormine/console.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <utility>
+
+#include "anacore/messages/catalogue.h"
+#include "anacore/text/zor_string.h"
+#include "zormine/messages.h"
+
+namespace zor::tool {
+namespace {
+
+constexpr std::chrono::milliseconds kStatusInterval{100};
+constexpr std::size_t kStatusWidth = 79;
+constexpr int kQualityDigits = 4;
+constexpr std::string_view kEraseLine = "\r\033[K";
+
+std::string statusLine(const RunStatus& status) {
+  std::string line = ZORString::fromRealDecimal(100.0 * status.progress, 0) + "%";
+  if (status.phase != 0) line += "  " + messageText(status.phase);
+  if (status.qualityName != 0 && status.quality >= 0.0) {
+    line += "  " + messageText(status.qualityName) + " " +
+            ZORString::fromRealC(status.quality, kQualityDigits);
+  }
+  if (status.remark != 0 && status.remark != status.phase) {
+    line += "  " + messageText(status.remark, status.remarkTokens);
+  }
+  return line.substr(0, kStatusWidth);
+}
+
+}  // namespace
+
+Console::Console(std::string program)
+    : program_(std::move(program)), onTerminal_(isatty(STDERR_FILENO) != 0) {
+  service_.setMessageHeader(program_);
+  service_.onMessage = [this](const Message& message) { show(message); };
+  if (onTerminal_) service_.onStatus = [this](const RunStatus& status) { show(status); };
+}
+
+Console::~Console() { eraseStatus(); }
+
+void Console::reportFailure(ReturnCode code) {
+  printLine(firstError_.empty() ? messageText(msg::kRunFailed, makeTokens(code)) : firstError_);
+}
+
+void Console::show(const Message& message) {
+  if (message.severity < 0) {
+    if (firstError_.empty()) firstError_ = message.text();
+  } else if (message.severity != kInformation) {
+    printLine("warning: " + message.text());
+  } else if (onTerminal_) {
+    printLine(message.text());
+  }
+}
+
+void Console::show(const RunStatus& status) {
+  const auto now = std::chrono::steady_clock::now();
+  if (statusShown_ && now - lastStatus_ < kStatusInterval) return;
+  lastStatus_ = now;
+  statusShown_ = true;
+  std::cerr << kEraseLine << statusLine(status);
+}
+
+void Console::printLine(const std::string& text) {
+  eraseStatus();
+  std::cerr << program_ << ": " << text << '\n';
+}
+
+void Console::eraseStatus() {
+  if (std::exchange(statusShown_, false)) std::cerr << kEraseLine;
+}
+
+}  // namespace zor::tool

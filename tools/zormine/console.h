@@ -1,0 +1,38 @@
+// Shows a run's messages and progress on the standard error stream. While it lives, it is the
+// message service of its thread.
+//
+// Warnings are shown as they come. Of the errors only the first is shown, by reportFailure, since
+// the later ones merely pass it up. Progress and information appear only on a terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+
+namespace zor::tool {
+
+class Console {
+ public:
+  explicit Console(std::string program);
+  ~Console();
+
+  ZORMsg& service() { return service_; }
+  void reportFailure(ReturnCode code);
+
+ private:
+  void show(const Message& message);
+  void show(const RunStatus& status);
+  void printLine(const std::string& text);
+  void eraseStatus();
+
+  std::string program_;
+  bool onTerminal_;
+  bool statusShown_ = false;
+  std::chrono::steady_clock::time_point lastStatus_;
+  std::string firstError_;
+  ZORMsg service_;
+  ZORMsg::Scope scope_{service_};
+};
+
+}  // namespace zor::tool

@@ -1,0 +1,75 @@
+// What the driver knows of a kind of model, and what it does for each run of one.
+//
+// The driver checks the arguments, opens the table and fills the parameters that all runs share.
+// The run adds its own and calls its engine's operations in their order. Nothing that it writes is
+// seen outside unless it succeeds.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anacore/data/mining_parameters.h"
+#include "zormine/settings.h"
+
+namespace zor::tool {
+
+struct RunContext {
+  std::string target;  // Empty in a run that has none.
+  NameList fields;     // The input columns. They exist, and the target is not among them.
+  bool resultWanted;   // Otherwise the result file is a scratch file.
+
+  // Another table of the database, which lives as long as the run. Null, after a message, when it
+  // cannot be read.
+  std::function<ZORDataInput*(const std::string& name)> openTable;
+};
+
+class MiningRun {
+ public:
+  virtual ~MiningRun() = default;
+
+  // Where the driver puts the shared parameters.
+  virtual ZORMiningParameters& parameters() = 0;
+  // Adds the settings of this kind.
+  virtual void addSettings(Settings& settings) = 0;
+  // The columns that the settings name to be described but not used. They are no inputs.
+  virtual NameList supplementaryFields() const { return {}; }
+
+  // A negative code is a failure, which the first error message raised explains. The tables go when
+  // it returns, so nothing that borrows their fields may be kept.
+  virtual ReturnCode execute(const RunContext& context) = 0;
+  // The exit status of the program after a failure.
+  virtual int failureStatus() const { return 1; }
+};
+
+enum class Need { kNever, kOptional, kRequired };
+
+struct RunMode {
+  ZOR_UseMode mode;
+  Need target;
+  Need model;
+  Need out;
+  Need into;
+};
+
+struct RunKind {
+  std::string_view name;
+  std::string_view description;
+  std::vector<RunMode> modes;
+  // What --discrete makes of a numeric input column and of a numeric target.
+  ZOR_FieldType discreteInput;
+  ZOR_FieldType discreteTarget;
+  std::function<std::unique_ptr<MiningRun>()> makeRun;
+};
+
+// The kinds that the driver offers.
+const std::vector<RunKind>& runKinds();
+
+// The settings that both clustering kinds have.
+void addClusteringSettings(Settings& settings, ZORClusteringParameters& parameters);
+// The settings that both classifying kinds have.
+void addClassificationSettings(Settings& settings, ZORClassificationParameters& parameters);
+
+}  // namespace zor::tool

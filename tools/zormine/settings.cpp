@@ -1,0 +1,135 @@
+#include "zormine/settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
+#include "zormine/messages.h"
+
+namespace zor::tool {
+namespace {
+
+constexpr int kAssignmentColumnWidth = 34;
+
+template <typename Value>
+bool store(const std::optional<Value>& parsed, Value& variable) {
+  if (parsed) variable = *parsed;
+  return parsed.has_value();
+}
+
+bool parse(std::string_view text, long& variable) {
+  return store(zorStringToInteger(text), variable);
+}
+
+bool parse(std::string_view text, double& variable) {
+  return store(zorStringToRealC(text), variable) && std::isfinite(variable);
+}
+
+bool parse(std::string_view text, bool& variable) {
+  variable = text == "1";
+  return variable || text == "0";
+}
+
+bool parse(std::string_view text, std::string& variable) {
+  variable = text;
+  return true;
+}
+
+template <typename Element>
+bool parse(std::string_view text, std::vector<Element>& variable) {
+  variable.clear();
+  for (const std::string_view piece : split(text, ',')) {
+    if (!parse(piece, variable.emplace_back())) return false;
+  }
+  return true;
+}
+
+template <typename Value>
+std::string show(const Value& value) {
+  return makeTokens(value).front();
+}
+
+template <typename Element>
+std::string show(const std::vector<Element>& values) {
+  std::string text;
+  for (const Element& value : values) text.append(text.empty() ? "" : ",").append(show(value));
+  return text;
+}
+
+}  // namespace
+
+template <typename Value>
+void Settings::addValue(std::string_view name, Value& variable, std::string_view expected,
+                        std::string_view help) {
+  settings_.push_back({std::string(name), show(variable), std::string(expected), std::string(help),
+                       [&variable](std::string_view text) { return parse(text, variable); }});
+}
+
+void Settings::add(std::string_view name, long& variable, std::string_view help) {
+  addValue(name, variable, "a whole number", help);
+}
+
+void Settings::add(std::string_view name, double& variable, std::string_view help) {
+  addValue(name, variable, "a number", help);
+}
+
+void Settings::add(std::string_view name, bool& variable, std::string_view help) {
+  addValue(name, variable, "0 or 1", help);
+}
+
+void Settings::add(std::string_view name, std::string& variable, std::string_view help) {
+  addValue(name, variable, "a text", help);
+}
+
+void Settings::add(std::string_view name, std::vector<long>& variable, std::string_view help) {
+  addValue(name, variable, "whole numbers with commas between them", help);
+}
+
+void Settings::add(std::string_view name, std::vector<double>& variable, std::string_view help) {
+  addValue(name, variable, "numbers with commas between them", help);
+}
+
+void Settings::add(std::string_view name, std::vector<std::string>& variable,
+                   std::string_view help) {
+  addValue(name, variable, "texts with commas between them", help);
+}
+
+void Settings::addNumberedChoice(std::string_view name, long current, Choices choices,
+                                 std::function<void(long)> store, std::string_view help) {
+  Setting setting{.name = std::string(name), .defaultValue{}, .expected{}, .help{}, .assign{}};
+  for (const auto& [word, number] : choices) {
+    setting.expected.append(setting.expected.empty() ? "" : "|").append(word);
+    if (number == current) setting.defaultValue = word;
+  }
+  setting.help.append(help).append(": ").append(setting.expected);
+  setting.assign = [choices = std::move(choices), store = std::move(store)](std::string_view text) {
+    const auto chosen = std::ranges::find_if(choices, [text](const auto& choice) {
+      return text == choice.first || zorStringToInteger(text) == choice.second;
+    });
+    if (chosen != choices.end()) store(chosen->second);
+    return chosen != choices.end();
+  };
+  settings_.push_back(std::move(setting));
+}
+
+ReturnCode Settings::assign(std::string_view assignment) const {
+  const std::string_view name = assignment.substr(0, assignment.find('='));
+  const auto setting = std::ranges::find(settings_, name, &Setting::name);
+  if (setting == settings_.end()) return miningError(msg::kUnknownSetting, name);
+  if (name == assignment) return miningError(msg::kArgumentLacksValue, name);
+  const std::string_view value = assignment.substr(name.size() + 1);
+  if (!setting->assign(value)) return miningError(msg::kBadSetting, name, value, setting->expected);
+  return kDone;
+}
+
+void Settings::describe(std::ostream& out) const {
+  for (const Setting& setting : settings_) {
+    out << "  " << std::left << std::setw(kAssignmentColumnWidth)
+        << setting.name + '=' + setting.defaultValue << ' ' << setting.help << '\n';
+  }
+}
+
+}  // namespace zor::tool
