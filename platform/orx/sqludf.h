@@ -4,8 +4,8 @@
 // A function is called with its arguments in the host's parameter style: the SQL arguments, the
 // result, a null indicator for each of them (-1 null, 0 not null), a five-character SQLSTATE, the
 // function name, the specific name, a message buffer of 70 characters, and then, where the function
-// is registered with them, a scratchpad, the call type and the database information. Each buffer has
-// room for its terminating zero.
+// is registered with them, a scratchpad, the call type and the database information. Each buffer
+// has room for its terminating zero.
 //
 // A locator stands for a large object that the host keeps. Input locators are valid for the call;
 // a locator that a function creates becomes the host's when the function hands it back as its
