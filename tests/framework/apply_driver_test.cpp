@@ -34,7 +34,7 @@ class ApplyDriver : public ::testing::Test {
 TEST_F(ApplyDriver, ScoresEveryRowAndClosesOnce) {
   const std::string image = treeImage();
   for (int row = 0; row < 3; ++row) {
-    const Outcome outcome = statement.row(image, kRecord);
+    const CallOutcome outcome = statement.row(image, kRecord);
     EXPECT_EQ(outcome.sqlstate, "00000");
     EXPECT_EQ(outcome.result, kYes);
   }
@@ -47,7 +47,7 @@ TEST_F(ApplyDriver, ScoresEveryRowAndClosesOnce) {
 
 TEST_F(ApplyDriver, NullInputsGiveNullAndTouchNothing) {
   const std::string image = treeImage();
-  const Outcome noModel = statement.row(std::nullopt, kRecord);
+  const CallOutcome noModel = statement.row(std::nullopt, kRecord);
   EXPECT_EQ(noModel.result, std::nullopt);
   EXPECT_EQ(noModel.sqlstate, "00000");
   EXPECT_EQ(statement.row(image, std::nullopt).result, std::nullopt);
@@ -76,7 +76,7 @@ TEST_F(ApplyDriver, RefusesWhatIsNoModelImage) {
   };
   for (const auto& c : cases) {
     ApplyStatement other(udf_applyClassifMdl);
-    const Outcome outcome = other.row(c.image, kRecord);
+    const CallOutcome outcome = other.row(c.image, kRecord);
     EXPECT_EQ(outcome.sqlstate, c.sqlstate) << c.what;
     EXPECT_EQ(outcome.result, std::nullopt) << c.what;
     EXPECT_FALSE(outcome.message.empty()) << c.what;
@@ -89,7 +89,7 @@ TEST_F(ApplyDriver, RefusesWhatIsNoModelImage) {
 TEST_F(ApplyDriver, AFetchWithoutAnOpenEngineIsASevereError) {
   const std::string other = withByte(treeImage(), 9, 24);
   statement.row(other, kRecord);
-  const Outcome outcome = statement.row(other, kRecord);
+  const CallOutcome outcome = statement.row(other, kRecord);
   EXPECT_EQ(outcome.sqlstate, "38905");
   EXPECT_EQ(outcome.result, std::nullopt);
 }
@@ -99,18 +99,18 @@ TEST_F(ApplyDriver, AnotherModelOnALaterRowIsRefused) {
   // Another import of the same document differs in its creation time at least.
   const std::string second = withByte(first, 23, static_cast<char>(first[23] ^ 1));
   EXPECT_EQ(statement.row(first, kRecord).result, kYes);
-  const Outcome outcome = statement.row(second, kRecord);
+  const CallOutcome outcome = statement.row(second, kRecord);
   EXPECT_EQ(outcome.sqlstate, "38916");
   EXPECT_EQ(outcome.result, std::nullopt);
 }
 
 TEST_F(ApplyDriver, ReportsOnlyTheFirstWarningOfAStatement) {
   const std::string image = treeImage();
-  const Outcome first = statement.row(image, R"(<field name="c">warns</field>)");
+  const CallOutcome first = statement.row(image, R"(<field name="c">warns</field>)");
   EXPECT_EQ(first.sqlstate, "01H00");
   EXPECT_TRUE(first.message.starts_with("W9002 %1=")) << first.message;
   EXPECT_EQ(first.result, kYes);
-  const Outcome second = statement.row(image, R"(<field name="c">warns</field>)");
+  const CallOutcome second = statement.row(image, R"(<field name="c">warns</field>)");
   EXPECT_EQ(second.sqlstate, "00000");
   EXPECT_EQ(second.message, "");
   EXPECT_EQ(second.result, kYes);
@@ -124,18 +124,19 @@ TEST_F(ApplyDriver, AnOpenWarningLeavesTheRowsTheirOwn) {
 
 TEST_F(ApplyDriver, EngineErrorsGive38900) {
   const std::string image = treeImage();
-  const Outcome failed = statement.row(image, R"(<field name="c">fails</field>)");
+  const CallOutcome failed = statement.row(image, R"(<field name="c">fails</field>)");
   EXPECT_EQ(failed.sqlstate, "38900");
   EXPECT_TRUE(failed.message.starts_with("E9001 ")) << failed.message;
   EXPECT_EQ(failed.result, std::nullopt);
   // A code above 1 is an error too, but the result stands.
-  const Outcome two = statement.row(image, R"(<field name="c">returns-2</field>)");
+  const CallOutcome two = statement.row(image, R"(<field name="c">returns-2</field>)");
   EXPECT_EQ(two.sqlstate, "38900");
   EXPECT_EQ(two.result, kYes);
 }
 
 TEST_F(ApplyDriver, TheFinalCallReleasesWhatAFailedOpenLeft) {
-  const Outcome outcome = statement.row(treeImage("<Extension>open-fails</Extension>"), kRecord);
+  const CallOutcome outcome =
+      statement.row(treeImage("<Extension>open-fails</Extension>"), kRecord);
   EXPECT_EQ(outcome.sqlstate, "38900");
   EXPECT_EQ(outcome.result, std::nullopt);
   statement.finish();
@@ -144,7 +145,7 @@ TEST_F(ApplyDriver, TheFinalCallReleasesWhatAFailedOpenLeft) {
 }
 
 TEST_F(ApplyDriver, AnUnknownCallTypeDoesNothing) {
-  const Outcome outcome = statement.call(treeImage(), kRecord, 5);
+  const CallOutcome outcome = statement.call(treeImage(), kRecord, 5);
   EXPECT_EQ(outcome.result, std::string(SQLUDF_CHAR_RESULT_SIZE + 1, '?'));
   EXPECT_EQ(scriptedEngineCounts().opens, 0);
 }

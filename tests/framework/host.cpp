@@ -31,15 +31,16 @@ std::string LobValue::bytes() const {
   return {lob->data, static_cast<std::size_t>(lob->length)};
 }
 
-Outcome ApplyStatement::row(std::optional<std::string_view> model,
-                            std::optional<std::string_view> record) {
-  const Outcome outcome = call(model, record, started_ ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL);
+CallOutcome ApplyStatement::row(std::optional<std::string_view> model,
+                                std::optional<std::string_view> record) {
+  const CallOutcome outcome =
+      call(model, record, started_ ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL);
   started_ = started_ || (model && record);
   return outcome;
 }
 
-Outcome ApplyStatement::call(std::optional<std::string_view> model,
-                             std::optional<std::string_view> record, int callType) {
+CallOutcome ApplyStatement::call(std::optional<std::string_view> model,
+                                 std::optional<std::string_view> record, int callType) {
   std::strcpy(buffers_.sqlstate, "00000");
   buffers_.message[0] = '\0';
   const orx::LocatorPtr modelLocator = viewOf(model.value_or(""));
@@ -56,8 +57,8 @@ Outcome ApplyStatement::call(std::optional<std::string_view> model,
   return buffers_.outcome(result.substr(0, result.find('\0')));
 }
 
-Outcome ApplyStatement::finish() {
-  Outcome outcome = call(std::string_view(), std::string_view(), SQLUDF_FINAL_CALL);
+CallOutcome ApplyStatement::finish() {
+  CallOutcome outcome = call(std::string_view(), std::string_view(), SQLUDF_FINAL_CALL);
   started_ = false;
   return outcome;
 }

@@ -13,7 +13,7 @@
 namespace zor::test {
 
 // What a call left in its output arguments.
-struct Outcome {
+struct CallOutcome {
   std::string sqlstate;
   std::string message;
   std::optional<std::string> result;  // Nothing for a null result.
@@ -28,7 +28,9 @@ class HostCallBuffers {
   char message[SQLUDF_MSGTEXT_LEN + 1];
   sqludf_dbinfo dbinfo{};
 
-  Outcome outcome(std::optional<std::string> result) const { return {sqlstate, message, result}; }
+  CallOutcome outcome(std::optional<std::string> result) const {
+    return {sqlstate, message, result};
+  }
 };
 
 // An input locator over bytes that the caller keeps.
@@ -57,10 +59,10 @@ class ApplyStatement {
       : apply_(apply), buffers_(codePage) {}
 
   // The call type is first until a row has been applied, then normal.
-  Outcome row(std::optional<std::string_view> model, std::optional<std::string_view> record);
-  Outcome call(std::optional<std::string_view> model, std::optional<std::string_view> record,
-               int callType);
-  Outcome finish();
+  CallOutcome row(std::optional<std::string_view> model, std::optional<std::string_view> record);
+  CallOutcome call(std::optional<std::string_view> model, std::optional<std::string_view> record,
+                   int callType);
+  CallOutcome finish();
 
  private:
   orx::ApplyLocatorUdf* apply_;

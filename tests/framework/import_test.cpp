@@ -1,0 +1,261 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "anacore/text/zor_string.h"
+#include "framework/documents.h"
+#include "framework/host.h"
+#include "framework/model_image.h"
+#include "framework/scripted_engine.h"
+#include "support/scratch_directory.h"
+
+extern "C" orx::ImportModelLocatorUdf udf_impClassifModel, udf_impRegressModel, udf_impClusterModel;
+extern "C" orx::ImportModelValueUdf udf_impClusterModelF;
+extern "C" orx::ImportFileLocatorUdf udf_impClassifFile, udf_impRegressFile;
+extern "C" orx::ImportFileEncodingLocatorUdf udf_impClassifFileE;
+extern "C" orx::ImportFileValueUdf udf_impClusterFileF;
+extern "C" orx::ModelInfoLocatorUdf udf_getClassifModelName, udf_getClusterModelType;
+
+namespace zor::test {
+namespace {
+
+// The outcome of an import of a document from a CLOB, with the image's algorithm and name.
+struct Imported {
+  std::string sqlstate;
+  std::string message;
+  std::optional<std::string> image;
+
+  int algorithm() const {
+    return ModelImage::check(std::as_bytes(std::span(image->data(), image->size())))->algorithm();
+  }
+};
+
+Imported importDocument(orx::ImportModelLocatorUdf* import, std::string_view document,
+                        std::int32_t codePage = 1208) {
+  HostCallBuffers buffers(codePage);
+  orx::LocatorPtr input = viewOf(document, SQLUDF_CLOB_LOCATOR);
+  sqludf_locator* result = nullptr;
+  orx::Indicator inputNull = 0, resultNull = 99;
+  import(input.get(), &result, &inputNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
+         buffers.message, &buffers.dbinfo);
+  std::optional<std::string> image;
+  if (resultNull == 0) image = orx::takeResult(result);
+  input.reset();
+  EXPECT_EQ(orx::liveLocators(), 0);
+  return {buffers.sqlstate, buffers.message, image};
+}
+
+CallOutcome modelInfo(orx::ModelInfoLocatorUdf* info, std::string_view image) {
+  HostCallBuffers buffers;
+  const orx::LocatorPtr input = viewOf(image);
+  std::string result(SQLUDF_CHAR_RESULT_SIZE + 1, '\0');
+  orx::Indicator inputNull = 0, resultNull = 99;
+  info(input.get(), result.data(), &inputNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
+       buffers.message, &buffers.dbinfo);
+  return buffers.outcome(resultNull == 0 ? std::optional(std::string(result.c_str()))
+                                         : std::nullopt);
+}
+
+TEST(Import, RefusesDocumentsThatDoNotFit) {
+  const struct {
+    const char* what;
+    orx::ImportModelLocatorUdf* import;
+    std::string document;
+    const char* sqlstate;
+  } cases[] = {
+      {"not XML", udf_impClassifModel, "<PMML", "38904"},
+      {"no PMML root", udf_impClassifModel, "<Other version=\"1.1\"/>", "38909"},
+      {"no version", udf_impClassifModel, pmmlDocument({.version = ""}), "38909"},
+      {"later version", udf_impClassifModel, pmmlDocument({.version = "2.0"}), "38910"},
+      {"a tree for regression", udf_impRegressModel, pmmlDocument(), "38911"},
+      {"a numeric target", udf_impClassifModel,
+       pmmlDocument({.targetType = R"(optype="continuous")"}), "38911"},
+      {"a numeric category", udf_impClassifModel,
+       pmmlDocument({.targetType = R"(optype="categorical" x-isNumeric="1")"}), "38911"},
+      {"no model class", udf_impClusterModel, pmmlDocument({.element = "ClusteringModel"}),
+       "38909"},
+      {"unknown model type", udf_impRegressModel,
+       pmmlDocument({.element = "RegressionModel", .attributes = R"(modelType="logistic")"}),
+       "38909"},
+      {"a categorical network for regression", udf_impRegressModel,
+       pmmlDocument({.element = "NeuralNetwork"}), "38911"},
+  };
+  for (const auto& c : cases) {
+    const Imported imported = importDocument(c.import, c.document);
+    EXPECT_EQ(imported.sqlstate, c.sqlstate) << c.what;
+    EXPECT_EQ(imported.image, std::nullopt) << c.what;
+  }
+  EXPECT_NE(importDocument(udf_impClassifModel, pmmlDocument({.version = "2.0"}))
+                .message.find("version 2;"),
+            std::string::npos);
+}
+
+TEST(Import, TakesTheAlgorithmFromTheModelElement) {
+  const struct {
+    orx::ImportModelLocatorUdf* import;
+    DocumentShape shape;
+    int algorithm;
+  } cases[] = {
+      {udf_impClassifModel, {}, 4},
+      {udf_impClassifModel, {.version = "1.10", .element = "NeuralNetwork"}, 7},
+      {udf_impClusterModel,
+       {.element = "ClusteringModel", .attributes = R"(modelClass="distributionBased")"},
+       10},
+      {udf_impClusterModel,
+       {.element = "ClusteringModel", .attributes = R"(modelClass="centerBased")"},
+       13},
+      {udf_impRegressModel, {.element = "RBFModel"}, 16},
+      {udf_impRegressModel,
+       {.element = "NeuralNetwork", .targetType = R"(optype="continuous")"},
+       18},
+      {udf_impRegressModel,
+       {.element = "RegressionModel",
+        .attributes = R"(modelType="linearRegression")",
+        .beforeModel = "<Extension/><Extension/>"},
+       24},
+      {udf_impRegressModel,
+       {.element = "RegressionModel", .attributes = R"(modelType="stepwisePolynomialRegression")"},
+       30},
+  };
+  for (const auto& c : cases) {
+    const Imported imported = importDocument(c.import, pmmlDocument(c.shape));
+    ASSERT_TRUE(imported.image) << c.algorithm << ": " << imported.message;
+    EXPECT_EQ(imported.algorithm(), c.algorithm);
+  }
+}
+
+TEST(Import, KeepsTheDocumentTextAndNamesTheModel) {
+  const std::string document = pmmlDocument({.attributes = R"(modelName="Bäume")"});
+  const Imported imported = importDocument(udf_impClassifModel, document);
+  ASSERT_TRUE(imported.image);
+  const auto image = *ModelImage::check(std::as_bytes(std::span(*imported.image)));
+  const std::string_view text(reinterpret_cast<const char*>(image.textBytes().data()),
+                              image.textBytes().size());
+  EXPECT_EQ(ZORString::fromUTF16(ZORString::unitsOfUTF16BE(text)), document);
+  EXPECT_EQ(modelInfo(udf_getClassifModelName, *imported.image).result, "Bäume");
+
+  const Imported unnamed = importDocument(udf_impClassifModel, pmmlDocument({.attributes = ""}));
+  EXPECT_EQ(modelInfo(udf_getClassifModelName, *unnamed.image).result, "anonymous model");
+  const Imported empty =
+      importDocument(udf_impClassifModel, pmmlDocument({.attributes = R"(modelName="")"}));
+  EXPECT_EQ(modelInfo(udf_getClassifModelName, *empty.image).result, "");
+}
+
+TEST(Import, ReadsAClobInTheDatabaseCodePage) {
+  // Declared as UTF-8, but the database's code page is Latin-1.
+  const std::string document = pmmlDocument({.attributes = "modelName=\"B\xe4ume\""});
+  const Imported imported = importDocument(udf_impClassifModel, document, 819);
+  ASSERT_TRUE(imported.image) << imported.message;
+  const auto image = *ModelImage::check(std::as_bytes(std::span(*imported.image)));
+  EXPECT_EQ(ZORString::fromUTF16(image.name()), "Bäume");
+}
+
+TEST(Import, RefusesANameThatDoesNotFit) {
+  const std::string name(16366, 'n');
+  const std::string attributes = "modelName=\"" + name + "\"";
+  const Imported imported =
+      importDocument(udf_impClassifModel, pmmlDocument({.attributes = attributes}));
+  EXPECT_EQ(imported.sqlstate, "38922");
+  const std::string fits = "modelName=\"" + name.substr(1) + "\"";
+  EXPECT_TRUE(importDocument(udf_impClassifModel, pmmlDocument({.attributes = fits})).image);
+}
+
+TEST(ModelInformation, TellsTheKindOfAClusteringModel) {
+  const auto image = [](std::string_view modelClass) {
+    const std::string attributes = "modelClass=\"" + std::string(modelClass) + "\"";
+    return *importDocument(udf_impClusterModel,
+                           pmmlDocument({.element = "ClusteringModel", .attributes = attributes}))
+                .image;
+  };
+  EXPECT_EQ(modelInfo(udf_getClusterModelType, image("centerBased")).result, "centerBased");
+  EXPECT_EQ(modelInfo(udf_getClusterModelType, image("distributionBased")).result,
+            "distributionBased");
+  const CallOutcome tree = modelInfo(udf_getClusterModelType,
+                                     *importDocument(udf_impClassifModel, pmmlDocument()).image);
+  EXPECT_EQ(tree.sqlstate, "38901");
+  EXPECT_EQ(tree.result, std::nullopt);
+  EXPECT_EQ(modelInfo(udf_getClusterModelType, "not an image").sqlstate, "38914");
+}
+
+class FileImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    scriptedEngineCounts() = {};
+  }
+  void TearDown() override { unsetenv("TMPDIR"); }
+
+  CallOutcome importFile(orx::ImportFileLocatorUdf* import, const std::string& path) {
+    HostCallBuffers buffers;
+    sqludf_locator* result = nullptr;
+    orx::Indicator pathNull = 0, resultNull = 99;
+    import(path.c_str(), &result, &pathNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
+           buffers.message, &buffers.dbinfo);
+    return buffers.outcome(resultNull == 0 ? orx::takeResult(result) : std::nullopt);
+  }
+
+  // Whether a conversion left a temporary file behind. The error log lies there too.
+  bool leftTemporaryFiles() const {
+    const std::vector<std::string> names = temporary.list();
+    return std::ranges::any_of(names,
+                               [](const std::string& name) { return name.starts_with("ZOR"); });
+  }
+
+  ScratchDirectory files;
+  ScratchDirectory temporary;
+};
+
+TEST_F(FileImport, NamesAModelWithoutANameAfterItsFile) {
+  const std::string path = files.write("tree.pmml", pmmlDocument({.attributes = ""}));
+  const CallOutcome outcome = importFile(udf_impClassifFile, path);
+  ASSERT_TRUE(outcome.result) << outcome.message;
+  EXPECT_EQ(modelInfo(udf_getClassifModelName, *outcome.result).result, path);
+  EXPECT_EQ(importFile(udf_impClassifFile, files.path("missing")).sqlstate, "38906");
+}
+
+TEST_F(FileImport, ConvertsAnOldResultFileOfItsOwnKind) {
+  const std::string path = files.write("tree.v6", "ZOR-CLASSIFICATION-RESULTS,tree\n");
+  HostCallBuffers buffers;
+  sqludf_locator* result = nullptr;
+  orx::Indicator pathNull = 0, encodingNull = 0, resultNull = 99;
+  udf_impClassifFileE(path.c_str(), "ISO-8859-1", &result, &pathNull, &encodingNull, &resultNull,
+                      buffers.sqlstate, nullptr, nullptr, buffers.message, &buffers.dbinfo);
+  ASSERT_EQ(resultNull, 0) << buffers.message;
+  EXPECT_STREQ(buffers.sqlstate, "01H00");
+  EXPECT_EQ(scriptedEngineCounts().conversions, 1);
+  const std::optional<std::string> image = orx::takeResult(result);
+  EXPECT_EQ(modelInfo(udf_getClassifModelName, *image).result, "converted");
+  EXPECT_FALSE(leftTemporaryFiles());
+}
+
+TEST_F(FileImport, RefusesAnOldResultFileOfAnotherKind) {
+  // The library of the test converts old tree files only.
+  const std::string path = files.write("statistics.v6", "STAT Statistic result,1\n");
+  const CallOutcome outcome = importFile(udf_impRegressFile, path);
+  EXPECT_EQ(outcome.sqlstate, "38902");
+  EXPECT_EQ(scriptedEngineCounts().conversions, 0);
+  EXPECT_FALSE(leftTemporaryFiles());
+}
+
+TEST_F(FileImport, AValueResultMustHoldTheImage) {
+  const std::string document =
+      pmmlDocument({.element = "ClusteringModel", .attributes = R"(modelClass="centerBased")"});
+  const std::string path = files.write("clusters.pmml", document);
+  const auto importInto = [&](std::size_t room) {
+    HostCallBuffers buffers;
+    LobValue result = LobValue::withRoom(room);
+    orx::Indicator pathNull = 0, resultNull = 99;
+    udf_impClusterFileF(path.c_str(), result.get(), &pathNull, &resultNull, buffers.sqlstate,
+                        nullptr, nullptr, buffers.message, &buffers.dbinfo);
+    return buffers.outcome(resultNull == 0 ? std::optional(result.bytes()) : std::nullopt);
+  };
+  const std::size_t size = 60 + 2 * path.size() + 2 * document.size();
+  EXPECT_EQ(importInto(size).result->size(), size);
+  const CallOutcome tooSmall = importInto(size - 1);
+  EXPECT_EQ(tooSmall.sqlstate, "38919");
+  EXPECT_NE(tooSmall.message.find(std::to_string(size)), std::string::npos) << tooSmall.message;
+}
+
+}  // namespace
+}  // namespace zor::test

@@ -1,0 +1,128 @@
+#include "framework/messaging.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "framework/host.h"
+#include "support/scratch_directory.h"
+
+namespace zor::test {
+namespace {
+
+struct Kernel {
+  HostCallBuffers buffers;
+  HostCall call{buffers.sqlstate, buffers.message, "DM_applyClasModel"};
+  ZORMsg messages;
+  ZORMsg::Scope scope{messages};
+};
+
+TEST(KernelMessage, FitsTheTokensIntoTheMessage) {
+  const std::string fifty(50, 'a');
+  const struct {
+    const char* what;
+    Tokens tokens;
+    std::string expected;
+  } cases[] = {
+      {"a long and a short token", {fifty, "bcd"}, "E3220 %1=" + std::string(49, 'a') + " %2=bcd "},
+      {"five long tokens", Tokens(5, std::string(40, 'x')),
+       "E3220 %1=xxxxxxxx %2=xxxxxxxx %3=xxxxxxxx %4=xxxxxxxx %5=xxxxxxxx "},
+      {"no tokens", {}, "E3220 "},
+      {"an empty token keeps its place", {"", "b"}, "E3220 %2=b "},
+  };
+  for (const auto& c : cases) {
+    Kernel kernel;
+    kernel.messages.iexception(kError, ZOR_Component::kMining, 3220, c.tokens);
+    int warned = 0;
+    EXPECT_EQ(ZORGenerateKernelMessage(kError, kernel.call, warned), kError) << c.what;
+    EXPECT_STREQ(kernel.buffers.sqlstate, "38900") << c.what;
+    EXPECT_EQ(kernel.buffers.message, c.expected.substr(0, 70)) << c.what;
+  }
+}
+
+TEST(KernelMessage, MapsCodesAndPendingSeverities) {
+  Kernel kernel;
+  int warned = 0;
+  EXPECT_EQ(ZORGenerateKernelMessage(kDone, kernel.call, warned), kDone);
+  EXPECT_STREQ(kernel.buffers.sqlstate, "00000");
+
+  kernel.messages.iexception(kWarning, ZOR_Component::kMining, 17, {"w"});
+  EXPECT_EQ(ZORGenerateKernelMessage(kWarning, kernel.call, warned), kWarning);
+  EXPECT_STREQ(kernel.buffers.sqlstate, "01H00");
+  EXPECT_STREQ(kernel.buffers.message, "W17 %1=w ");
+  EXPECT_EQ(ZORGenerateKernelMessage(kWarning, kernel.call, warned), kDone);
+  EXPECT_STREQ(kernel.buffers.sqlstate, "00000");
+  EXPECT_STREQ(kernel.buffers.message, "");
+
+  // A success that left an error pending is an error.
+  kernel.messages.iexception(kError, ZOR_Component::kMining, 18);
+  EXPECT_EQ(ZORGenerateKernelMessage(kDone, kernel.call, warned), kError);
+  EXPECT_STREQ(kernel.buffers.sqlstate, "38900");
+  EXPECT_STREQ(kernel.buffers.message, "E18 ");
+}
+
+class MessagingSetUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TMPDIR", directory.path().c_str(), 1);
+    unsetenv(kTraceVariable);
+    unsetenv(kTraceLevelVariable);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    unsetenv(kTraceVariable);
+    unsetenv(kTraceLevelVariable);
+  }
+
+  ScratchDirectory directory;
+};
+
+TEST_F(MessagingSetUp, TracesWhereTheEnvironmentSays) {
+  for (const char* level : {"", "0", "x"}) {
+    setenv(kTraceVariable, "DEFAULT", 1);
+    if (*level != '\0') setenv(kTraceLevelVariable, level, 1);
+    HostCallBuffers buffers;
+    ZORCallContext context;
+    const ZORMsg::Scope scope(context.messages);
+    ASSERT_EQ(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
+                                             &buffers.dbinfo, context),
+              kDone);
+    EXPECT_EQ(ZORMsg::cvTraceLevel(), 1) << level;
+    context.messages.exit();
+  }
+  const std::string trace = directory.read("zorTQTrace.log");
+  EXPECT_NE(trace.find("comp in DBINFO: 1208"), std::string::npos) << trace;
+}
+
+TEST_F(MessagingSetUp, TakesTheSingleByteCodePageWithoutAComposite) {
+  HostCallBuffers buffers(0);
+  buffers.dbinfo.sbcs_codepage = 819;
+  ZORCallContext context;
+  const ZORMsg::Scope scope(context.messages);
+  ASSERT_EQ(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
+                                           &buffers.dbinfo, context),
+            kDone);
+  EXPECT_EQ(context.toUTF8("\xe9"), "\xc3\xa9");
+
+  buffers.dbinfo.sbcs_codepage = 99999;
+  EXPECT_LT(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
+                                           &buffers.dbinfo, context),
+            0);
+  EXPECT_STREQ(buffers.sqlstate, "38999");
+  EXPECT_STREQ(buffers.message, "Codepage conversion cannot be initialized");
+}
+
+TEST_F(MessagingSetUp, ATraceThatCannotBeOpenedFailsWithItsNumber) {
+  setenv(kTraceVariable, directory.path("no/such/dir/trace").c_str(), 1);
+  HostCallBuffers buffers;
+  ZORCallContext context;
+  const ZORMsg::Scope scope(context.messages);
+  EXPECT_LT(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
+                                           &buffers.dbinfo, context),
+            0);
+  EXPECT_STREQ(buffers.sqlstate, "38990");
+}
+
+}  // namespace
+}  // namespace zor::test
