@@ -1,9 +1,10 @@
 // The regression model that an apply statement scores with: the model of the document, with one
 // input field per predictor and the feeder that fills those fields from each record text.
 //
-// Building it reads the document once, copies the model twice over (which reverses the order of
-// its predictors twice: once in the copy, and once more as the copy's terms are taken in order
-// here, see regression_model.h), and resolves every predictor name to its field. Scoring a record
+// Building it reads the document once, copies the model (which reverses the order of its
+// predictors, see regression_model.h), takes the copy's terms over in order, and resolves every
+// predictor name to its field. So the equation adds the categorical predictors in the reverse of
+// their order in the document, then the numeric ones likewise. Scoring a record
 // parses it once into the fields and evaluates the equation; nothing is looked up by scanning and
 // nothing is allocated once the feeder's buffers have grown. Owns its fields and feeder; one
 // thread at a time.
