@@ -1,0 +1,84 @@
+#include "engines/regression/scoring_model.h"
+
+#include <algorithm>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+#include "engines/regression/messages.h"
+#include "engines/regression/regression_document.h"
+
+namespace zor {
+
+ZORStatApplMode::~ZORStatApplMode() {
+  feeder_.reset();
+  deletepivInputFields();
+}
+
+ReturnCode ZORStatApplMode::createModel(const ZORDMemData* modelText, const ZORLangContext* lc) {
+  if (modelText == nullptr) return miningError(regression::msg::kNoStorage);
+  ZORStatXMLDevice device;
+  if (device.loadXML(modelText, lc) != kDone) return miningError(regression::msg::kModelNotRead);
+  if (device.getLinRegTable() == nullptr) return miningError(regression::msg::kNoStorage);
+  const ZORStatRegressionModel reversed(device.getLinRegTable());
+  copyTermsOf(reversed);
+  setIntercept(reversed.getIntercept());
+  createInputFields();
+  feeder_ = std::make_unique<ZORDSingleRecordFeeder>();
+  feeder_->setFields(fieldList_);
+  feeder_->allValuesAreValid(false);
+  return kDone;
+}
+
+// Takes each predictor's significance along: a term's p-value is 1.0 minus it.
+void ZORStatApplMode::copyTermsOf(const ZORStatRegressionModel& model) {
+  std::string name;
+  std::string value;
+  long e = 0;
+  double coefficient = 0.0;
+  double mean = 0.0;
+  double significance = 0.0;
+  for (long t = 0; t < model.getTotalNumberOfPredictorTerms(); ++t) {
+    if (model.isNumericPredictorTerm(t)) {
+      model.getNumericPredictorTerm(t, name, e, coefficient, mean, significance);
+      addNumericPredictorTerm(name, e, coefficient, mean, 1.0 - significance);
+    } else if (model.isCategoricalPredictorTerm(t)) {
+      model.getCategoricalPredictorTerm(t, name, value, coefficient, significance);
+      addCategoricalPredictorTerm(name, value, coefficient, 1.0 - significance);
+    }
+  }
+}
+
+void ZORStatApplMode::createInputFields() {
+  deletepivInputFields();
+  inputFields_.reserve(static_cast<std::size_t>(getNumberOfPredictors()));
+  for (long i = 0; i < getNumberOfPredictors(); ++i) {
+    std::string name(getPredName(i));
+    if (isCategoricalPredictor(i)) {
+      inputFields_.push_back(
+          std::make_unique<ZORCategoricalField>(std::move(name), ZOR_FieldType::kCategorical));
+    } else {
+      inputFields_.push_back(
+          std::make_unique<ZORNumericField>(std::move(name), ZOR_FieldType::kNumeric));
+    }
+    fieldList_.push_back(inputFields_.back().get());
+  }
+}
+
+void ZORStatApplMode::deletepivInputFields() {
+  fieldList_.clear();
+  while (!inputFields_.empty()) inputFields_.pop_back();
+}
+
+double ZORStatApplMode::calculate(std::string_view record) {
+  if (feeder_ == nullptr) return kNoPrediction;
+  if (feeder_->setRecordValues(record) == kError) {
+    miningInformation(regression::msg::kRecordUnusable);
+    return kNoPrediction;
+  }
+  const bool anyValue = std::any_of(fieldList_.begin(), fieldList_.end(),
+                                    [](const ZORField* f) { return f->hasValue(); });
+  if (!fieldList_.empty() && !anyValue) return kNoPrediction;
+  return ZORStatRegressionModel::calculate(fieldList_);
+}
+
+}  // namespace zor

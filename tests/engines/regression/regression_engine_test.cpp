@@ -1,0 +1,165 @@
+#include "engines/regression/regression_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <optional>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+#include "engines/regression/regression_documents.h"
+
+namespace zor::test {
+namespace {
+
+// One statement: the engine opened on a document, with a message service of its own.
+class Statement {
+ public:
+  explicit Statement(std::string_view document) : text_(document) {
+    code = zorLinPolyRegApply_openL(&text_.data, nullptr, &text_.context, &handle);
+  }
+  ~Statement() { zorLinPolyRegApply_close(handle); }
+
+  std::optional<double> score(const std::string& record) {
+    ZORModelPredictedValue* result = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_fetch(handle, record.c_str(), &result), kDone);
+    EXPECT_FALSE(result->lowerQuantileLabel || result->upperQuantileLabel || result->regionId);
+    return result->predictedValue;
+  }
+  const Message& pending() const { return messages_.pending(); }
+
+  ReturnCode code = kDone;
+  void* handle = nullptr;
+
+ private:
+  ZORMsg messages_;
+  ZORMsg::Scope scope_{messages_};
+  ImageText text_;
+};
+
+TEST(RegressionEngine, ScoresTheWorkedExample) {
+  Statement statement(workedExample());
+  ASSERT_EQ(statement.code, kDone);
+  // 1.5 + 2.0 + ((0.01 * 10) + 0.5) * 10, and 1.5 + 0.0 + (0.01 * 1700 + 0.5 * 40).
+  EXPECT_EQ(statement.score(record({num("AGE", 10), str("REGION", "N")})), 9.5);
+  EXPECT_EQ(statement.score(record({str("REGION", "S")})), 38.5);
+  EXPECT_EQ(statement.score(record({})), std::nullopt);
+}
+
+TEST(RegressionEngine, CountsMissingAndUnknownValuesAsTheRulesSay) {
+  Statement statement(workedExample());
+  ASSERT_EQ(statement.code, kDone);
+  const struct {
+    const char* what;
+    std::string record;
+    std::optional<double> value;
+  } cases[] = {
+      // A missing numeric value stands in with its mean contribution, 37.
+      {"AGE without value", record({none("AGE"), str("REGION", "N")}), 1.5 + 2.0 + 37.0},
+      {"AGE not a number", record({str("AGE", "old"), str("REGION", "N")}), 1.5 + 2.0 + 37.0},
+      // A category the model lacks, or none, adds nothing, not a mean.
+      {"unknown REGION", record({num("AGE", 10), str("REGION", "S")}), 1.5 + 6.0},
+      {"REGION without value", record({num("AGE", 10), none("REGION")}), 1.5 + 6.0},
+      {"categories match exactly", record({num("AGE", 10), str("REGION", "n")}), 1.5 + 6.0},
+      // Zero contributes exactly zero, whatever the coefficients.
+      {"AGE zero", record({num("AGE", 0), str("REGION", "N")}), 3.5},
+      {"only unknown fields", record({num("INCOME", 5)}), std::nullopt},
+      {"fields named but without values", record({none("AGE"), none("REGION")}), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(statement.score(c.record), c.value) << c.what;
+}
+
+TEST(RegressionEngine, GivesNoValueForAnUnreadableRecord) {
+  Statement statement(workedExample());
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score("<field name=\"AGE\">10"), std::nullopt);
+  EXPECT_EQ(statement.pending().number, 7504);
+  EXPECT_EQ(statement.pending().severity, kInformation);
+  // The next record is scored as usual.
+  EXPECT_EQ(statement.score(record({num("AGE", 10), str("REGION", "N")})), 9.5);
+}
+
+TEST(RegressionEngine, AddsTheCategoricalThenTheNumericPredictorsInReverseOrder) {
+  // Intercept, then C, B and A: (1e16 + 1e16 + 2.5) - 1e16, where 2e16 + 2.5 rounds to 2e16 + 4.
+  // Any other order of the three gives 1e16 or 1e16 + 2.
+  Statement statement(
+      regressionDocument("", R"(<NumericPredictor name="A" exponent="1" coefficient="-1e16"/>
+             <CategoricalPredictor name="C" value="c" coefficient="1e16"/>
+             <NumericPredictor name="B" exponent="1" coefficient="2.5"/>)",
+                         "1e16"));
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score(record({num("A", 1), num("B", 1), str("C", "c")})),
+            10000000000000004.0);
+}
+
+TEST(RegressionEngine, PredictsTheInterceptWithoutPredictors) {
+  Statement statement(regressionDocument("", "", "-3.25"));
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score(record({})), -3.25);
+  EXPECT_EQ(statement.score(record({num("AGE", 1)})), -3.25);
+  EXPECT_EQ(statement.score("<field"), std::nullopt);
+}
+
+TEST(RegressionEngine, LeavesOutPredictorsWithoutTerms) {
+  // ZERO has only zero coefficients and CONST only exponent 0: neither gets a field, so a record
+  // naming just them has no value.
+  Statement statement(
+      regressionDocument("", R"(<NumericPredictor name="ZERO" exponent="1" coefficient="0"/>
+             <NumericPredictor name="CONST" exponent="0" coefficient="7"/>
+             <NumericPredictor name="X" exponent="1" coefficient="2"/>)"));
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score(record({num("ZERO", 1), num("CONST", 1)})), std::nullopt);
+  EXPECT_EQ(statement.score(record({num("X", 3)})), 7.5);
+}
+
+TEST(RegressionEngine, ReportsModelsThatCannotBeRead) {
+  const struct {
+    const char* what;
+    std::string document;
+    long firstNumber;
+  } cases[] = {
+      {"not XML", "<PMML", 2101},
+      {"no target", R"(<PMML><DataDictionary/><RegressionModel><RegressionTable intercept="1"/>
+                       </RegressionModel></PMML>)",
+       7500},
+  };
+  for (const auto& c : cases) {
+    ZORMsg messages;
+    std::vector<long> numbers;
+    messages.onMessage = [&](const Message& m) { numbers.push_back(m.number); };
+    ZORMsg::Scope scope(messages);
+    ImageText text(c.document);
+    void* handle = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_openL(&text.data, nullptr, &text.context, &handle), kError);
+    EXPECT_NE(handle, nullptr) << c.what;
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), c.firstNumber) << c.what;
+    EXPECT_EQ(numbers.back(), 7506) << c.what;
+    // The handle of a failed open scores nothing and is released by close.
+    ZORModelPredictedValue* result = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_fetch(handle, "", &result), kDone);
+    EXPECT_FALSE(result->predictedValue);
+    EXPECT_EQ(zorLinPolyRegApply_close(handle), kDone);
+  }
+  EXPECT_EQ(zorLinPolyRegApply_close(nullptr), kDone);
+}
+
+TEST(RegressionEngine, OpensWithoutLanguageContextInTheDeclaredEncoding) {
+  ZORMsg messages;
+  ZORMsg::Scope scope(messages);
+  const std::string document = workedExample();
+  const ZORDMemData text{document.data(), document.size(), 0};
+  void* handle = nullptr;
+  ASSERT_EQ(zorLinPolyRegApply_open(&text, nullptr, &handle), kDone);
+  ZORModelPredictedValue* result = nullptr;
+  zorLinPolyRegApply_fetch(handle, record({num("AGE", 10), str("REGION", "N")}).c_str(), &result);
+  EXPECT_EQ(result->predictedValue, 9.5);
+  zorLinPolyRegApply_close(handle);
+
+  EXPECT_EQ(zorLinPolyRegApply_open(nullptr, nullptr, &handle), kError);
+  EXPECT_EQ(messages.pending().number, 7506);
+  zorLinPolyRegApply_close(handle);
+}
+
+}  // namespace
+}  // namespace zor::test
