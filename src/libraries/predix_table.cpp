@@ -1,12 +1,28 @@
 // The engines of libpredix, for value prediction: RBF, neural networks, linear and polynomial
 // regression.
+#include "engines/regression/regression_engine.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
+#include "framework/model_image.h"
 
 namespace zor {
+namespace {
+
+using Value = ZORModelPredictedValue;
+
+constexpr EngineEntry kEngines[] = {
+    {{static_cast<std::int16_t>(ZORAlgorithmCode::kLinearRegression),
+      static_cast<std::int16_t>(ZORAlgorithmCode::kPolynomialRegression)},
+     ZOREngineKind::kRegression,
+     zorLinPolyRegApply_openL,
+     serializingFetch<Value, zorLinPolyRegApply_fetch>,
+     zorLinPolyRegApply_close},
+};
+
+}  // namespace
 
 const LibraryTable& libraryTable() {
-  static constexpr LibraryTable kTable{{}, {}, framework::msg::kNotPredictionModel};
+  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
   return kTable;
 }
 
