@@ -38,7 +38,7 @@ bool toValue(const HostCall& call, std::string_view text, sqludf_lob* result) {
     reportError(call, framework::msg::kResultTooLong, makeTokens(text.size(), room));
     return false;
   }
-  std::memcpy(result->data, text.data(), text.size());
+  if (!text.empty()) std::memcpy(result->data, text.data(), text.size());
   result->length = static_cast<std::int32_t>(text.size());
   return true;
 }

@@ -16,7 +16,7 @@ HostCallBuffers::HostCallBuffers(std::int32_t codePage) {
 LobValue::LobValue(std::string_view bytes) {
   storage_.resize(2 + bytes.size() / sizeof(std::int32_t));
   get()->length = static_cast<std::int32_t>(bytes.size());
-  std::memcpy(get()->data, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(get()->data, bytes.data(), bytes.size());
 }
 
 LobValue LobValue::withRoom(std::size_t size) {
@@ -60,6 +60,7 @@ CallOutcome ApplyStatement::call(std::optional<std::string_view> model,
 CallOutcome ApplyStatement::finish() {
   CallOutcome outcome = call(std::string_view(), std::string_view(), SQLUDF_FINAL_CALL);
   started_ = false;
+  finished_ = true;
   return outcome;
 }
 

@@ -38,6 +38,22 @@ inline orx::LocatorPtr viewOf(std::string_view bytes, int type = SQLUDF_BLOB_LOC
   return orx::makeLocator(type, std::make_unique<orx::BorrowedBytes>(bytes));
 }
 
+// A large object whose every operation fails with the same code of the host.
+class FailingObject final : public orx::LargeObject {
+ public:
+  explicit FailingObject(int code) : code_(code) {}
+  int length(long&) override { return code_; }
+  int read(long, std::span<unsigned char>, long&) override { return code_; }
+  int append(std::span<const unsigned char>, long&) override { return code_; }
+
+ private:
+  int code_;
+};
+
+inline orx::LocatorPtr failingLocator(int code) {
+  return orx::makeLocator(SQLUDF_BLOB_LOCATOR, std::make_unique<FailingObject>(code));
+}
+
 // A large object given as a value.
 class LobValue {
  public:
@@ -57,6 +73,12 @@ class ApplyStatement {
  public:
   ApplyStatement(orx::ApplyLocatorUdf* apply, std::int32_t codePage = 1208)
       : apply_(apply), buffers_(codePage) {}
+  ApplyStatement(const ApplyStatement&) = delete;
+  ApplyStatement& operator=(const ApplyStatement&) = delete;
+  // A statement that ends gets its final call, as from the database.
+  ~ApplyStatement() {
+    if (!finished_) finish();
+  }
 
   // The call type is first until a row has been applied, then normal.
   CallOutcome row(std::optional<std::string_view> model, std::optional<std::string_view> record);
@@ -69,6 +91,7 @@ class ApplyStatement {
   HostCallBuffers buffers_;
   sqludf_scratchpad scratchpad_{};
   bool started_ = false;
+  bool finished_ = false;
 };
 
 // The image that an import function makes of a document.
