@@ -1,0 +1,232 @@
+#include <charconv>
+#include <iostream>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
+#include "engines/tree/legacy/v6_tree.h"
+#include "engines/tree/memory_budget.h"
+#include "engines/tree/messages.h"
+#include "engines/tree/run_settings.h"
+
+namespace zor::tree {
+namespace {
+
+// The header lines between the label line and the classes line: command line, program version,
+// file version, an empty line and the mode.
+constexpr int kHeaderLines = 5;
+
+std::optional<int> wholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int> count(std::string_view text) {
+  const auto value = wholeNumber(text);
+  return value && *value >= 0 ? value : std::nullopt;
+}
+
+// Thrown to end the reading at the current line.
+struct OutOfForm {};
+
+class Reader {
+ public:
+  explicit Reader(std::istream& in) {
+    for (std::string line; std::getline(in, line);) lines_.push_back(std::move(line));
+  }
+
+  // The line after the current one.
+  const std::string& next() {
+    if (current_ >= lines_.size()) throw OutOfForm{};
+    return lines_[current_++];
+  }
+  bool findLineStartingWith(std::string_view start) {
+    for (current_ = 0; current_ < lines_.size();) {
+      if (next().starts_with(start)) return true;
+    }
+    return false;
+  }
+  // The number of the last line read, counted from 1.
+  std::size_t lineNumber() const { return current_; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t current_ = 0;
+};
+
+template <typename T>
+T check(std::optional<T> value) {
+  if (!value) throw OutOfForm{};
+  return *value;
+}
+
+void expect(bool condition) {
+  if (!condition) throw OutOfForm{};
+}
+
+void readFeatures(Reader& reader, TREE& tree, int numFeatures) {
+  for (int f = 0; f < numFeatures; ++f) {
+    const std::string& name = reader.next();
+    expect(!name.empty());
+    const std::vector<std::string_view> kind = words(reader.next());
+    expect(!kind.empty());
+    int type = 0;
+    switch (check(wholeNumber(kind[0]))) {
+      case 0:
+        type = TREE::kContinuous;
+        break;
+      case 1:
+        type = TREE::kCategorical;
+        break;
+      case 2:
+        type = TREE::kClassField;
+        break;
+      case 3:
+        type = TREE::kTarget;
+        break;
+      default:
+        throw OutOfForm{};
+    }
+    tree.featureNames.push_back(name);
+    tree.featureTypes.push_back(type);
+    if (type == TREE::kContinuous || type == TREE::kTarget) {
+      if (type == TREE::kTarget) tree.type = TREE::kRegression;
+      continue;
+    }
+    expect(kind.size() >= 2);
+    const int values = check(count(kind[1]));
+    if (type == TREE::kClassField) {
+      tree.type = TREE::kClassification;
+      tree.classLabels.clear();
+    }
+    for (int v = 0; v < values; ++v) {
+      const std::string& value = reader.next();
+      if (type == TREE::kClassField) tree.classLabels.push_back(value);
+    }
+  }
+  expect(tree.type != TREE::kUnknown);
+  if (tree.type == TREE::kClassification) {
+    // Every class is counted at every node, so the labels must be as many as the classes.
+    expect(std::ssize(tree.classLabels) == tree.numClasses);
+  }
+}
+
+int featureTypeOf(const TREE& tree, std::string_view name) {
+  for (std::size_t f = 0; f < tree.featureNames.size(); ++f) {
+    if (tree.featureNames[f] == name) return tree.featureTypes[f];
+  }
+  return 0;
+}
+
+// "points P … distribution c1 … ck … children N" for a classification tree; "points P error E sum
+// S sqSum Q children N" for a regression tree.
+void readCounts(const std::string& line, const TREE& tree, TREENODE& node) {
+  const std::vector<std::string_view> tokens = words(line);
+  expect(tokens.size() >= 2 && tokens[0] == "points");
+  node.points = check(count(tokens[1]));
+  std::size_t at = 2;
+  if (tree.type == TREE::kClassification) {
+    while (at < tokens.size() && tokens[at] != "distribution") ++at;
+    expect(at + tree.numClasses < tokens.size());
+    for (int c = 0; c < tree.numClasses; ++c)
+      node.distribution.push_back(check(count(tokens[++at])));
+    ++at;
+  }
+  while (at < tokens.size() && tokens[at] != "children") ++at;
+  expect(at + 1 < tokens.size());
+  node.numChildren = check(wholeNumber(tokens[at + 1]));
+}
+
+void readSplit(Reader& reader, const TREE& tree, TREENODE& node) {
+  node.splitAttribute = reader.next();
+  const int type = featureTypeOf(tree, node.splitAttribute);
+  const std::string& test = reader.next();
+  if (test.starts_with(" <")) {
+    expect(type == TREE::kContinuous && test.size() > 3);
+    node.testKind = TREENODE::kBelow;
+    node.threshold = check(zorStringToRealC(std::string_view(test).substr(3)));
+    return;
+  }
+  const std::vector<std::string_view> tokens = words(test);
+  expect(type == TREE::kCategorical && tokens.size() == 2 && tokens[0] == "in");
+  node.testKind = TREENODE::kInSet;
+  const int values = check(count(tokens[1]));
+  for (int v = 0; v < values; ++v) node.values.push_back(reader.next());
+}
+
+// The nodes in pre-order: a node, its left subtree, its right subtree.
+void readNodes(Reader& reader, TREE& tree) {
+  tree.root = std::make_unique<TREENODE>();
+  std::vector<std::pair<TREENODE*, int>> pending{{tree.root.get(), 1}};
+  while (!pending.empty()) {
+    const auto [node, nesting] = pending.back();
+    pending.pop_back();
+    node->label = reader.next();
+    expect(!node->label.empty());
+    readCounts(reader.next(), tree, *node);
+    if (node->numChildren != 2) continue;
+    readSplit(reader, tree, *node);
+    if (nesting >= kMaxNesting) {
+      miningError(msg::kNestedTooDeeply, "Node", kMaxNesting);
+      throw TreeRunAborted{kError};
+    }
+    node->left = std::make_unique<TREENODE>();
+    node->right = std::make_unique<TREENODE>();
+    pending.emplace_back(node->right.get(), nesting + 1);
+    pending.emplace_back(node->left.get(), nesting + 1);
+  }
+}
+
+}  // namespace
+
+TREENODE::~TREENODE() {
+  // Taken apart by rotation, so that no destructor runs inside another.
+  for (auto* slot : {&left, &right}) {
+    std::unique_ptr<TREENODE> current = std::move(*slot);
+    while (current) {
+      if (current->left) {
+        std::unique_ptr<TREENODE> top = std::move(current->left);
+        current->left = std::move(top->right);
+        top->right = std::move(current);
+        current = std::move(top);
+      } else {
+        current = std::move(current->right);
+      }
+    }
+  }
+}
+
+std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
+  Reader reader(in);
+  TREE tree;
+  try {
+    if (!reader.findLineStartingWith(label)) {
+      std::cerr << "Keyword line \"" << label << "\" not found.\n";
+      miningError(msg::kBadTreeFile, reader.lineNumber());
+      return std::nullopt;
+    }
+    for (int i = 0; i < kHeaderLines; ++i) reader.next();
+    const std::vector<std::string_view> sizes = words(reader.next());
+    expect(sizes.size() == 4 && sizes[0] == "classes" && sizes[2] == "features");
+    tree.numClasses = check(count(sizes[1]));
+    readFeatures(reader, tree, check(count(sizes[3])));
+    reader.next();
+    readNodes(reader, tree);
+    if (reader.findLineStartingWith(kModelNameKeyword)) {
+      try {
+        tree.modelName = reader.next();
+      } catch (const OutOfForm&) {
+      }
+    }
+  } catch (const OutOfForm&) {
+    miningError(msg::kBadTreeFile, reader.lineNumber());
+    return std::nullopt;
+  } catch (const TreeRunAborted&) {
+    return std::nullopt;
+  }
+  return tree;
+}
+
+}  // namespace zor::tree

@@ -1,0 +1,187 @@
+// Version-6 tree files converted to PMML and then scored.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "anacore/text/numbers.h"
+#include "anacore/xml/dom_document.h"
+#include "engines/tree/messages.h"
+#include "engines/tree/tree_test_support.h"
+#include "support/scratch_directory.h"
+
+namespace zor::tree::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+constexpr std::string_view kHeader = R"(
+ZORSLIQLABEL___  pruned.tree
+Command Line: sliq -par run.par XXXXXXXX
+Program Version: March 1, 1998
+Output File Version: 2.0
+
+mode 0
+)";
+
+// AGE < 30.5 → high (1, 3); otherwise REGION in {N, S} → low (4, 0), else (1, 1).
+constexpr std::string_view kTree = R"(classes 2 features 3
+AGE
+0 60 18 35.5
+REGION
+1 3
+N
+S
+E
+RISK
+2 2
+low
+high
+
+low
+points 10 error 4 distribution 6 4  children 2 test
+AGE
+ < 30.5
+high
+points 4 error 1 distribution 1 3  children 0 
+low
+points 6 error 1 distribution 5 1  children 2 test
+REGION
+ in 2
+N
+S
+low
+points 4 error 0 distribution 4 0  children 0 
+high
+points 2 error 1 distribution 1 1  children 0 
+)";
+
+constexpr std::string_view kName = "ZOR-CLASSIFICATION-RESULTS\nriskModel\n";
+
+struct Conversion {
+  ReturnCode code;
+  std::string document;
+  std::vector<long> numbers;
+};
+
+Conversion convert(std::string_view file) {
+  ::zor::test::ScratchDirectory directory;
+  Messages messages;
+  const std::string in = directory.write("tree.v6", file);
+  const std::string out = directory.path("tree.xml");
+  const ReturnCode code = zorTreeClassConvertV6XML(in.c_str(), out.c_str());
+  return {code, code >= 0 || !directory.list().empty() ? directory.read("tree.xml") : "",
+          messages.numbers};
+}
+
+std::string file(std::string_view tree) {
+  return std::string(kHeader) + std::string(tree) + std::string(kName);
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+TEST(V6Conversion, WritesAnOwnTreeThatScoresAsTheOldOne) {
+  const Conversion conversion = convert(file(kTree));
+  ASSERT_EQ(conversion.code, kDone);
+  EXPECT_THAT(conversion.document, HasSubstr(R"(name="Tarn Quillon Scoring")"));
+  EXPECT_THAT(conversion.document, HasSubstr(R"(modelName="riskModel")"));
+  EXPECT_THAT(conversion.document,
+              HasSubstr(R"(<Predicate field="AGE" operator="lessThan" value="30.5"/>)"));
+  EXPECT_THAT(conversion.document, HasSubstr(R"(<CompoundPredicate booleanOperator="or">)"));
+
+  Messages messages;
+  OpenTree tree(conversion.document);
+  ASSERT_EQ(tree.code(), kDone);
+  const struct {
+    std::vector<Value> values;
+    const char* label;
+    double confidence;
+  } cases[] = {
+      {{{"AGE", 20.0, {}}}, "high", 0.75},
+      {{{"AGE", 40.0, {}}, {"REGION", {}, "S"}}, "low", 1.0},
+      {{{"AGE", 40.0, {}}, {"REGION", {}, "E"}}, "low", 0.5},
+      // Both sides of both splits: (1, 3) + (4, 0) + (1, 1).
+      {{}, "low", 0.6},
+  };
+  for (const auto& c : cases) {
+    const Score score = tree.score(record(c.values));
+    EXPECT_EQ(score.label, c.label);
+    EXPECT_EQ(score.confidence, static_cast<double>(static_cast<float>(c.confidence)));
+  }
+}
+
+TEST(V6Conversion, WritesThresholdsThatReadBackTheSame) {
+  const Conversion conversion =
+      convert(file(replaced(std::string(kTree), " < 30.5", " < 0.30000000000000004")));
+  ASSERT_EQ(conversion.code, kDone);
+  EXPECT_THAT(conversion.document, HasSubstr(R"(value=")" + zorRealToStringC(0.1 + 0.2) + "\""));
+}
+
+TEST(V6Conversion, NamesNoModelWithoutItsLine) {
+  const Conversion conversion = convert(std::string(kHeader) + std::string(kTree));
+  ASSERT_EQ(conversion.code, kDone);
+  EXPECT_THAT(conversion.document, HasSubstr(R"(modelName="none")"));
+}
+
+TEST(V6Conversion, RefusesFilesOutOfForm) {
+  const std::string tree(kTree);
+  const struct {
+    const char* what;
+    std::string file;
+    long number;
+  } cases[] = {
+      {"unpruned label only", replaced(file(tree), " pruned.tree", "unpruned.tree"),
+       msg::kBadTreeFile},
+      {"fewer labels than classes", file(replaced(tree, "classes 2", "classes 3")),
+       msg::kBadTreeFile},
+      {"more labels than classes", file(replaced(tree, "classes 2", "classes 1")),
+       msg::kBadTreeFile},
+      {"count not a number", file(replaced(tree, "distribution 6 4", "distribution 6 x")),
+       msg::kBadTreeFile},
+      {"negative count", file(replaced(tree, "distribution 4 0", "distribution 4 -1")),
+       msg::kBadTreeFile},
+      {"too few counts",
+       file(replaced(tree, "distribution 1 1  children", "distribution 1 children")),
+       msg::kBadTreeFile},
+      {"ends early", std::string(kHeader) + tree.substr(0, tree.rfind("high")), msg::kBadTreeFile},
+      {"threshold not a number", file(replaced(tree, " < 30.5", " < 30.5x")), msg::kBadTreeFile},
+      {"set split on a continuous field", file(replaced(tree, "REGION\n in", "AGE\n in")),
+       msg::kBadTreeFile},
+      {"unknown feature kind", file(replaced(tree, "0 60 18", "7 60 18")), msg::kBadTreeFile},
+      {"regression tree", file(R"(classes 1 features 2
+AGE
+0 60 18 35.5
+INCOME
+3 9 1 5
+
+40000
+points 10 error 2 sum 3 sqSum 4 children 0 
+)"),
+       msg::kRegressionTree},
+  };
+  for (const auto& c : cases) {
+    const Conversion conversion = convert(c.file);
+    EXPECT_LT(conversion.code, 0) << c.what;
+    EXPECT_THAT(conversion.numbers, Contains(c.number)) << c.what;
+  }
+}
+
+TEST(V6Conversion, NamesTheLineWhereTheFileStopsFitting) {
+  ::zor::test::ScratchDirectory directory;
+  Messages messages;
+  ZORMsg& service = ZORMsg::getInstance();
+  const std::string in = directory.write(
+      "tree.v6", file(replaced(std::string(kTree), "distribution 6 4", "distribution 6 x")));
+  const std::string out = directory.path("tree.xml");
+  EXPECT_EQ(zorTreeClassConvertV6XML(in.c_str(), out.c_str()), kError);
+  // A blank line, the label, five header lines, the classes line, 11 lines of features, a blank
+  // line, the first node's label, then its counts.
+  EXPECT_EQ(service.pending().tokens, Tokens{"22"});
+  EXPECT_EQ(zorTreeClassConvertV6XML(directory.path("absent").c_str(), out.c_str()), kError);
+  EXPECT_EQ(service.pending().number, msg::kFileNotOpened);
+}
+
+}  // namespace
+}  // namespace zor::tree::test
