@@ -1,11 +1,33 @@
 // The engines of libclassix, for classification: decision trees and neural networks.
+#include "engines/tree/tree_engine.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
+#include "framework/model_image.h"
 
 namespace zor {
+namespace {
+
+using Class = ZORModelPredictedClass;
+
+constexpr auto kTree = static_cast<std::int16_t>(ZORAlgorithmCode::kDecisionTree);
+
+constexpr EngineEntry kEngines[] = {
+    {{kTree, kTree},
+     ZOREngineKind::kDecisionTree,
+     zorTreeClassApply_openL,
+     serializingFetch<Class, zorTreeClassApply_fetch>,
+     zorTreeClassApply_close},
+};
+
+constexpr ConverterEntry kConverters[] = {
+    {ZORV6ResultKind::kDecisionTree, zorTreeClassConvertV6XML},
+};
+
+}  // namespace
 
 const LibraryTable& libraryTable() {
-  static constexpr LibraryTable kTable{{}, {}, framework::msg::kNotClassificationModel};
+  static constexpr LibraryTable kTable{kEngines, kConverters,
+                                       framework::msg::kNotClassificationModel};
   return kTable;
 }
 
