@@ -1,0 +1,130 @@
+#include "orx/sqlite/table_blob.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "orx/sqlite/host_states.h"
+#include "orx/sqlite/sqlite_api.h"
+
+namespace orx::sqlite {
+namespace {
+
+constexpr unsigned char kMark[8] = {0x00, 'o', 'r', 'x', 'l', 'o', 'b', 0x01};
+constexpr std::size_t kRowidOffset = sizeof kMark;
+constexpr std::size_t kNamesOffset = kRowidOffset + sizeof(sqlite3_int64);
+
+constexpr int kMisuse = -1;
+constexpr int kHostFailure = -3;
+
+// The next zero-terminated, non-empty name from `at`, or null.
+const char* takeName(std::span<const unsigned char> bytes, std::size_t& at) {
+  const auto* start = bytes.data() + at;
+  const auto* end = static_cast<const unsigned char*>(std::memchr(start, 0, bytes.size() - at));
+  if (end == nullptr || end == start) return nullptr;
+  at += static_cast<std::size_t>(end - start) + 1;
+  return reinterpret_cast<const char*>(start);
+}
+
+std::string_view textOf(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return {text == nullptr ? "" : text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+}  // namespace
+
+std::string encodeToken(std::string_view schema, std::string_view table, std::string_view column,
+                        sqlite3_int64 rowid) {
+  std::string token(reinterpret_cast<const char*>(kMark), sizeof kMark);
+  token.append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+  for (const std::string_view name : {schema, table, column}) {
+    token.append(name);
+    token.push_back('\0');
+  }
+  return token;
+}
+
+bool looksLikeToken(std::span<const unsigned char> bytes) {
+  return bytes.size() >= sizeof kMark && std::memcmp(bytes.data(), kMark, sizeof kMark) == 0;
+}
+
+std::optional<CellAddress> decodeToken(std::span<const unsigned char> bytes) {
+  if (!looksLikeToken(bytes) || bytes.size() < kNamesOffset) return std::nullopt;
+  CellAddress address{};
+  std::memcpy(&address.rowid, bytes.data() + kRowidOffset, sizeof address.rowid);
+  std::size_t at = kNamesOffset;
+  address.schema = takeName(bytes, at);
+  if (address.schema != nullptr) address.table = takeName(bytes, at);
+  if (address.table != nullptr) address.column = takeName(bytes, at);
+  if (address.column == nullptr || at != bytes.size()) return std::nullopt;
+  return address;
+}
+
+bool TableBlob::point(sqlite3* db, const CellAddress& address, std::string& error) {
+  // Reopening keeps the handle's statement and only seeks; it also sees a cell changed since.
+  if (handle_ != nullptr && schema_ == address.schema && table_ == address.table &&
+      column_ == address.column && sqlite3_blob_reopen(handle_, address.rowid) == SQLITE_OK) {
+    return true;
+  }
+  close();
+  if (sqlite3_blob_open(db, address.schema, address.table, address.column, address.rowid, 0,
+                        &handle_) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+    close();
+    return false;
+  }
+  schema_ = address.schema;
+  table_ = address.table;
+  column_ = address.column;
+  return true;
+}
+
+void TableBlob::close() {
+  if (handle_ != nullptr) sqlite3_blob_close(handle_);
+  handle_ = nullptr;
+}
+
+int TableBlobObject::length(long& length) {
+  length = sqlite3_blob_bytes(handle_);
+  return 0;
+}
+
+int TableBlobObject::read(long offset, std::span<unsigned char> buffer, long& copied) {
+  const long size = sqlite3_blob_bytes(handle_);
+  if (offset < 0 || offset > size) return kMisuse;
+  const long count = std::min(static_cast<long>(buffer.size()), size - offset);
+  if (count > 0 && sqlite3_blob_read(handle_, buffer.data(), static_cast<int>(count),
+                                     static_cast<int>(offset)) != SQLITE_OK) {
+    return kHostFailure;
+  }
+  copied = count;
+  return 0;
+}
+
+void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
+  for (int i = 0; i < count; ++i) {
+    if (sqlite3_value_type(values[i]) == SQLITE_NULL) return sqlite3_result_null(context);
+  }
+  sqlite3_value* const rowid = values[count - 1];
+  if (sqlite3_value_numeric_type(rowid) != SQLITE_INTEGER) {
+    return raiseError(context, kBadLocator, "orx_lob: the rowid is no integer");
+  }
+  const std::string schema(count == 4 ? textOf(values[0]) : "main");
+  const std::string table(textOf(values[count - 3]));
+  const std::string column(textOf(values[count - 2]));
+  if (schema.find('\0') != std::string::npos || table.find('\0') != std::string::npos ||
+      column.find('\0') != std::string::npos) {
+    return raiseError(context, kBadLocator, "orx_lob: a name holds a zero character");
+  }
+  // The cell is opened once here so that a wrong name or row is reported where it was given.
+  TableBlob blob;
+  std::string error;
+  if (!blob.point(sqlite3_context_db_handle(context),
+                  {schema.c_str(), table.c_str(), column.c_str(), sqlite3_value_int64(rowid)},
+                  error)) {
+    return raiseError(context, kBadLocator, "orx_lob: " + error);
+  }
+  const std::string token = encodeToken(schema, table, column, sqlite3_value_int64(rowid));
+  sqlite3_result_blob64(context, token.data(), token.size(), SQLITE_TRANSIENT);
+}
+
+}  // namespace orx::sqlite
