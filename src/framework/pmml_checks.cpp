@@ -34,18 +34,22 @@ DOM_Element modelElement(DOM_Element dictionary) {
 
 // The algorithm of a model element for a family, or the number of the message that refuses it.
 struct Algorithm {
+  Algorithm(ZORAlgorithmCode found) : code(found) {}  // NOLINT(google-explicit-constructor)
+  Algorithm(long number, std::string lacking) : refusal(number), missing(std::move(lacking)) {}
+
   std::optional<ZORAlgorithmCode> code;
   long refusal = 0;
+  std::string missing;  // What the document lacks, for a refusal of its structure.
 };
 
-Algorithm refused(long number) { return {std::nullopt, number}; }
+Algorithm refused(long number, std::string missing = {}) { return {number, std::move(missing)}; }
 
 Algorithm clusteringAlgorithm(DOM_Element model) {
   if (!model.elementHasTagName("ClusteringModel")) return refused(kWrongModelFamily);
   const std::optional<std::string> modelClass = model.getAttributeValue("modelClass");
   if (modelClass == "distributionBased") return {ZORAlgorithmCode::kDemographicClustering};
   if (modelClass == "centerBased") return {ZORAlgorithmCode::kNeuralClustering};
-  return refused(kBadDocumentStructure);
+  return refused(kBadDocumentStructure, "known modelClass");
 }
 
 Algorithm classificationAlgorithm(const ZORDOMDocument& document, DOM_Element model) {
@@ -67,7 +71,7 @@ Algorithm regressionAlgorithm(const ZORDOMDocument& document, DOM_Element model)
   const std::optional<std::string> modelType = model.getAttributeValue("modelType");
   if (modelType == "stepwisePolynomialRegression") return {ZORAlgorithmCode::kPolynomialRegression};
   if (modelType == "linearRegression") return {ZORAlgorithmCode::kLinearRegression};
-  return refused(kBadDocumentStructure);
+  return refused(kBadDocumentStructure, "known modelType");
 }
 
 Algorithm algorithmOf(ZORModelType family, const ZORDOMDocument& document, DOM_Element model) {
@@ -102,18 +106,19 @@ std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const
   ZORDOMDocument document;
   const ZORDMemData text{request.document.data(), request.document.size(), 0};
   if (ZORDOMDocument::parseDocument(text, &parseContext, document) < 0) {
-    const std::string reason = ZORMsg::getInstance().pending().text();
-    reportError(call, framework::msg::kDocumentNotParsed, {reason});
+    // The parser's own message says what it found and where.
+    const Tokens& found = ZORMsg::getInstance().pending().tokens;
+    reportError(call, framework::msg::kDocumentNotParsed, {found.empty() ? "" : found.front()});
     return std::nullopt;
   }
   const DOM_Element pmml = document.getUniqueElementByTagName("PMML");
   if (!pmml) {
-    reportError(call, kBadDocumentStructure);
+    reportError(call, kBadDocumentStructure, {"single PMML element"});
     return std::nullopt;
   }
   const std::optional<double> version = pmml.getRealAttribute("version");
   if (!version) {
-    reportError(call, kBadDocumentStructure);
+    reportError(call, kBadDocumentStructure, {"version"});
     return std::nullopt;
   }
   if (*version != kPmmlVersion) {
@@ -122,7 +127,7 @@ std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const
   }
   const DOM_Element dictionary = document.getUniqueElementByTagName("DataDictionary");
   if (!dictionary) {
-    reportError(call, kBadDocumentStructure);
+    reportError(call, kBadDocumentStructure, {"single DataDictionary element"});
     return std::nullopt;
   }
   const DOM_Element model = modelElement(dictionary);
@@ -132,7 +137,8 @@ std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const
   }
   const Algorithm algorithm = algorithmOf(request.family, document, model);
   if (!algorithm.code) {
-    reportError(call, algorithm.refusal);
+    reportError(call, algorithm.refusal,
+                algorithm.missing.empty() ? Tokens() : Tokens{algorithm.missing});
     return std::nullopt;
   }
   return CheckedDocument{*algorithm.code, model.getAttributeValue("modelName"),

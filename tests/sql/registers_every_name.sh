@@ -10,7 +10,7 @@ trap 'rm -rf "$PWD"' EXIT
 count=$(wc -l <"$names")
 list=$(tr '[:upper:]' '[:lower:]' <"$names" | sed "s/.*/'&'/" | paste -sd, -)
 query="SELECT count(DISTINCT lower(name)) FROM pragma_function_list WHERE lower(name) IN ($list);"
-output=$("$shell" :memory: <<SQL
+output=$(LD_PRELOAD=${ZOR_SHELL_PRELOAD:-} "$shell" :memory: <<SQL
 .load $extension
 $query
 SELECT getPredValue('<predVal>2.5</predVal>');

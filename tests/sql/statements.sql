@@ -1,0 +1,42 @@
+-- How apply statements keep their models, and what they refuse.
+CREATE TABLE models(name TEXT PRIMARY KEY, image BLOB);
+INSERT INTO models VALUES
+  ('risk', impClassifFile('examples/risk-tree.pmml')),
+  ('old risk', impClassifFile('examples/risk-tree.v6')),
+  ('income', impRegressFile('examples/income.pmml'));
+CREATE TABLE customers(id INTEGER PRIMARY KEY, age REAL, region TEXT);
+INSERT INTO customers VALUES (1, 22, 'N'), (2, 45, 'S'), (3, 51, 'E'), (4, NULL, 'N');
+
+-- A model read through orx_lob scores as the BLOB does.
+SELECT c.id, getPredClass(applyClassifMdl(orx_lob('models', 'image', m.rowid),
+                                          DM_applData('AGE', c.age) || DM_applData('REGION', c.region))) AS risk
+FROM customers AS c, models AS m WHERE m.name = 'risk' ORDER BY c.id;
+
+-- Rows without a model come out NULL, and the later rows are scored.
+SELECT c.id, getPredClass(applyClassifMdl(CASE WHEN c.id < 3 THEN NULL ELSE m.image END,
+                                          DM_applData('AGE', c.age))) AS risk
+FROM customers AS c, models AS m WHERE m.name = 'risk' ORDER BY c.id;
+
+-- The value form and the locator form agree.
+SELECT getPredValue(applyRegressMdlF(image, DM_applData('AGE', 30))) AS income FROM models WHERE name = 'income';
+
+-- One call site applies one model: the second row brings another.
+SELECT name, getPredClass(applyClassifMdl(image, DM_applData('AGE', 40))) FROM models
+WHERE name IN ('risk', 'old risk') ORDER BY name;
+
+-- A model of another family, and what is no model.
+SELECT applyRegressMdl(image, DM_applData('AGE', 40)) FROM models WHERE name = 'risk';
+SELECT applyClassifMdl(x'5a4f5200', DM_applData('AGE', 40));
+SELECT getClusterModelType(image) FROM models WHERE name = 'risk';
+SELECT getRegressModelName(image) AS name, getClassifModelName(image) AS same FROM models WHERE name = 'income';
+
+-- Documents that do not fit.
+SELECT impClassifModel('<PMML version="1.1"');
+SELECT impClassifModel('<PMML version="2.0"><DataDictionary/><TreeModel/></PMML>');
+SELECT impRegressModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT));
+SELECT impClassifFile('examples/no-such-file.pmml');
+SELECT getClassifModelName(impClassifModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT))) AS name;
+
+-- Records made elsewhere, and builders given what they cannot use.
+SELECT charImport('<row><field name="AGE">3</field></row>') AS record, clobImport('no record') AS unusable;
+SELECT double2xmlNI('AGE', 'abc');
