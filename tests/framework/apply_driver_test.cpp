@@ -144,6 +144,20 @@ TEST_F(ApplyDriver, TheFinalCallReleasesWhatAFailedOpenLeft) {
   EXPECT_EQ(scriptedEngineCounts().closedNull, 0);
 }
 
+TEST_F(ApplyDriver, StatementsInTurnKeepTheirOwnOutcomes) {
+  const std::string image = treeImage();
+  ApplyStatement other(udf_applyClassifMdl);
+  EXPECT_EQ(statement.row(image, kRecord).result, kYes);
+  // The other statement fails and ends while this one is open.
+  EXPECT_EQ(other.row(image, R"(<field name="c">fails</field>)").sqlstate, "38900");
+  other.finish();
+  const CallOutcome after = statement.row(image, kRecord);
+  EXPECT_EQ(after.sqlstate, "00000");
+  EXPECT_EQ(after.result, kYes);
+  // Its first warning is still its own to report.
+  EXPECT_EQ(statement.row(image, R"(<field name="c">warns</field>)").sqlstate, "01H00");
+}
+
 TEST_F(ApplyDriver, AnUnknownCallTypeDoesNothing) {
   const CallOutcome outcome = statement.call(treeImage(), kRecord, 5);
   EXPECT_EQ(outcome.result, std::string(SQLUDF_CHAR_RESULT_SIZE + 1, '?'));

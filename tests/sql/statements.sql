@@ -40,3 +40,10 @@ SELECT getClassifModelName(impClassifModel(CAST(readfile('examples/risk-tree.pmm
 -- Records made elsewhere, and builders given what they cannot use.
 SELECT charImport('<row><field name="AGE">3</field></row>') AS record, clobImport('no record') AS unusable;
 SELECT double2xmlNI('AGE', 'abc');
+
+-- A document type is read without fetching anything; a malformed record is an engine's error.
+SELECT getClassifModelName(impClassifModel('<!DOCTYPE PMML SYSTEM "http://localhost:1/pmml.dtd">' ||
+  '<PMML version="1.1"><DataDictionary><DataField name="Y" optype="categorical"/></DataDictionary>' ||
+  '<TreeModel modelName="typed"><MiningSchema><MiningField name="Y" usageType="predicted"/></MiningSchema>' ||
+  '<Node score="a"><True/></Node></TreeModel></PMML>')) AS name;
+SELECT applyClassifMdl(image, '<field name="AGE">1</fi') FROM models WHERE name = 'risk';
