@@ -6,6 +6,9 @@
 #include "orx/large_object.h"
 
 struct sqludf_locator {
+  sqludf_locator(int kind, std::unique_ptr<orx::LargeObject> content)
+      : type(kind), object(std::move(content)) {}
+
   int type;
   std::unique_ptr<orx::LargeObject> object;
 };

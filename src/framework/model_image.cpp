@@ -9,7 +9,6 @@ namespace {
 constexpr std::byte kImageMagic[] = {std::byte{'Z'}, std::byte{'O'}, std::byte{'R'}, std::byte{0}};
 constexpr std::byte kBodyMagic[] = {std::byte{'z'}, std::byte{'o'}, std::byte{'r'}, std::byte{0}};
 constexpr std::size_t kAlgorithmOffset = 8;
-constexpr std::size_t kVersionOffset = 10;
 constexpr std::size_t kBodyOffsetOffset = 12;
 constexpr std::size_t kCreationTimeOffset = 20;
 constexpr std::size_t kNameLengthOffset = 32;

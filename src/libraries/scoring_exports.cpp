@@ -18,6 +18,8 @@ constexpr ZORModelType kRegression = ZORModelType::kRegression;
 
 }  // namespace
 
+// The macros paste types and names, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZOR_CHECKED(name, shape) static_assert(std::is_same_v<decltype(name), orx::shape>)
 #define ZOR_MESSAGE_PARAMETERS char *sqlstate, char *, char *, char *message
 
@@ -89,6 +91,8 @@ constexpr ZORModelType kRegression = ZORModelType::kRegression;
     zor::zorMarkupFind(content, text, elementName, result, textNull, nameNull, resultNull); \
   }                                                                                         \
   ZOR_CHECKED(name, MarkupUdf)
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 // clang-format off
 ZOR_APPLY(udf_applyClassifMdl, sqludf_locator, zorModelGenericApply, ApplyLocatorUdf, kClassification, "DM_applyClasModel");

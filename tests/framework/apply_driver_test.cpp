@@ -176,8 +176,7 @@ TEST_F(ApplyDriver, TheValueFormComparesItsOwnBytes) {
     udf_applyClassifMdlF(modelValue.get(), recordValue.get(), result.data(), &modelNull,
                          &recordNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
                          buffers.message, &scratchpad, &callType, &buffers.dbinfo);
-    return buffers.outcome(resultNull == 0 ? std::optional(std::string(result.c_str()))
-                                           : std::nullopt);
+    return buffers.outcome(resultNull == 0 ? std::optional(untilZero(result)) : std::nullopt);
   };
   EXPECT_EQ(call(image, SQLUDF_FIRST_CALL).result, kYes);
   EXPECT_EQ(call(image, SQLUDF_NORMAL_CALL).result, kYes);

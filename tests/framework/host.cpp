@@ -33,8 +33,7 @@ std::string LobValue::bytes() const {
 
 CallOutcome ApplyStatement::row(std::optional<std::string_view> model,
                                 std::optional<std::string_view> record) {
-  const CallOutcome outcome =
-      call(model, record, started_ ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL);
+  CallOutcome outcome = call(model, record, started_ ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL);
   started_ = started_ || (model && record);
   return outcome;
 }

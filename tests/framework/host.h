@@ -33,6 +33,11 @@ class HostCallBuffers {
   }
 };
 
+// A character result up to its terminating zero.
+inline std::string untilZero(const std::string& buffer) {
+  return buffer.substr(0, buffer.find('\0'));
+}
+
 // An input locator over bytes that the caller keeps.
 inline orx::LocatorPtr viewOf(std::string_view bytes, int type = SQLUDF_BLOB_LOCATOR) {
   return orx::makeLocator(type, std::make_unique<orx::BorrowedBytes>(bytes));

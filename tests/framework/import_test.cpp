@@ -53,8 +53,7 @@ CallOutcome modelInfo(orx::ModelInfoLocatorUdf* info, std::string_view image) {
   orx::Indicator inputNull = 0, resultNull = 99;
   info(input.get(), result.data(), &inputNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
        buffers.message, &buffers.dbinfo);
-  return buffers.outcome(resultNull == 0 ? std::optional(std::string(result.c_str()))
-                                         : std::nullopt);
+  return buffers.outcome(resultNull == 0 ? std::optional(untilZero(result)) : std::nullopt);
 }
 
 TEST(Import, RefusesDocumentsThatDoNotFit) {

@@ -60,7 +60,9 @@ TEST(LocatorHelpers, MapTheHostsFailures) {
 
 TEST(LocatorHelpers, ALocatorThatIsNotLiveIsUnknown) {
   HostCallBuffers buffers;
-  sqludf_locator* freed = failingLocator(0).get();
+  orx::LocatorPtr locator = failingLocator(0);
+  sqludf_locator* freed = locator.get();
+  locator.reset();
   std::string bytes;
   EXPECT_EQ(ZORGetLobFromLocator({buffers.sqlstate, buffers.message, "f"}, freed, bytes), kError);
   EXPECT_STREQ(buffers.sqlstate, "38800");

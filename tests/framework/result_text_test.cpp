@@ -33,7 +33,7 @@ std::optional<std::string> accessedText(orx::TextAccessorUdf* accessor, std::str
   orx::Indicator textNull = 0, resultNull = 99;
   accessor(input.c_str(), result.data(), &textNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
            buffers.message);
-  return resultNull == 0 ? std::optional(std::string(result.c_str())) : std::nullopt;
+  return resultNull == 0 ? std::optional(untilZero(result)) : std::nullopt;
 }
 
 TEST(ResultText, WritesOnlyThePresentValuesInTheirOrder) {
@@ -90,7 +90,7 @@ TEST(ResultAccessors, MarkupHelpersGiveTheTagOrTheContent) {
     orx::Indicator textNull = text ? 0 : -1, nameNull = 0, resultNull = 99;
     helper(text, name, result.data(), &textNull, &nameNull, &resultNull, buffers.sqlstate, nullptr,
            nullptr, buffers.message);
-    return resultNull == 0 ? std::optional(std::string(result.c_str())) : std::nullopt;
+    return resultNull == 0 ? std::optional(untilZero(result)) : std::nullopt;
   };
   EXPECT_EQ(markup(xmlelemUDF, "<a><b x='1'>c</b></a>", "b"), "<b x='1'>");
   EXPECT_EQ(markup(zorXmlFindContentUDF, "<a><b x='1'>c</b></a>", "b"), "c");

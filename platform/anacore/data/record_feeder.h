@@ -48,7 +48,7 @@ class ZORDSingleRecordFeeder final : public ZORDataInput {
 
   FieldList fields_;
   TextMap<FieldList> fieldsByName_;
-  const FieldList noFields_;
+  const FieldList noFields_{};
   std::vector<KnownTag> lastTags_;
   std::string unescaped_;
 };

@@ -67,8 +67,10 @@ class ZORStatTable {
   using Column = std::variant<std::monostate, Texts, Decimals>;
 
   struct Columns {
+    Columns() : kinds({}, kDecimal) {}
+
     ZORArray<std::string> headings;
-    ZORArray<int> kinds{{}, kDecimal};
+    ZORArray<int> kinds;
     std::vector<Column> values;
   };
 

@@ -69,6 +69,9 @@ class TreeClassifier {
   ReturnCode crtClassFtrHashTable(const ZORDOMDocument& document);
   void readCostMatrix();
   ReturnCode readNodes(const DOM_Element& rootElement, bool& confidenceAvailable);
+  ReturnCode readCounts(TreeNode& node, const DOM_Element& element, const std::string& score,
+                        bool isDummy, bool parentScoreOnly, bool& scoreOnly,
+                        bool& confidenceAvailable);
   // The split of `parent` from the element of its first child.
   ReturnCode updateTest(TreeNode& parent, const DOM_Element& child);
   ReturnCode updateTestNonTarn(TreeNode& parent, const DOM_Element& child);

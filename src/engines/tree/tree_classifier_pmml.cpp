@@ -192,37 +192,9 @@ ReturnCode TreeClassifier::readNodes(const DOM_Element& rootElement, bool& confi
 
     bool scoreOnly = false;
     if (settings_.Regression == 0) {
-      const auto countScore = [&] {
-        const int c = classTable().lookup(score);
-        if (c >= 0 && c < numClasses_) node.modelCounts[c] = 1;
-      };
-      if (task.isDummy) {
-        const TreeNode* parent = node.parent();
-        if (parent == nullptr) return miningError(msg::kDummyWithoutParent);
-        const TreeNode* sibling = parent->child(0);
-        if (sibling == nullptr) return miningError(msg::kDummyWithoutSibling);
-        // Subtracting a first child's single count from its parent's would leave nothing to
-        // predict from, so such a node predicts its score too.
-        scoreOnly = task.parentScoreOnly;
-        if (scoreOnly) {
-          countScore();
-        } else {
-          for (int c = 0; c < numClasses_; ++c) {
-            node.modelCounts[c] = parent->modelCounts[c] - sibling->modelCounts[c];
-          }
-        }
-      } else if (DOM_Element distribution =
-                     task.element.getFirstElementChildWithName("ScoreDistribution")) {
-        for (; distribution;
-             distribution = distribution.getNextElementSiblingWithName("ScoreDistribution")) {
-          const int c = classTable().lookup(attribute(distribution, "value"));
-          if (c >= 0 && c < numClasses_) node.modelCounts[c] = recordCount(distribution);
-        }
-      } else {
-        confidenceAvailable = false;
-        scoreOnly = true;
-        countScore();
-      }
+      const ReturnCode rc = readCounts(node, task.element, score, task.isDummy,
+                                       task.parentScoreOnly, scoreOnly, confidenceAvailable);
+      if (rc != kDone) return rc;
     }
 
     if (task.isFirst) {
@@ -246,6 +218,44 @@ ReturnCode TreeClassifier::readNodes(const DOM_Element& rootElement, bool& confi
     }
     tasks.push_back({&node, 0, task.firstChild, firstChildNode(task.firstChild), true, false,
                      scoreOnly, task.nesting + 1});
+  }
+  return kDone;
+}
+
+// The class counts of a node: from its ScoreDistribution elements; for a dummy node, its parent's
+// less its first sibling's; else its score alone, which leaves the tree without confidences.
+ReturnCode TreeClassifier::readCounts(TreeNode& node, const DOM_Element& element,
+                                      const std::string& score, bool isDummy, bool parentScoreOnly,
+                                      bool& scoreOnly, bool& confidenceAvailable) {
+  const auto countScore = [&] {
+    const int c = classTable().lookup(score);
+    if (c >= 0 && c < numClasses_) node.modelCounts[c] = 1;
+  };
+  if (isDummy) {
+    const TreeNode* parent = node.parent();
+    if (parent == nullptr) return miningError(msg::kDummyWithoutParent);
+    const TreeNode* sibling = parent->child(0);
+    if (sibling == nullptr) return miningError(msg::kDummyWithoutSibling);
+    // Subtracting a first child's single count from its parent's would leave nothing to
+    // predict from, so such a node predicts its score too.
+    scoreOnly = parentScoreOnly;
+    if (scoreOnly) {
+      countScore();
+    } else {
+      for (int c = 0; c < numClasses_; ++c) {
+        node.modelCounts[c] = parent->modelCounts[c] - sibling->modelCounts[c];
+      }
+    }
+  } else if (DOM_Element distribution = element.getFirstElementChildWithName("ScoreDistribution")) {
+    for (; distribution;
+         distribution = distribution.getNextElementSiblingWithName("ScoreDistribution")) {
+      const int c = classTable().lookup(attribute(distribution, "value"));
+      if (c >= 0 && c < numClasses_) node.modelCounts[c] = recordCount(distribution);
+    }
+  } else {
+    confidenceAvailable = false;
+    scoreOnly = true;
+    countScore();
   }
   return kDone;
 }

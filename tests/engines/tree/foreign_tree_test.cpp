@@ -8,7 +8,6 @@
 namespace zor::tree::test {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 
 std::string foreign(std::string_view dataFields, std::string_view miningFields,

@@ -26,6 +26,7 @@ class SqliteBinding : public ::testing::Test {
 
 std::vector<std::pair<int, int>> callTypes(const std::vector<ApplyEvent>& events) {
   std::vector<std::pair<int, int>> types;
+  types.reserve(events.size());
   for (const ApplyEvent& event : events) types.emplace_back(event.site, event.callType);
   return types;
 }
@@ -347,11 +348,12 @@ TEST_F(SqliteBinding, StatementsRunOnThreadsOfTheirOwn) {
     threads.emplace_back([&outcome = outcomes[i], i] {
       TestDatabase own;
       const std::string model = "M" + std::to_string(i);
-      const Rows rows = own.query(
+      std::string query =
           "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 300) "
-          "SELECT substr(apply('" +
-          model + "', applData('k', k)), instr(apply('" + model +
-          "', applData('k', k)), ':')) FROM n");
+          "SELECT substr(apply('";
+      query.append(model).append("', applData('k', k)), instr(apply('").append(model);
+      query.append("', applData('k', k)), ':')) FROM n");
+      const Rows rows = own.query(query);
       outcome = rows.error;
       for (std::size_t k = 0; k < rows.rows.size(); ++k) {
         if (rows.rows[k][0] != ":" + model + ":k=" + std::to_string(k + 1) + ";") {

@@ -45,7 +45,7 @@ std::string shown(sqlite3_stmt* statement, int column) {
   // Asked first: reading the text changes the type.
   const int type = sqlite3_column_type(statement, column);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  const std::string value =
+  std::string value =
       text == nullptr ? "" : std::string(text, sqlite3_column_bytes(statement, column));
   switch (type) {
     case SQLITE_NULL:
