@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs the timings of bench/, which print their ratios at the end.
+# Arguments go to the benchmark program (--benchmark_filter=REGEX, for one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh libbenchmark-dev
+cmake --preset release >/dev/null
+cmake --build --preset release --target sql_scoring_bench >/dev/null
+build/release/bin/sql_scoring_bench "$@"
