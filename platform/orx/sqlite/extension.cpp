@@ -119,9 +119,11 @@ constexpr Export kExports[] = {
     {"DM_impClusFile", Shape::kImportFileEncodingLocator, kClustix, "udf_impClusterFileE", kFiles},
     {"DM_impRegFile", Shape::kImportFileLocator, kPredix, "udf_impRegressFile", kFiles},
     {"DM_impRegFile", Shape::kImportFileEncodingLocator, kPredix, "udf_impRegressFileE", kFiles},
-    {"DM_applData", Shape::kRecordBuilderByValue, kRecix, "udf_double2xml", kPure, "udf_char2xml"},
-    {"DM_applData", Shape::kNewRecordBuilderByValue, kRecix, "udf_double2xmlNI", kPure,
-     "udf_char2xmlNI"},
+    // Records are short, so the value forms, which need no locators, build them.
+    {"DM_applData", Shape::kRecordBuilderByValue, kRecix, "udf_double2xmlF", kPure,
+     "udf_char2xmlF"},
+    {"DM_applData", Shape::kNewRecordBuilderByValue, kRecix, "udf_double2xmlFNI", kPure,
+     "udf_char2xmlFNI"},
     {"DM_impApplData", Shape::kTextImportLocator, kRecix, "udf_charImport", kPure},
 };
 // clang-format on

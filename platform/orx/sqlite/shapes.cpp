@@ -333,10 +333,9 @@ void callShape(Call& call, Shape shape, void* function) {
       const bool text = call.isText(value);
       const bool withRecord = shape == Shape::kRecordBuilderByValue;
       const Shape chosen =
-          text ? (withRecord ? Shape::kTextToRecordLocator : Shape::kTextToNewRecordLocator)
-               : (withRecord ? Shape::kNumberToRecordLocator : Shape::kNumberToNewRecordLocator);
-      return buildRecordLocator(call, chosen,
-                                text ? call.site().function().textFunction : function);
+          text ? (withRecord ? Shape::kTextToRecordValue : Shape::kTextToNewRecordValue)
+               : (withRecord ? Shape::kNumberToRecordValue : Shape::kNumberToNewRecordValue);
+      return buildRecordValue(call, chosen, text ? call.site().function().textFunction : function);
     }
   }
 }

@@ -46,7 +46,7 @@ enum class Shape {
   kClobImportLocator,
   kClobImportValue,
   // (record, name, value) and (name, value): a number or a NULL goes to `function`, a text or a
-  // blob to `textFunction`; both take locators.
+  // blob to `textFunction`; both take the record and give the result as values.
   kRecordBuilderByValue,
   kNewRecordBuilderByValue,
 };

@@ -355,10 +355,10 @@ const SqlFunction kFakes[] = {
     {"textImportF", Shape::kTextImportValue, shaped<TextImportValueUdf>(textImportF)},
     {"clobImport", Shape::kClobImportLocator, shaped<ClobImportLocatorUdf>(clobImport)},
     {"clobImportF", Shape::kClobImportValue, shaped<ClobImportValueUdf>(clobImportF)},
-    {"applData", Shape::kRecordBuilderByValue, shaped<NumberToRecordLocatorUdf>(num2rec),
-     sqlite::kNoFlags, shaped<TextToRecordLocatorUdf>(text2rec)},
-    {"applData", Shape::kNewRecordBuilderByValue, shaped<NumberToNewRecordLocatorUdf>(num2new),
-     sqlite::kNoFlags, shaped<TextToNewRecordLocatorUdf>(text2new)},
+    {"applData", Shape::kRecordBuilderByValue, shaped<NumberToRecordValueUdf>(num2recF),
+     sqlite::kNoFlags, shaped<TextToRecordValueUdf>(text2recF)},
+    {"applData", Shape::kNewRecordBuilderByValue, shaped<NumberToNewRecordValueUdf>(num2newF),
+     sqlite::kNoFlags, shaped<TextToNewRecordValueUdf>(text2newF)},
 };
 
 }  // namespace
