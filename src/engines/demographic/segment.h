@@ -1,0 +1,136 @@
+// A segment: one cluster of a demographic model, held as the distribution of its members' values
+// for every field.
+//
+// For a record, each field's distribution gives two votes: s, the (weighted) number of members
+// whose value resembles the record's, and d, the number of those whose value does not. The
+// segment sums them into the similarity S = Σ w·s and the Condorcet value C = 2·Σ w·(s − α(s + d)),
+// which with α = 0.5 is S − D. Discrete values are compared through a value similarity matrix
+// where the model has one; continuous values by the Gaussian similarity integrated over each
+// histogram bucket, the bucket's members taken as spread evenly over it.
+//
+// Everything that a vote needs beyond one pass over a field's values or buckets (weighted
+// totals, bucket widths and densities) is computed when the segment is built. A segment borrows
+// its model, which owns it; it writes the last record's votes into itself, so one record at a time.
+#pragma once
+
+#include <vector>
+
+#include "anacore/fields/field.h"
+#include "engines/demographic/weighting.h"
+
+namespace zor {
+
+class ZORSSegmentationModel;
+class ZORTriangularMatrix;
+
+// What the weights of a distribution contribute to the votes.
+struct DistributionWeights {
+  const ZORSWeightingBaseClass* ivWeight = nullptr;  // Null: unweighted.
+  double ivSingleWeightTotal = 0.0;
+  double ivDissimilarityWeightTotal = 0.0;
+};
+
+class ZORSDiscreteNonNumericDistribution : public ZORDiscreteStatistics {
+ public:
+  ZORSDiscreteNonNumericDistribution(const ZORSSegmentationModel& model,
+                                     const ZORSWeightingBaseClass* weight,
+                                     const ZORDiscreteStatistics& stats);
+  // 1 and no votes when the field has no value.
+  ReturnCode score(const ZORCategoricalField& field, double& s, double& d, long fieldIndex) const;
+  void calcScoreValue(long v, long m, double& s, double& d, long fieldIndex) const;
+  long numberOfEntries() const { return std::ssize(counts_); }
+
+ private:
+  const ZORSSegmentationModel* model_;
+  DistributionWeights weights_;
+  std::vector<double> counts_;  // The frequencies, as the votes multiply them.
+};
+
+class ZORSDiscreteNumericDistribution : public ZORDiscreteStatistics {
+ public:
+  ZORSDiscreteNumericDistribution(const ZORSSegmentationModel& model,
+                                  const ZORSWeightingBaseClass* weight,
+                                  const ZORDiscreteStatistics& stats, const ZORNumericField& field,
+                                  double distanceUnit);
+  ReturnCode score(const ZORNumericField& field, double& s, double& d,
+                   const ZORTriangularMatrix* matrix) const;
+  void calcScoreValue(long v, double& s, double& d, const ZORTriangularMatrix* matrix) const;
+  long numberOfEntries() const { return std::ssize(counts_); }
+
+ private:
+  DistributionWeights weights_;
+  double ivDistanceUnit;
+  double ivCyclePeriod;
+  std::vector<double> counts_;
+};
+
+class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
+ public:
+  ZORSContinuousNumericDistribution(const ZORSSegmentationModel& model,
+                                    const ZORSWeightingBaseClass* weight,
+                                    const ZORContinuousStatistics& stats, double distanceUnit);
+  ReturnCode score(const ZORNumericField& field, double& s, double& d, long fieldIndex) const;
+  void calcScoreValue(double x, double& s, double& d, long fieldIndex) const;
+
+ private:
+  // One scored bucket that has members.
+  struct ScoreBucket {
+    double low;
+    double high;
+    double density;
+    double singleWeight;
+    double similarityWeight;
+    double dissimilarityWeight;
+  };
+
+  const ZORSSegmentationModel* model_;
+  DistributionWeights weights_;
+  double ivDistanceUnit;
+  std::vector<double> ivBucketWidths;
+  std::vector<double> ivInverseBucketWidths;
+  std::vector<double> ivBucketDensities;
+  std::vector<ScoreBucket> scored_;
+  double total_ = 0.0;  // N, less the outer buckets where outliers count as missing.
+};
+
+class ZORSSegment {
+ public:
+  // Statistics are given by field, in the order of the model's field lists of each kind.
+  struct Statistics {
+    std::vector<const ZORContinuousStatistics*> activeCont, suppCont;
+    std::vector<const ZORDiscreteStatistics*> activeDiscNum, activeCat, suppDiscNum, suppCat;
+  };
+
+  ZORSSegment(const ZORSSegmentationModel& model, const Statistics& stats);
+
+  // The record's votes, from the values its fields hold. 1 when no field had a usable value.
+  int scoreFor(const NumericFieldList& contFields, const NumericFieldList& discNumFields,
+               const CategoricalFieldList& catFields, double& C, double& S, int& anyUsable);
+  // The within-segment Condorcet value: the segment's own members scored against it.
+  double calculateCondorcet(double& S, double& T);
+  // Copies of the statistics for a result: continuous (active, then supplementary) and discrete
+  // (active discrete numeric, active categorical, supplementary of both).
+  void printDistributions(std::vector<ZORContinuousStatistics>& cont,
+                          std::vector<ZORDiscreteStatistics>& discrete) const;
+
+  long ivNumberOfMembers = 0;
+  long ivPreviousNumberOfMembers = 0;
+  double ivRecordCondorcet = 0.0;
+  double ivRecordSimilarity = 0.0;
+  double ivInternalSimilarity = 0.0;
+  double ivInternalTotal = 0.0;
+  double ivCondorcet = 0.0;
+
+  std::vector<ZORSDiscreteNumericDistribution> ivDiscNumDistributions;
+  std::vector<ZORSDiscreteNonNumericDistribution> ivCatDistributions;
+  std::vector<ZORSContinuousNumericDistribution> ivContDistributions;
+  std::vector<ZORSDiscreteNumericDistribution> ivSuppDiscNumDistributions;
+  std::vector<ZORSDiscreteNonNumericDistribution> ivSuppCatDistributions;
+  std::vector<ZORSContinuousNumericDistribution> ivSuppContDistributions;
+  std::vector<double> ivCatCondorcet, ivDiscNumCondorcet, ivContCondorcet;
+
+ private:
+  const ZORSSegmentationModel* model_;
+};
+
+}  // namespace zor
