@@ -59,7 +59,7 @@ class ZORSDiscreteNumericDistribution : public ZORDiscreteStatistics {
 
  private:
   DistributionWeights weights_;
-  double ivDistanceUnit;
+  [[maybe_unused]] double ivDistanceUnit;  // For the mining run.
   double ivCyclePeriod;
   std::vector<double> counts_;
 };
@@ -85,7 +85,7 @@ class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
 
   const ZORSSegmentationModel* model_;
   DistributionWeights weights_;
-  double ivDistanceUnit;
+  [[maybe_unused]] double ivDistanceUnit;  // For the mining run.
   std::vector<double> ivBucketWidths;
   std::vector<double> ivInverseBucketWidths;
   std::vector<double> ivBucketDensities;

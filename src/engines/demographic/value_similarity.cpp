@@ -50,8 +50,11 @@ GaussIntegralTable scaleGaussIntegralTable(const NormalTable& normal, double uni
 double getGaussIntegral(double t, const GaussIntegralTable& table) {
   if (t < -kTableEnd) return 0.0;
   if (t > kTableEnd) return table[kNormalTableSize];
+  // Rounding by adding a half, as the tables always have: the scores stay the same to the bit.
+  // NOLINTBEGIN(bugprone-incorrect-roundings)
   if (t > 0.0) return table[static_cast<int>(t / kTableStep + 0.5)];
   return table[kNormalTableSize] - table[static_cast<int>(-t / kTableStep + 0.5)];
+  // NOLINTEND(bugprone-incorrect-roundings)
 }
 
 double calcSimIntFast(double x, double lo, double hi, const GaussIntegralTable& table) {
