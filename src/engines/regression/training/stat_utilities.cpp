@@ -318,9 +318,18 @@ int aovcalc(const double* y, int k, const int* levels, ZORFactorialAnova& result
   result.dof.assign(ux(effects + 1), 0);
   result.ss.assign(ux(effects + 1), 0.0);
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // Each entry belongs to the one effect whose factors it is a contrast of.
+  std::vector<double> squares(ux(effects), 0.0);
+  for (long position = 0; position < extended; ++position) {
+    long e = 0;
+    for (int i = 0; i < k; ++i) {
+      if ((position / strides[ux(i)]) % (levels[i] + 1) < levels[i]) e |= 1L << i;
+    }
+    squares[ux(e)] += work[ux(position)] * work[ux(position)];
+  }
   double totalSS = 0.0;
   for (long e = 1; e < effects; ++e) {
-    double sum = 0.0, divisor = static_cast<double>(cells);
+    double divisor = static_cast<double>(cells);
     long dof = 1;
     std::string label;
     for (int i = 0; i < k; ++i) {
@@ -329,17 +338,9 @@ int aovcalc(const double* y, int k, const int* levels, ZORFactorialAnova& result
       dof *= levels[i] - 1;
       label += letters[ux(i % 26)];
     }
-    for (long position = 0; position < extended; ++position) {
-      bool fits = true;
-      for (int i = 0; i < k && fits; ++i) {
-        const bool contrast = (position / strides[ux(i)]) % (levels[i] + 1) < levels[i];
-        fits = contrast == ((e >> i & 1L) != 0);
-      }
-      if (fits) sum += work[ux(position)] * work[ux(position)];
-    }
     result.labels[ux(e)] = label;
     result.dof[ux(e)] = dof;
-    result.ss[ux(e)] = sum / divisor;
+    result.ss[ux(e)] = squares[ux(e)] / divisor;
     totalSS += result.ss[ux(e)];
   }
   result.labels[ux(effects)] = letters.substr(0, ux(std::min(k, 26)));
