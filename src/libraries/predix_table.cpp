@@ -22,7 +22,9 @@ constexpr EngineEntry kEngines[] = {
 }  // namespace
 
 const LibraryTable& libraryTable() {
-  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
+  static constexpr ConverterEntry kConverters[] = {
+      {ZORV6ResultKind::kRegression, zorLinPolyRegConvertV6XML}};
+  static constexpr LibraryTable kTable{kEngines, kConverters, framework::msg::kNotPredictionModel};
   return kTable;
 }
 

@@ -1,9 +1,10 @@
+#include "zormine/run_kinds.h"
 #include "zormine/mining_run.h"
 
 namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
-  static const std::vector<RunKind> kKinds = {};
+  static const std::vector<RunKind> kKinds = {regressionKind()};
   return kKinds;
 }
 

@@ -22,6 +22,7 @@ class ZORStatLinRegTable {
   void setSize(long n);
   // Drops the fields, categories and exponents of the terms, as an old result file may lack them.
   void clearTermVariables() { variables_.reset(); }
+  bool hasTermVariables() const { return variables_.has_value(); }
   long getSize() const { return std::ssize(names_); }
 
   void setIndependentVariableName(long i, std::string_view name) { names_.at(index(i)) = name; }

@@ -4,7 +4,26 @@
 namespace zor::regression::msg {
 
 enum : long {
+  // The statistics computation.
+  kTooFewObservations = 7213,
+  kStatisticsNoMemory = 7219,
+  kAnovaNotComputed = 7220,
+  kTooFewTargetValues = 7279,
+  kTargetConstant = 7280,
+  kTooManyMembers = 7281,
+  kTargetNotNumeric = 7282,
+  kRSquaredQuality = 7422,
+  kPolynomialStepwisePhase = 7432,
+  kLinearStepwisePhase = 7433,
+  kPolynomialAdjustedPhase = 7434,
+  kLinearAdjustedPhase = 7435,
+  kAccumulationPhase = 7436,
+
+  // The model and its documents.
+  kResultFileUnusable = 7268,
   kItemMissing = 7500,
+  kDocumentNotOpened = 7501,
+  kDocumentNotWritten = 7502,
   kArrayFull = 7503,
   kRecordUnusable = 7504,
   kNoStorage = 7505,

@@ -18,6 +18,7 @@
 #include "anacore/messages/return_code.h"
 #include "anacore/xml/document_source.h"
 #include "anacore/xml/dom_node.h"
+#include "anacore/xml/markup_writer.h"
 #include "engines/regression/lin_reg_anova.h"
 #include "engines/regression/regression_model.h"
 #include "engines/regression/stat_table.h"
@@ -30,6 +31,15 @@ class ZORStatXMLDevice {
   // quality data and tables are replaced only where the document has them. Without a context the
   // text is read in the encoding that it declares.
   ReturnCode loadXML(const ZORDMemData* modelText, const ZORLangContext* lc);
+
+  // Replaces the model by the one in an old statistics result file: kDone, or the error raised.
+  ReturnCode loadResult(const std::string& file);
+  // Writes the model as a PMML RegressionModel document: kDone, or kError with 7501 when the file
+  // cannot be opened, 7502 when it was not written whole. The quality data go into an Extension
+  // when both the ANOVA and the model-fitting table are there.
+  ReturnCode saveXML(const std::string& file) const;
+  void printXMLNumericPredictorTerm(long t, ZORUXMLostream& xml) const;
+  void printXMLCategoricalPredictorTerm(long t, ZORUXMLostream& xml) const;
 
   // The x-significance of the first DataField child of `dataDictionary` named `name`; 1.0 when
   // there is none, or when a DataField without a name comes first (with a warning).

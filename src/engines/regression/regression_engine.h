@@ -29,4 +29,8 @@ zor::ReturnCode zorLinPolyRegApply_fetch(void* handle, const char* record,
 // Releases a handle, which may be null.
 zor::ReturnCode zorLinPolyRegApply_close(void* handle);
 
+// Turns an old statistics result file of a regression into a RegressionModel document: 0 when it
+// was written, -2 after a message otherwise.
+zor::ReturnCode zorLinPolyRegConvertV6XML(const char* v6File, const char* xmlFile);
+
 }  // extern "C"

@@ -1,0 +1,428 @@
+#include "engines/regression/training/distributions.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+
+namespace zor {
+
+const double ZORS_MIN_SQRT_DBL = std::sqrt(std::numeric_limits<double>::min());
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kLogSmallest = -708.3964185322641;
+
+// Horner's rule, the coefficients from the highest power down.
+double horner(std::span<const double> coefficients, double x) {
+  double sum = 0.0;
+  for (const double c : coefficients) sum = sum * x + c;
+  return sum;
+}
+
+double expOrZero(double x) { return x < kLogSmallest ? 0.0 : std::exp(x); }
+
+double lnGamma(double x) {
+  int err = 0;
+  return loggamma(x, &err);
+}
+
+constexpr double kErfc[] = {
+    3.328130055126039e-10,  -5.718639670776992e-10, -4.066088879757269e-09, 7.532536116142436e-09,
+    3.026547320064576e-08,  -7.043998994397452e-08, -1.822565715362025e-07, 6.575825478226343e-07,
+    7.47831710178579e-07,   -6.182369348098529e-06, 3.584014089915968e-06,  4.789838226695987e-05,
+    -0.0001524627476123466, -2.553523453642242e-05, 0.001802962431316418,   -0.008220621168415435,
+    0.02414322397093253,    -0.05480232669380236,   0.1026043120322792,     -0.1635718955239687,
+    0.2260080669166197,     -0.273421931495426,     0.1455897212750385};
+
+constexpr double kGamma[] = {
+    -1.2431917056e-10,      3.6228825088e-10,      -4.0309096448e-10,      1.26523670528e-09,
+    -5.41946609664e-09,     1.61313357824e-08,     -4.62092034048e-08,     1.3876034404352e-07,
+    -4.1796527845376e-07,   1.25314824777728e-06,  -3.75493050232832e-06,  1.125234962812416e-05,
+    -3.363759801664768e-05, 0.0001009281733953869, -0.0002968901194293069, 0.0009157859942174304,
+    -0.00242259538454634,   0.009040334940477911,  -0.01341185057058971,   0.1037033634220705,
+    0.01616919872444243,    0.886226925452758};
+
+constexpr double kN1[] = {
+    0.0001243484778425483, 0.01799227452322391, -0.8486205099916682, 8.984374887949292,
+    -36.89355386573687,    64.94128979404664,   -41.63362762616374,  1.0};
+constexpr double kD1[] = {1.5e-09,
+                          0.06929108687616727,
+                          -1.714887182301168,
+                          13.57696314152835,
+                          -46.45534714071778,
+                          71.84967217618504,
+                          -41.80029429283041,
+                          1.0};
+constexpr double kN2[] = {-10.47655255702662,  -96.23966784668191, 68.25030402764662,
+                          -0.4722617278101355, -6.002063030711376, 0.8416212335733377};
+constexpr double kD2[] = {25.0861060307781,  -21.25589975172773, -43.59278882675467,
+                          41.33878042998575, -11.37563668160269, 1.0};
+constexpr double kN3[] = {4.150184151574655e-06, 0.007985443046076538, 0.5519186629029667,
+                          7.670763790822552,     22.70676420727861,    2.982419254309647,
+                          -3.012472607913056};
+constexpr double kD3[] = {-0.001216250189896074,
+                          -0.1193440282031508,
+                          -2.373035796200643,
+                          -12.02359058219926,
+                          -12.05350980555889,
+                          1.239758125817922,
+                          1.0};
+
+// P(X <= F) through the incomplete beta function: I_x(m/2, n/2) with x = mF / (mF + n).
+double fByBeta(double F, long m, long n) {
+  const double a = 0.5 * static_cast<double>(m);
+  const double b = 0.5 * static_cast<double>(n);
+  const double x =
+      F * static_cast<double>(m) / (F * static_cast<double>(m) + static_cast<double>(n));
+  double cache = 0.0;
+  int err = 0;
+  const double upper = cincbeta(a, b, x, 1e-15, &cache, &err);
+  if (err != 0) return x < (a + 1.0) / (a + b + 2.0) ? 0.0 : 1.0;
+  return std::fmin(1.0, std::fmax(0.0, 1.0 - upper));
+}
+
+}  // namespace
+
+double norpcum(double x) { return 0.5 * erff(-x * 0.7071067811865475); }
+
+double erff(double x) {
+  if (x >= 13.0) return 0.0;
+  if (x <= -6.25) return 2.0;
+  const double t = 1.0 - 7.5 / (std::fabs(x) + 3.75);
+  const double r = std::exp(-x * x) * horner(kErfc, t);
+  return x < 0.0 ? 2.0 - r : r;
+}
+
+double loggamma(double x, int* err) {
+  *err = 0;
+  if (x <= 0.0) {
+    *err = 1;
+    return 0.0;
+  }
+  if (x <= 1e-15) return -std::log(x);
+  if (x <= 15.0) {
+    const auto k = static_cast<long>(x);
+    const double f = x - static_cast<double>(k);
+    double factor = 1.0;
+    if (k == 0) factor = 1.0 / x;
+    for (long i = 1; i < k; ++i) factor *= x - static_cast<double>(i);
+    return std::log(horner(kGamma, 2.0 * f - 1.0) * factor);
+  }
+  const double stirling = (x - 0.5) * std::log(x) - x + 0.9189385332046727;
+  if (x <= 6.8e6) {
+    const double w = 450.0 / (x * x) - 1.0;
+    const double c =
+        (((2.002019273379824e-14 * w - 6.451144077929628e-12) * w + 3.899788998764847e-09) * w -
+         6.16502049450609e-06) *
+            w +
+        0.08332716440657865;
+    return stirling + c / x;
+  }
+  if (x <= 1.28e305) return stirling;
+  *err = 2;
+  return 0.0;
+}
+
+double logbeta(double a, double b, int* err) {
+  *err = 0;
+  if (a <= 0.0 || b <= 0.0) {
+    *err = 1;
+    return 0.0;
+  }
+  const double sum = loggamma(a, err) + loggamma(b, err);
+  return sum - loggamma(a + b, err);
+}
+
+double cfbeta(double a, double b, double x, double tolerance, int* err) {
+  *err = 0;
+  double az = 1.0, am = 1.0, bm = 1.0;
+  double bz = 1.0 - (a + b) * x / (a + 1.0);
+  for (int m = 1; m <= 1000; ++m) {
+    const double em = m;
+    const double d = em * (b - em) * x / ((a - 1.0 + 2.0 * em) * (a + 2.0 * em));
+    const double ap = az + d * am;
+    const double bp = bz + d * bm;
+    const double d2 = -(a + em) * (a + b + em) * x / ((a + 2.0 * em) * (a + 1.0 + 2.0 * em));
+    const double app = ap + d2 * az;
+    const double bpp = bp + d2 * bz;
+    const double previous = az;
+    am = ap / bpp;
+    bm = bp / bpp;
+    az = app / bpp;
+    bz = 1.0;
+    if (std::fabs(az - previous) < tolerance * std::fabs(az)) return az;
+  }
+  *err = 1;
+  return 0.0;
+}
+
+double cincbeta(double a, double b, double x, double tolerance, double* logBetaCache, int* err) {
+  *err = 0;
+  if (a < 0.0 || b < 0.0) {
+    *err = 1;
+    return -1.0;
+  }
+  if (b == 0.0) return 0.0;
+  if (*logBetaCache == 0.0) {
+    int gammaErr = 0;
+    const double sum = loggamma(a + b, &gammaErr);
+    if (gammaErr != 0) {
+      *err = 3;
+      return 0.0;
+    }
+    *logBetaCache = sum - lnGamma(a) - lnGamma(b);
+  }
+  const double front =
+      x == 0.0 || x == 1.0 ? 0.0 : std::exp(*logBetaCache + a * std::log(x) + b * std::log1p(-x));
+  int cfErr = 0;
+  double result = 0.0;
+  if (x < (a + 1.0) / (a + b + 2.0)) {
+    result = 1.0 - front * cfbeta(a, b, x, tolerance, &cfErr) / a;
+  } else {
+    result = front * cfbeta(b, a, 1.0 - x, tolerance, &cfErr) / b;
+  }
+  if (cfErr != 0) {
+    *err = 2;
+    return 0.0;
+  }
+  return result;
+}
+
+double tpcum(double t, long n) {
+  if (t < -1e8) return 0.0;
+  if (t > 1e8) return 1.0;
+  if (std::fabs(t * t) < 1e-16) return 0.5;
+  const double dn = static_cast<double>(n);
+  if (n > 124) return norpcum(t * (1.0 - 1.0 / (4.0 * dn)) / std::sqrt(1.0 + t * t / (2.0 * dn)));
+  const double x = t * t / dn;
+  const double c = 1.0 / (1.0 + x);
+  double sum = 0.0, a = 0.0;
+  long k = 0;
+  if (n % 2 == 1) {
+    sum = 2.0 / kPi * std::atan(std::sqrt(x));
+    a = c / (kPi * std::sqrt(x));
+    k = 1;
+  } else {
+    sum = std::sqrt(x * c);
+    a = 0.5 * sum * c / x;
+    k = 2;
+  }
+  for (; k + 2 <= n; k += 2) {
+    const double dk = static_cast<double>(k);
+    a = (1.0 + 1.0 / dk) * a * c;
+    sum += a * (2.0 * x / c) / (dk + 1.0);
+  }
+  const double p = std::fmin(1.0, std::fmax(0.0, (1.0 - sum) / 2.0));
+  return t >= 0.0 ? 1.0 - p : p;
+}
+
+// The series stops when its terms underflow, long before it is complete, and the cut-off for large
+// F values gives 1.0 where the probability is far from it. Both cases go to the incomplete beta
+// function instead, which holds for every F.
+double fpcum(double F, long m, long n) {
+  if (F < 1e-7) return 0.0;
+  if (F > 10.0 && m > 24 && n > 24) return 1.0;
+  if (F > 640000.0 / static_cast<double>(n)) return fByBeta(F, m, n);
+
+  const double x = F * static_cast<double>(m) / static_cast<double>(n);
+  const double t = 1.0 / (1.0 + x);
+  const double b = x * t;
+  const bool mOdd = m % 2 == 1;
+  const bool nOdd = n % 2 == 1;
+  double a = 0.0, c = 0.0;
+  if (mOdd && nOdd) {
+    a = t / (kPi * std::sqrt(x));
+    c = 2.0 / kPi * std::atan(std::sqrt(x));
+  } else if (mOdd) {
+    c = std::sqrt(x * t);
+    a = 0.5 * c * t / x;
+  } else if (nOdd) {
+    c = 1.0 - std::sqrt(t);
+    a = 0.5 * t * std::sqrt(t);
+  } else {
+    a = t * t;
+    c = x * t;
+  }
+  long i = 2 - n % 2;
+  long j = 2 - m % 2;
+  for (; i + 2 <= n && a > ZORS_MIN_SQRT_DBL; i += 2) {
+    a = (static_cast<double>(j) / static_cast<double>(i) + 1.0) * a * t;
+    c = mOdd ? c + a * (2.0 * x / t) / static_cast<double>(i + 1) : (c + x) * t;
+  }
+  if (i + 2 <= n) return fByBeta(F, m, n);
+  for (; j + 2 <= m && a > ZORS_MIN_SQRT_DBL; j += 2) {
+    const double k = static_cast<double>(j + n);
+    a = b * a * k / static_cast<double>(j);
+    c -= (2.0 / t) * a / k;
+  }
+  if (j + 2 <= m) return fByBeta(F, m, n);
+  return c > 1.0 ? 1.0 : c;
+}
+
+double fpoint(double F, long m, long n) {
+  if (F < 1e-36) return 1.0;
+  if (F < 1.0) return fpcum(1.0 / F, n, m);
+  return 1.0 - fpcum(F, m, n);
+}
+
+double chipcum(double x, long n, int* err) {
+  *err = 0;
+  if (x <= 1e-6) return 0.0;
+  if (x > 1e6) return 1.0;
+  if (n <= 1000 && x > 2000.0) return 1.0;
+  const double dn = static_cast<double>(n);
+  if (n > 1000) {
+    const double v = 2.0 / (9.0 * dn);
+    return norpcum((std::cbrt(x / dn) + v - 1.0) / std::sqrt(v));
+  }
+  const double half = 0.5 * dn;
+  double f = half - std::floor(half);
+  if (f <= 1e-9) f = 0.0;
+  const double a0 = 1.0 + f;
+  const double y = 0.5 * x;
+  const double lnGammaA0 = lnGamma(a0);
+
+  double p0 = 0.0;
+  if (n % 2 == 0) {
+    p0 = 1.0 - expOrZero(-y);
+  } else if (x <= 10.0) {
+    double s = y * (1.0 / a0 - y / (a0 + 1.0));
+    double power = y * y;  // y^(k+1) / k! for k = 1
+    bool converged = false;
+    for (int k = 2; k <= 29; ++k) {
+      power *= y / k;
+      const double term = (k % 2 == 0 ? power : -power) / (k + 1 + f);
+      s += term;
+      if (std::fabs(term) < 1e-9) {
+        converged = true;
+        break;
+      }
+    }
+    if (!converged) {
+      *err = 2;
+      return 0.0;
+    }
+    if (s <= 0.0) {
+      *err = 4;
+      return 0.0;
+    }
+    p0 = expOrZero(f * std::log(y) + std::log(s) - lnGammaA0);
+  } else {
+    double sum = 0.0;
+    for (int j = 1; j <= 25; ++j) {
+      const double z = 13.0 * x / j;
+      sum += expOrZero(a0 * std::log(z) - z - std::log(static_cast<double>(j)) - lnGammaA0);
+    }
+    const double correction = f / 156.0 + 1.01282051 - x / 312.0;
+    double end = 0.0;
+    if (correction != 0.0) {
+      end =
+          std::copysign(1.0, correction) *
+          expOrZero(a0 * std::log(y) - y + std::log(std::fabs(correction)) - lnGammaA0 - 3.9512437);
+    }
+    p0 = 1.0 - (sum + end);
+  }
+
+  double p = p0;
+  if (n == 1) {
+    p = p0 + 2.0 * expOrZero(f * std::log(x) - y - a0 * std::log(2.0) - lnGammaA0);
+  } else if (n >= 4) {
+    for (long i = 2; i <= n / 2; ++i) {
+      const double a = static_cast<double>(i) + f;
+      p -= 2.0 * expOrZero((a - 1.0) * std::log(x) - y - a * std::log(2.0) - lnGamma(a));
+    }
+  }
+  if (p > 0.999999999) {
+    if (p > 1.005) {
+      *err = 8;
+      return 0.0;
+    }
+    return 1.0;
+  }
+  if (p <= 1e-9) {
+    if (p < -1e-8) *err = 8;
+    return 0.0;
+  }
+  return p;
+}
+
+double tdev(double p, long n, int* err) {
+  *err = 0;
+  if (p <= 0.0 || p >= 1.0) {
+    *err = 65;
+    return 0.0;
+  }
+  if (n < 1) {
+    *err = 66;
+    return 0.0;
+  }
+  const double q = p > 0.5 ? 1.0 - p : p;
+  const double P = 2.0 * q;
+  const double dn = static_cast<double>(n);
+  double t = 0.0;
+  if (n == 1) {
+    const double tangent = std::tan(P * kPi / 2.0);
+    if (std::fabs(tangent) < 1e-19) {
+      *err = 67;
+      return 0.0;
+    }
+    t = 1.0 / tangent;
+  } else if (n == 2) {
+    t = std::sqrt(2.0 / (P * (2.0 - P)) - 2.0);
+  } else {
+    const double a = 1.0 / (dn - 0.5);
+    const double b = 48.0 / (a * a);
+    double c = ((20700.0 * a / b - 98.0) * a - 16.0) * a + 96.36;
+    const double d = ((94.5 / (b + c) - 3.0) / b + 1.0) * std::sqrt(a * kPi / 2.0) * dn;
+    const double x = std::pow(d * P, 2.0 / dn);
+    double y = 0.0;
+    if (x <= a + 0.05) {
+      y = ((1.0 / (((dn + 6.0) / (dn * x) - 0.089 * d - 0.822) * (dn + 2.0) * 3.0) +
+            0.5 / (dn + 4.0)) *
+               x -
+           1.0) *
+              (dn + 1.0) / (dn + 2.0) +
+          1.0 / x;
+    } else {
+      int normalErr = 0;
+      const double z = nordev(P / 2.0, &normalErr);
+      if (normalErr != 0) {
+        *err = 67;
+        return 0.0;
+      }
+      y = z * z;
+      if (n < 5) c += 0.3 * (dn - 4.5) * (z + 0.6);
+      c = (((0.05 * d * z - 5.0) * z - 7.0) * z - 2.0) * z + b + c;
+      y = (((((0.4 * y + 6.3) * y + 36.0) * y + 94.5) / c - y - 3.0) / b + 1.0) * z;
+      y = a * y * y;
+      y = y > 0.0002 ? std::exp(y) - 1.0 : y + y * y / 2.0;
+    }
+    t = std::sqrt(dn * y);
+  }
+  return p >= 0.5 ? t : -t;
+}
+
+double nordev(double p, int* err) {
+  *err = 0;
+  if (p <= 0.0 || p >= 1.0) {
+    *err = 65;
+    return 0.0;
+  }
+  const double q = p - 0.5;
+  if (std::fabs(q) <= 0.3) {
+    const double z = q * std::sqrt(2.0 * kPi);
+    const double w = z * z;
+    return z * horner(kN1, w) / horner(kD1, w);
+  }
+  const double sign = q < 0.0 ? -1.0 : 1.0;
+  if (std::fabs(q) <= 0.42) {
+    const double r = std::fabs(q) - 0.3;
+    return sign * horner(kN2, r) / horner(kD2, r);
+  }
+  const double u = std::sqrt(-2.0 * std::log(std::fmin(p, 1.0 - p)));
+  return sign * (u + horner(kN3, u) / horner(kD3, u));
+}
+
+}  // namespace zor

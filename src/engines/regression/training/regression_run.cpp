@@ -1,0 +1,227 @@
+#include "engines/regression/training/regression_run.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "anacore/messages/message_service.h"
+#include "engines/regression/legacy/regression_tables.h"
+#include "engines/regression/messages.h"
+#include "engines/regression/training/trace.h"
+
+namespace zor {
+namespace {
+
+constexpr double kFittingRows = 150.0;
+
+// The steps of one run, and what lives from one to the next.
+class RegressionRun {
+ public:
+  explicit RegressionRun(const ZORRegressionParameters& p) : p_(p), input_(*p.pcvDataSourceInput) {}
+
+  ReturnCode carryOut() {
+    for (const auto step :
+         {&RegressionRun::chooseFields, &RegressionRun::collectCategories, &RegressionRun::sumRows,
+          &RegressionRun::selectTerms, &RegressionRun::writeResult}) {
+      if (const ReturnCode code = (this->*step)(); code < 0) return code;
+    }
+    return kDone;
+  }
+
+ private:
+  ReturnCode chooseFields();
+  ReturnCode collectCategories();
+  ReturnCode sumRows();
+  ReturnCode selectTerms();
+  ReturnCode writeResult();
+
+  // The terms of the current record; false when it has no target value.
+  bool buildRow(std::vector<double>& row) const;
+  ReturnCode endOfPass() const { return input_.failed() ? kError : kDone; }
+  long columns() const { return 1 + numericSlots() + categoricals_.getTotalNumberOfMembers(); }
+  long numericSlots() const { return std::ssize(numeric_) * p_.cvPolynomDegree; }
+  ZORStatTable fittingTable();
+
+  const ZORRegressionParameters& p_;
+  ZORDataInput& input_;
+  ZORNumericField* target_ = nullptr;
+  NumericFieldList numeric_;
+  CategoricalFieldList categorical_;
+  ZORCAVarList categoricals_;
+  ZORSPRegression regression_;
+};
+
+ReturnCode RegressionRun::chooseFields() {
+  ZORField* target = input_.getField(p_.pcvTargetField);
+  if (target == nullptr || target->asNumeric() == nullptr) {
+    return miningError(regression::msg::kTargetNotNumeric, p_.pcvTargetField);
+  }
+  target_ = target->asNumeric();
+  for (const std::string& name : p_.pcvInputFields) {
+    ZORField* field = input_.getField(name);
+    if (field == nullptr || field == target) continue;
+    if (field->isCategorical()) {
+      categorical_.push_back(field->asCategorical());
+      categoricals_.appendVariable(name);
+    } else {
+      numeric_.push_back(field->asNumeric());
+    }
+  }
+  return kDone;
+}
+
+// Each category becomes an indicator column, in the order in which it first comes.
+ReturnCode RegressionRun::collectCategories() {
+  if (const ReturnCode code = input_.open(); code < 0) return code;
+  long count = 0;
+  double shift = 0.0, sum = 0.0, squares = 0.0;
+  while (input_.getNextRecord()) {
+    for (const ZORCategoricalField* field : categorical_) {
+      if (!field->hasValue()) continue;
+      const std::string_view text = field->getStringValue();
+      if (categoricals_.updateVariable(field->getName(), text) != kDone) {
+        return miningError(regression::msg::kTooManyMembers, field->getName(), text);
+      }
+    }
+    if (const std::optional<double> y = target_->getNumericValue()) {
+      if (count++ == 0) shift = *y;
+      sum += *y - shift;
+      squares += (*y - shift) * (*y - shift);
+    }
+  }
+  if (const ReturnCode code = endOfPass(); code < 0) return code;
+  categoricals_.initArrayOffsets();
+  if (count < 2) return miningError(regression::msg::kTooFewTargetValues, target_->getName());
+  const double mean = sum / static_cast<double>(count);
+  if (std::fabs(squares / static_cast<double>(count) - mean * mean) < 1e-18) {
+    return miningError(regression::msg::kTargetConstant, target_->getName());
+  }
+  return kDone;
+}
+
+bool RegressionRun::buildRow(std::vector<double>& row) const {
+  const std::optional<double> y = target_->getNumericValue();
+  if (!y) return false;
+  row.assign(static_cast<std::size_t>(columns()), 0.0);
+  row[0] = *y;
+  const long n = std::ssize(numeric_);
+  for (long v = 0; v < n; ++v) {
+    const std::optional<double> x = numeric_[static_cast<std::size_t>(v)]->getNumericValue();
+    double power = 1.0;
+    for (long e = 1; e <= p_.cvPolynomDegree; ++e) {
+      power *= x.value_or(0.0);
+      row[static_cast<std::size_t>(1 + v + n * (e - 1))] = x ? power : DBL_MAX;
+    }
+  }
+  const std::size_t first = static_cast<std::size_t>(1 + numericSlots());
+  for (long k = 0; k < std::ssize(categorical_); ++k) {
+    const ZORCategoricalField& field = *categorical_[static_cast<std::size_t>(k)];
+    const ZORCAVariable& variable = categoricals_.variable(k);
+    if (!field.hasValue()) {
+      for (long m = 0; m < variable.getMemberCount(); ++m) {
+        row[first + static_cast<std::size_t>(variable.getOffset() + m)] = DBL_MAX;
+      }
+      continue;
+    }
+    const long column = variable.getMapping(field.getStringValue());
+    if (column >= 0) row[first + static_cast<std::size_t>(column)] = 1.0;
+  }
+  return true;
+}
+
+ReturnCode RegressionRun::sumRows() {
+  if (const ReturnCode code = regression_.createCorrelation(columns()); code < 0) return code;
+  const long first = 1 + numericSlots();
+  for (long k = 0; k < categoricals_.getNumberOfVariables(); ++k) {
+    const ZORCAVariable& variable = categoricals_.variable(k);
+    regression_.setGroup(first + variable.getOffset(),
+                         first + variable.getOffset() + variable.getMemberCount());
+  }
+  if (const ReturnCode code = input_.rewind(); code < 0) return code;
+  ZORMsg::updateStatusPhase(regression::msg::kAccumulationPhase, 0, 0.0);
+  const double size = static_cast<double>(std::max(1L, input_.getInputSize()));
+  std::vector<double> row;
+  while (input_.getNextRecord()) {
+    if (buildRow(row)) regression_.addToCorrelation(row.data());
+    ZORMsg::updateStatusProgress(static_cast<double>(input_.getRecordNumber()) / size);
+  }
+  return endOfPass();
+}
+
+ReturnCode RegressionRun::selectTerms() {
+  if (const ReturnCode code =
+          regression_.calculateCorrelation(p_.cvWithConstant ? 1 : 0, p_.cvPolynomDegree);
+      code < 0) {
+    return code;
+  }
+  const ReturnCode code = regression_.calculateRegression(static_cast<int>(p_.cvMethod),
+                                                          p_.cvEnterLevel, p_.cvRemoveLevel);
+  // Without any term the model is the target's mean, which needs no ANOVA.
+  const auto& active = regression_.activeVariables();
+  if (code < 0 && std::ranges::any_of(active, [](int a) { return a != 0; })) return code;
+  ZORMsg::getInstance().clearPending();
+  return kDone;
+}
+
+// About 150 rows of observed against predicted values, the first among them.
+ZORStatTable RegressionRun::fittingTable() {
+  ZORStatTable table;
+  table.setSize(3);
+  const char* headings[] = {"", "observed", "predicted"};
+  for (long c = 0; c < 3; ++c) {
+    table.setColumnHeading(c, headings[c]);
+    table.setDecimalColumn(c);
+  }
+  const double size = static_cast<double>(std::max(1L, input_.getInputSize()));
+  const double step = std::max(1.0, size / kFittingRows);
+  long seen = 0, taken = 1, next = 1;
+  const ZORLIEquation& equation = *regression_.getEquation();
+  const auto& active = regression_.activeVariables();
+  std::vector<double> row;
+  if (input_.rewind() < 0) return table;
+  while (input_.getNextRecord()) {
+    if (!buildRow(row) || ++seen != next) continue;
+    ++taken;
+    next = static_cast<long>(static_cast<double>(taken) * step + 0.5);
+    double predicted = equation.coefficient[0];
+    bool complete = true;
+    for (std::size_t i = 1; i < row.size(); ++i) {
+      if (active[i] == 0) continue;
+      if (row[i] == DBL_MAX) complete = false;
+      predicted += equation.coefficient[static_cast<long>(i)] * row[i];
+    }
+    table.append(0, static_cast<double>(seen));
+    table.append(1, row[0]);
+    table.append(2, complete ? predicted : DBL_MAX);
+  }
+  return table;
+}
+
+ReturnCode RegressionRun::writeResult() {
+  ReturnCode status = kDone;
+  ZORStatLinearRegressionResult result(status, p_.pcvResultFile);
+  if (status < 0) return status;
+  ZORSPFunction::writeRegressionData(result, target_->getName(), p_.cvConfidenceLevel, 0, 0.0,
+                                     p_.cvWithConstant ? 0 : 1);
+  ZORSPFunction::writeRegressionAnova(result, regression_.getAnova());
+  std::vector<std::string> names{target_->getName()};
+  for (const ZORNumericField* field : numeric_) names.push_back(field->getName());
+  ZORStatNumberOfVariables counts;
+  counts.numberOfNumericVariables = static_cast<int>(names.size());
+  counts.numberOfNumericColumns = static_cast<int>(1 + numericSlots());
+  counts.numberOfCategoricalColumns = static_cast<int>(categoricals_.getTotalNumberOfMembers());
+  counts.numberOfColumns = static_cast<int>(columns());
+  ZORSPFunction::writeRegressionTable2(result, names, p_.cvWithConstant ? 1 : 0, regression_,
+                                       categoricals_, counts);
+  result.set(fittingTable());
+  if (const ReturnCode code = endOfPass(); code < 0) return code;
+  return result.save();
+}
+
+}  // namespace
+
+ReturnCode zorTrainRegression(const ZORRegressionParameters& parameters) {
+  if (parameters.pcvDataSourceInput == nullptr) return kError;
+  return RegressionRun(parameters).carryOut();
+}
+
+}  // namespace zor

@@ -1,0 +1,31 @@
+// A training run of a linear or polynomial regression: from a data source to a statistics result
+// file that the import turns into a RegressionModel.
+//
+// The run reads the data three times: once for the categories of the categorical inputs and the
+// target's spread, once to sum the rows of terms (powers of the numeric inputs up to the degree,
+// and one indicator column per category), and once to keep about 150 rows of observed against
+// predicted values. Nothing is kept per row, so memory depends on the number of terms only. A row
+// without a target value is left out; a missing input takes the mean of its column.
+#pragma once
+
+#include "anacore/data/mining_parameters.h"
+#include "anacore/messages/return_code.h"
+#include "engines/regression/training/stepwise_regression.h"
+
+namespace zor {
+
+struct ZORRegressionParameters : ZORMiningParameters {
+  std::string pcvTargetField;
+  NameList pcvInputFields;  // Numeric and categorical, in their order.
+  ZORRegressionMethod cvMethod = ZORRegressionMethod::kFull;
+  long cvPolynomDegree = 1;
+  bool cvWithConstant = true;
+  double cvEnterLevel = 0.05;   // Stepwise: a term enters below this significance...
+  double cvRemoveLevel = 0.10;  // ...and leaves above this one.
+  double cvConfidenceLevel = 0.95;
+};
+
+// Writes the result file pcvResultFile: kDone, or the error raised.
+ReturnCode zorTrainRegression(const ZORRegressionParameters& parameters);
+
+}  // namespace zor

@@ -1,0 +1,386 @@
+// Accumulation, correlation, groups, the SWEEP operator and the ANOVA of a regression.
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+#include "engines/regression/messages.h"
+#include "engines/regression/training/distributions.h"
+#include "engines/regression/training/stepwise_regression.h"
+#include "engines/regression/training/trace.h"
+
+namespace zor {
+
+ReturnCode ZORSPRegression::createCorrelation(long n) {
+  if (n < 0) return statisticsError(regression::msg::kStatisticsNoMemory);
+  const auto size = ux(n);
+  for (Matrix* matrix : {&savedCor_, &cor_, &cov_, &count_}) {
+    matrix->assign(size, std::vector<double>(size, 0.0));
+  }
+  for (std::vector<double>* vector : {&means_, &variances_, &shift_}) vector->assign(size, 0.0);
+  for (Flags* flags : {&groupMember_, &groupUsed_, &groupFrom_, &groupTo_, &active_}) {
+    flags->assign(size, 0);
+  }
+  valid_.assign(size, 1);
+  equation_ = std::make_unique<ZORLIEquation>(n);
+  n_ = n;
+  started_ = false;
+  return kDone;
+}
+
+// The mean of the values counted so far, 0.0 before the first.
+double ZORSPRegression::imputed(long i) const {
+  const double count = count_[ux(i)][ux(i)];
+  return count > 0.0 ? shift_[ux(i)] + means_[ux(i)] / count : 0.0;
+}
+
+// The sums are of the differences to the first row: with values far from 0, raw sums of squares
+// would cancel all the variation.
+void ZORSPRegression::addToCorrelation(double* row) {
+  if (n_ >= 1) {
+    for (long i = 0; i < n_; ++i) {
+      if (row[i] == DBL_MAX) row[i] = imputed(i);
+    }
+    if (!started_) {
+      for (long i = 0; i < n_; ++i) shift_[ux(i)] = row[i];
+      started_ = true;
+    }
+    for (long i = 0; i < n_; ++i) {
+      const double di = row[i] - shift_[ux(i)];
+      means_[ux(i)] += di;
+      count_[ux(i)][ux(i)] += 1.0;
+      cov_[ux(i)][ux(i)] += di * di;
+      for (long j = i + 1; j < n_; ++j) {
+        const double dj = row[j] - shift_[ux(j)];
+        count_[ux(i)][ux(j)] += 1.0;
+        if (dj != 0.0) cov_[ux(i)][ux(j)] += di * dj;
+      }
+    }
+  }
+  ++records_;
+}
+
+ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree) {
+  withConstant_ = withConstant;
+  if (degree < 1) degree = 1;
+  const double minimum = static_cast<double>(n_ / degree + withConstant);
+  if (static_cast<double>(records_) < minimum) {
+    statisticsTrace("End statistic - to few observations");
+    return statisticsError(regression::msg::kTooFewObservations, records_,
+                           n_ / degree + withConstant);
+  }
+  degree_ = degree;
+
+  // Unusable terms: constant columns, indicators of a single row, sums beyond range.
+  for (long i = 1; i < n_; ++i) {
+    const double count = count_[ux(i)][ux(i)];
+    const double s = shift_[ux(i)];
+    const double sumD = means_[ux(i)];
+    const double sum = sumD + count * s;
+    const double squares = cov_[ux(i)][ux(i)] + 2.0 * s * sumD + count * s * s;
+    const bool constant = cov_[ux(i)][ux(i)] == sumD * sumD / count;
+    if (squares == 1.0 || constant || std::fabs(sum) == DBL_MAX || !std::isfinite(sum)) {
+      valid_[ux(i)] = 0;
+      for (long j = 1; j < n_; ++j) {
+        cov_[ux(i)][ux(j)] = cov_[ux(j)][ux(i)] = 0.0;
+      }
+    }
+  }
+
+  // Covariances. Without a constant the cross products are taken around 0, not the means.
+  for (long i = 0; i < n_; ++i) {
+    if (valid_[ux(i)] == 0) continue;
+    for (long j = i; j < n_; ++j) {
+      if (valid_[ux(j)] == 0) continue;
+      double& cov = cov_[ux(i)][ux(j)];
+      const double count = count_[ux(i)][ux(j)];
+      if (count < minimum) {
+        cov = 0.0;
+        continue;
+      }
+      const double si = means_[ux(i)], sj = means_[ux(j)];
+      if (withConstant_ != 0) {
+        cov -= si * sj / count;
+      } else {
+        cov += shift_[ux(i)] * sj + shift_[ux(j)] * si + count * shift_[ux(i)] * shift_[ux(j)];
+      }
+      cov /= count - 1.0;
+      cov_[ux(j)][ux(i)] = cov;
+    }
+  }
+  for (long i = 0; i < n_; ++i) {
+    for (long j = 0; j < i; ++j) count_[ux(i)][ux(j)] = count_[ux(j)][ux(i)];
+    if (valid_[ux(i)] == 0) {
+      for (long j = 0; j < n_; ++j) cov_[ux(i)][ux(j)] = cov_[ux(j)][ux(i)] = 0.0;
+    }
+  }
+
+  // Means, variances, correlations.
+  for (long i = 0; i < n_; ++i) {
+    variances_[ux(i)] = cov_[ux(i)][ux(i)];
+    means_[ux(i)] = shift_[ux(i)] + means_[ux(i)] / count_[ux(i)][ux(i)];
+    for (long j = 0; j <= i; ++j) {
+      const double p = variances_[ux(j)] * variances_[ux(i)];
+      double& r = cor_[ux(j)][ux(i)];
+      if (p > 0.0) {
+        r = cov_[ux(j)][ux(i)] / std::sqrt(p);
+        if (std::fabs(r) > 0.998 && j != i && i > 0 && j > 0) {
+          statisticsTrace("High correlation for (", j, ",", i, ") cor = ", r);
+          if (std::fabs(cor_[ux(j)][0]) < std::fabs(cor_[ux(i)][0])) {
+            valid_[ux(j)] = 0;
+          } else {
+            valid_[ux(i)] = 0;
+          }
+        }
+        if (r > 1.0) r = 1.0;
+        if (r < -1.0) r = -1.0;
+      } else {
+        r = 0.0;
+      }
+      cor_[ux(i)][ux(j)] = r;
+    }
+  }
+  return kDone;
+}
+
+void ZORSPRegression::setGroup(long from, long to) {
+  if (from < 0 || from > n_) {
+    statisticsTrace("Error : FROM Group index too big");
+    return;
+  }
+  if (to < 0 || to > n_) {
+    statisticsTrace("Error : TO Group index too big");
+    return;
+  }
+  for (long c = from; c < to; ++c) {
+    groupMember_[ux(c)] = groupUsed_[ux(c)] = 1;
+    groupFrom_[ux(c)] = static_cast<int>(from);
+    groupTo_[ux(c)] = static_cast<int>(to);
+  }
+}
+
+long ZORSPRegression::isGroupMember(long i, long& from, long& to) const {
+  if (i < 0 || i >= n_ || groupMember_[ux(i)] == 0) return 0;
+  from = groupFrom_[ux(i)];
+  to = groupTo_[ux(i)];
+  return 1;
+}
+
+double ZORSPRegression::getGroupSignificance(long i) const {
+  long from = 0, to = 0;
+  if (isGroupMember(i, from, to) == 0) return equation_->fSignificance[i];
+  double sig = -1.0;
+  for (long c = from; c < to; ++c) {
+    if (isUsedGroupMember(c, active_) && equation_->fSignificance[c] > sig) {
+      sig = equation_->fSignificance[c];
+    }
+  }
+  return sig == -1.0 ? 1.0 : sig;
+}
+
+long ZORSPRegression::isActiveVariable(long i, const Flags& active, long& next) const {
+  long from = 0, to = 0;
+  if (isGroupMember(i, from, to) != 0) {
+    next = to;
+    for (long c = from; c < to; ++c) {
+      if (isUsedGroupMember(c, active)) return 1;
+    }
+    return 0;
+  }
+  next = i + 1;
+  return active[ux(i)] != 0 ? 1 : 0;
+}
+
+long ZORSPRegression::activateVariable(long i, Flags& active, const Flags& valid) {
+  long from = 0, to = 0;
+  if (isGroupMember(i, from, to) != 0) return activateVariableGroup(from, to, active, valid);
+  if (valid[ux(i)] == 0) return 0;
+  if (active[ux(i)] == 0) {
+    partial(i);
+    active[ux(i)] = 1;
+  } else {
+    statisticsTrace("Error: try to activate an active variable");
+  }
+  return 1;
+}
+
+long ZORSPRegression::activateVariable(long i, Flags& active, const Flags& valid, long& next) {
+  long from = 0, to = 0;
+  if (isGroupMember(i, from, to) != 0) {
+    next = to;
+    return activateVariableGroup(from, to, active, valid);
+  }
+  if (valid[ux(i)] == 0 || active[ux(i)] != 0) return 0;
+  partial(i);
+  active[ux(i)] = 1;
+  next = i + 1;
+  return 1;
+}
+
+long ZORSPRegression::activateVariableGroup(long from, long to, Flags& active, const Flags&) {
+  long swept = 0;
+  for (long c = from; c < to; ++c) {
+    if (groupUsed_[ux(c)] == 0) continue;
+    if (active[ux(c)] == 0) {
+      partial(c);
+      active[ux(c)] = 1;
+      swept = 1;
+    } else {
+      statisticsTrace("Error: try to activate an active variable of a group");
+      statisticsTrace("Group(", from, ", ", to, ")");
+    }
+  }
+  return swept;
+}
+
+void ZORSPRegression::deactivateVariable(long i, Flags& active, const Flags& valid) {
+  long from = 0, to = 0;
+  if (isGroupMember(i, from, to) != 0) {
+    deactivateVariableGroup(from, to, active, valid);
+  } else if (valid[ux(i)] == 0) {
+    active[ux(i)] = 0;
+  } else if (active[ux(i)] != 0) {
+    partial(i);
+    active[ux(i)] = 0;
+  } else {
+    statisticsTrace("Error: try to deactivate a none active variable");
+  }
+}
+
+void ZORSPRegression::deactivateVariableGroup(long from, long to, Flags& active, const Flags&) {
+  for (long c = from; c < to; ++c) {
+    if (groupUsed_[ux(c)] == 0) continue;
+    if (active[ux(c)] != 0) {
+      partial(c);
+      active[ux(c)] = 0;
+    } else {
+      statisticsTrace("Error: try to deactivate a none active variable of a group");
+    }
+  }
+}
+
+void ZORSPRegression::partial(long k) {
+  auto& r = cor_;
+  for (long j = 0; j < n_; ++j) variances_[ux(j)] = r[ux(k)][ux(j)];
+  const double d = variances_[ux(k)];
+  if (d == 0.0) return;
+  for (long i = 0; i < n_; ++i) {
+    if (i == k) continue;
+    const double rik = r[ux(i)][ux(k)];
+    for (long j = 0; j < n_; ++j) {
+      if (j == k) continue;
+      double& v = r[ux(i)][ux(j)];
+      v -= rik * variances_[ux(j)] / d;
+      if (std::fabs(v) <= 1e-18) v = v < 0.0 ? -1e-18 : 1e-18;
+    }
+  }
+  for (long i = 0; i < n_; ++i) {
+    if (i == k) continue;
+    r[ux(i)][ux(k)] = -r[ux(i)][ux(k)] / d;
+    r[ux(k)][ux(i)] = r[ux(k)][ux(i)] / d;
+  }
+  r[ux(k)][ux(k)] = 1.0 / d;
+}
+
+void ZORSPRegression::clearAnova() { anova_ = ZORLIAnova(); }
+
+ReturnCode ZORSPRegression::failAnova(const char* why) {
+  clearAnova();
+  statisticsTrace(why);
+  return anovaFailure();
+}
+
+ReturnCode ZORSPRegression::anovaFailure() {
+  return quiet_ ? kError : statisticsError(regression::msg::kAnovaNotComputed);
+}
+
+// The variances are the diagonal of the covariance matrix; the scratch row of the SWEEP operator
+// no longer holds them.
+ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
+  ZORLIEquation& e = *equation_;
+  long p = 0;
+  for (long i = 0; i < n_; ++i) {
+    e.coefficient[i] = e.stdError[i] = e.beta[i] = e.tValue[i] = e.fValue[i] = 0.0;
+    e.tSignificance[i] = e.fSignificance[i] = 1.0;
+    if (active[ux(i)] != 0) ++p;
+  }
+  // A model without terms predicts the target's mean.
+  if (withConstant_ != 0 && n_ > 0) e.coefficient[0] = means_[0];
+
+  const auto N = static_cast<double>(records_);
+  const auto variance = [this](long i) { return cov_[ux(i)][ux(i)]; };
+  anova_.total.sumOfSquares = (N - 1.0) * variance(0);
+  anova_.total.dOF = records_ - withConstant_;
+  anova_.residual.dOF = anova_.total.dOF - p;
+  anova_.regression.dOF = p;
+  if (anova_.residual.dOF < 1) {
+    statisticsTrace("ivAnova.residual.dOF < 1 ");
+    return anovaFailure();
+  }
+  const double u = cor_[0][0] > 1.0 ? 1.0 : cor_[0][0];
+  const double r2 = 1.0 - u;
+  const auto residualDOF = static_cast<double>(anova_.residual.dOF);
+  if (p > 0) {
+    anova_.regression.sumOfSquares = r2 * anova_.total.sumOfSquares;
+    anova_.regression.meanSquare = anova_.regression.sumOfSquares / static_cast<double>(p);
+  }
+  anova_.residual.sumOfSquares = std::fabs(u * anova_.total.sumOfSquares);
+  anova_.residual.meanSquare = anova_.residual.sumOfSquares / residualDOF;
+  anova_.squaredCor = r2;
+  const double q = u / residualDOF;
+  anova_.adjustedSquaredCor = 1.0 - q * static_cast<double>(anova_.total.dOF);
+  if (q < 1e-30 || anova_.squaredCor == 0.0) return failAnova("temp to small");
+
+  anova_.stdError = std::sqrt(anova_.residual.meanSquare);
+  anova_.scaledStdError =
+      anova_.stdError * std::sqrt(static_cast<double>(anova_.total.dOF / anova_.residual.dOF));
+  if (p > 0) {
+    anova_.regression.fValue = r2 / (static_cast<double>(p) * q);
+    anova_.regression.significance = 1.0 - fpcum(anova_.regression.fValue, p, anova_.residual.dOF);
+  }
+  anova_.multipleCor = std::sqrt(anova_.squaredCor);
+  if (withConstant_ != 0) e.stdError[0] = 1.0 / N;
+
+  for (long i = 1; i < n_; ++i) {
+    if (active[ux(i)] == 0) continue;
+    if (variance(i) == 0.0) {
+      e.fSignificance[i] = 1.0;
+      continue;
+    }
+    if (variance(i) < 1e-30) return failAnova("tempcovi to small ");
+    const double si = variance(i) * (N - 1.0);
+    e.coefficient[i] = cor_[ux(i)][0] * std::sqrt(anova_.total.sumOfSquares / si);
+    e.stdError[i] = std::sqrt(std::fabs(cor_[ux(i)][ux(i)]) / si) * anova_.stdError;
+    if (withConstant_ != 0) {
+      double a = 0.0;
+      for (long j = 1; j < n_; ++j) {
+        if (active[ux(j)] == 0 || variance(j) == 0.0) continue;
+        if (variance(j) < 1e-30) return failAnova("tempcovj to small ");
+        a += means_[ux(j)] * cor_[ux(i)][ux(j)] / std::sqrt(variance(j) * (N - 1.0));
+      }
+      e.coefficient[0] -= e.coefficient[i] * means_[ux(i)];
+      e.stdError[0] += means_[ux(i)] * a / std::sqrt(si);
+    }
+    e.tValue[i] = e.coefficient[i] / e.stdError[i];
+    e.fValue[i] = e.tValue[i] * e.tValue[i];
+    e.beta[i] = cor_[ux(i)][0];
+    e.fSignificance[i] = 1.0 - fpcum(e.fValue[i], 1, anova_.residual.dOF);
+    e.tSignificance[i] = e.fSignificance[i];
+  }
+  if (withConstant_ != 0) e.stdError[0] = anova_.stdError * std::sqrt(std::fabs(e.stdError[0]));
+  return kDone;
+}
+
+void ZORSPRegression::checkValidVariables(const Flags& active, const Flags& valid) const {
+  if (ZORMsg::cvTraceLevel() == 0) return;
+  for (long i = 0; i < n_; ++i) {
+    if (valid[ux(i)] != 0) continue;
+    if (active[ux(i)] != 0) {
+      statisticsTrace("Variable Index = ", i, " is not valid, but active");
+    } else {
+      statisticsTrace("Variable Index = ", i, " is not valid");
+    }
+  }
+}
+
+}  // namespace zor

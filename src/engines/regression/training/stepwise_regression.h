@@ -1,0 +1,131 @@
+// The computation of a linear or polynomial regression with stepwise term selection.
+//
+// A run feeds it one row of doubles per record: column 0 is the target, columns 1 to n-1 the
+// terms (powers of the numeric inputs, then the indicator columns of the categorical ones, in the
+// layout that the term table writer reads back). It accumulates sums and cross products, imputes a
+// missing value (DBL_MAX) with the running mean of its column, turns the sums into correlations,
+// and marks the columns that cannot take part in a model: constant ones, indicators of a single
+// row, and one of each pair correlated beyond 0.998.
+//
+// Terms enter and leave the model by the SWEEP operator on the correlation matrix: after the terms
+// of a model are swept in, R[0][0] is 1 - R squared, R[i][0] the standardized coefficient of term
+// i and R[i][i] the diagonal of the inverse correlation matrix of the swept terms. The indicator
+// columns of one categorical input form a group, which enters and leaves as a whole and leaves one
+// member out as the reference category. Four methods choose the terms: forward by R squared or by
+// adjusted R squared (each followed by backward elimination), stepwise by entry and removal
+// significance, or all usable terms.
+//
+// The sums are kept around the first row when the model has a constant, so that large offsets do
+// not cancel the variation. Memory is O(n^2), whatever the number of rows. One thread at a time.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "anacore/messages/return_code.h"
+#include "engines/regression/regression_records.h"
+
+namespace zor {
+
+enum class ZORRegressionMethod : int {
+  kRSquared = 1,
+  kAdjustedRSquared = 2,
+  kStepwise = 3,
+  kFull = 4,
+};
+
+class ZORSPRegression {
+ public:
+  using Flags = std::vector<int>;
+
+  ZORSPRegression() = default;
+  ZORSPRegression(const ZORSPRegression&) = delete;
+  ZORSPRegression& operator=(const ZORSPRegression&) = delete;
+
+  // Accumulation and correlation.
+  ReturnCode createCorrelation(long n);
+  // Missing entries (DBL_MAX) of the caller's row are overwritten with the imputed values.
+  void addToCorrelation(double* row);
+  ReturnCode calculateCorrelation(long withConstant, long degree);
+
+  // Term groups: columns from to to-1.
+  void setGroup(long from, long to);
+  long isGroupMember(long i, long& from, long& to) const;
+  double getGroupSignificance(long i) const;
+
+  // Activation; active and valid are normally the object's own flags.
+  long isActiveVariable(long i, const Flags& active, long& next) const;
+  long activateVariable(long i, Flags& active, const Flags& valid);
+  long activateVariable(long i, Flags& active, const Flags& valid, long& next);
+  long activateVariableGroup(long from, long to, Flags& active, const Flags& valid);
+  void deactivateVariable(long i, Flags& active, const Flags& valid);
+  void deactivateVariableGroup(long from, long to, Flags& active, const Flags& valid);
+  void saveCorMatrix() { savedCor_ = cor_; }
+  void restoreCorMatrix() { cor_ = savedCor_; }
+  // The SWEEP operator on pivot k.
+  void partial(long k);
+
+  // Statistics of the current model.
+  ReturnCode calcAnova(const Flags& active);
+
+  // Selection.
+  ReturnCode calculateRegression(int method, double enterLevel, double removeLevel);
+  void calculateGroupMembers(Flags& active, const Flags& valid);
+  ReturnCode rSquaredRegression(int useSquaredCor, Flags& active, const Flags& valid);
+  ReturnCode stepWiseRegression(double enterLevel, double removeLevel, Flags& active,
+                                const Flags& valid);
+  ReturnCode fullRegression(Flags& active, const Flags& valid);
+  ReturnCode getMostImportantVariable(Flags& active, const Flags& valid, long& index, double& sig);
+  void getSortedMostImportantVariables(long from, long to, Flags& active, const Flags& valid,
+                                       std::vector<double>& sig, std::vector<double>& squaredCor,
+                                       std::vector<int>& index);
+  void getLeastImportantVariable(const Flags& active, long& index, double& sig) const;
+
+  // Results.
+  Flags getActiveVariables() const { return active_; }
+  const Flags& activeVariables() const { return active_; }
+  const Flags& validVariables() const { return valid_; }
+  const Flags& groupUsed() const { return groupUsed_; }
+  double getCoefficient(long i) const { return equation_->coefficient[i]; }
+  const std::vector<double>& getMeans() const { return means_; }
+  const ZORLIEquation* getEquation() const { return equation_.get(); }
+  const ZORLIAnova& getAnova() const { return anova_; }
+  long getNumberOfColumns() const { return n_; }
+  long getNumberOfRecords() const { return records_; }
+  long getPolynomDegree() const { return degree_; }
+  double correlation(long i, long j) const { return cor_[ux(i)][ux(j)]; }
+
+  void checkValidVariables(const Flags& active, const Flags& valid) const;
+
+ private:
+  using Matrix = std::vector<std::vector<double>>;
+  static std::size_t ux(long i) { return static_cast<std::size_t>(i); }
+  double imputed(long i) const;
+  bool isUsedGroupMember(long c, const Flags& active) const {
+    return groupUsed_[ux(c)] != 0 && active[ux(c)] != 0;
+  }
+  ReturnCode failAnova(const char* why);
+  ReturnCode anovaFailure();
+  // The ANOVA of a trial, whose failure only means that the candidate is not taken: no message.
+  ReturnCode trialAnova(const Flags& active) {
+    quiet_ = true;
+    const ReturnCode code = calcAnova(active);
+    quiet_ = false;
+    return code;
+  }
+  void clearAnova();
+
+  std::unique_ptr<ZORLIEquation> equation_;
+  ZORLIAnova anova_;
+  long n_ = 0;
+  long records_ = 0;
+  long degree_ = 1;
+  long withConstant_ = 1;
+  bool started_ = false;
+  bool quiet_ = false;
+  Matrix savedCor_, cor_, cov_, count_;
+  std::vector<double> means_, variances_, shift_;
+  Flags groupMember_, groupUsed_, groupFrom_, groupTo_, active_, valid_;
+};
+
+}  // namespace zor

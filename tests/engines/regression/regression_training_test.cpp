@@ -1,0 +1,447 @@
+// The training half of the regression engine: the distribution functions, the statistics result
+// file, and runs from a table through the result file and its conversion to scores.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "anacore/messages/message_service.h"
+#include "engines/regression/legacy/regression_tables.h"
+#include "engines/regression/legacy/statistics_file.h"
+#include "engines/regression/regression_documents.h"
+#include "engines/regression/regression_engine.h"
+#include "engines/regression/training/distributions.h"
+#include "engines/regression/training/regression_run.h"
+#include "engines/regression/training/stat_utilities.h"
+#include "support/memory_table.h"
+#include "support/scratch_directory.h"
+
+namespace zor::test {
+namespace {
+
+TEST(Distributions, MatchPublishedValues) {
+  int err = 0;
+  const struct {
+    const char* what;
+    double value;
+    double expected;
+    double tolerance;
+  } cases[] = {
+      // Expected values from scipy.stats and scipy.special, or closed forms.
+      {"norpcum(0)", norpcum(0.0), 0.5, 1e-15},
+      {"norpcum(1.96)", norpcum(1.96), 0.9750021048517795, 1e-14},
+      {"erff(0)", erff(0.0), 1.0, 1e-15},
+      {"erff(0.5)", erff(0.5), 0.4795001221869535, 1e-14},
+      {"erff(-7)", erff(-7.0), 2.0, 0.0},
+      {"loggamma(1)", loggamma(1.0, &err), 0.0, 1e-14},
+      {"loggamma(0.5)", loggamma(0.5, &err), std::log(std::sqrt(M_PI)), 1e-9},
+      {"loggamma(7.3)", loggamma(7.3, &err), 7.147892523022249, 1e-9},
+      {"loggamma(20.5)", loggamma(20.5, &err), 40.8315009745308, 1e-9},
+      {"tpcum(1, 1)", tpcum(1.0, 1), 0.75, 1e-14},
+      {"tpcum(1, 2)", tpcum(1.0, 2), 0.5 + 1.0 / (2.0 * std::sqrt(3.0)), 1e-14},
+      {"tpcum(2, 5)", tpcum(2.0, 5), 0.9490302605850709, 1e-12},
+      {"fpcum(3, 2, 2)", fpcum(3.0, 2, 2), 0.75, 1e-14},
+      {"fpcum(3, 4, 7)", fpcum(3.0, 4, 7), 0.9025500163085979, 1e-12},
+      {"fpcum(2.5, 3, 30)", fpcum(2.5, 3, 30), 0.9215260420853613, 1e-12},
+      // Where the series underflows or the old cut-off gave 1.0.
+      {"fpcum(0.7, 1, 1e6)", fpcum(0.7, 1, 1000000), 0.5972161059487796, 1e-9},
+      {"fpcum(1, 800, 5000)", fpcum(1.0, 800, 5000), 0.5051860320255225, 1e-9},
+      {"fpoint(3, 4, 7)", fpoint(3.0, 4, 7), 1.0 - 0.9025500163085979, 1e-12},
+      {"chipcum(3.84, 1)", chipcum(3.84, 1, &err), 0.9499564787512949, 1e-8},
+      {"chipcum(4, 2)", chipcum(4.0, 2, &err), 1.0 - std::exp(-2.0), 1e-12},
+      {"chipcum(7, 5)", chipcum(7.0, 5, &err), 0.7793596920632894, 1e-8},
+      {"chipcum(15, 10)", chipcum(15.0, 10, &err), 0.8679381437122794, 1e-8},
+      {"chipcum(25, 9), quadrature", chipcum(25.0, 9, &err), 0.9970288195140824, 1e-4},
+      {"tdev(0.975, 1)", tdev(0.975, 1, &err), 12.7062047361747, 1e-9},
+      {"tdev(0.975, 10)", tdev(0.975, 10, &err), 2.2281388519649385, 1e-4},
+      {"tdev(0.025, 10)", tdev(0.025, 10, &err), -2.2281388519649385, 1e-4},
+      {"tdev(0.9, 3)", tdev(0.9, 3, &err), 1.637744357215907, 1e-3},
+      {"nordev(0.975)", nordev(0.975, &err), 1.959963984540054, 1e-11},
+      {"nordev(0.001)", nordev(0.001, &err), -3.090232306167813, 1e-11},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.what;
+
+  EXPECT_EQ((loggamma(0.0, &err), err), 1);
+  EXPECT_EQ((nordev(1.0, &err), err), 65);
+  EXPECT_EQ((tdev(0.5, 0, &err), err), 66);
+  double cache = 0.0;
+  EXPECT_EQ(cincbeta(2.0, 0.0, 0.3, 1e-14, &cache, &err), 0.0);
+}
+
+TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
+  EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -52), 2), 1);
+  EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -50), 2), 0);
+  // A negative number with a fraction is no integer either.
+  EXPECT_EQ(noninteger(-2.5), 1);
+  EXPECT_EQ(noninteger(-3.0), 0);
+  EXPECT_EQ(noninteger(40000.0), 1);
+  EXPECT_EQ(nonlong(40000.0), 0);
+  EXPECT_EQ(power(2.0, 10), 1024.0);
+  EXPECT_EQ(power(2.0, -2), 0.25);
+
+  ZORColumns m{{4.0, 2.0}, {7.0, 6.0}};  // Columns of [[4, 7], [2, 6]].
+  ZORColumns inv;
+  ASSERT_EQ(inverse(m, 0, 1, inv), 0);
+  EXPECT_NEAR(inv[0][0], 0.6, 1e-15);
+  EXPECT_NEAR(inv[1][0], -0.7, 1e-15);
+  EXPECT_NEAR(inv[0][1], -0.2, 1e-15);
+  EXPECT_NEAR(inv[1][1], 0.4, 1e-15);
+  ZORColumns singular{{1.0, 4.0, 7.0}, {2.0, 5.0, 8.0}, {3.0, 6.0, 9.0}};
+  EXPECT_EQ(inverse(singular, 0, 2, inv), 1);
+
+  const double x[] = {0, 3, 1, 3, 2};
+  long rank[5] = {};
+  ASSERT_EQ(RankVec(x, 1, 4, 1, rank), 0);
+  EXPECT_EQ(std::vector<long>(rank + 1, rank + 5), (std::vector<long>{3, 1, 4, 2}));
+  ASSERT_EQ(RankVec(x, 1, 4, 0, rank), 0);
+  EXPECT_EQ(std::vector<long>(rank + 1, rank + 5), (std::vector<long>{1, 4, 2, 3}));
+
+  std::vector<double> big(100000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<double>((i * 7919) % 1000);
+  sqsort(big.data(), 0, std::ssize(big) - 1, 1);
+  EXPECT_TRUE(std::is_sorted(big.begin(), big.end()));
+
+  double ties[] = {0, 5, 5, 7};
+  int err = 0;
+  EXPECT_EQ(Corr2Ties(ties, 3, &err), 6.0);
+  EXPECT_EQ(std::vector<double>(ties + 1, ties + 4), (std::vector<double>{1.5, 1.5, 3.0}));
+  const double g[] = {0, 2.0, DBL_MAX, 1.0, 2.0};
+  std::vector<double> values;
+  std::vector<long> counts;
+  EXPECT_EQ(gather(g, 4, values, counts), 2);
+  EXPECT_EQ(values, (std::vector<double>{0.0, 1.0, 2.0}));
+  EXPECT_EQ(counts, (std::vector<long>{0, 1, 2}));
+
+  const double y[] = {0, 1, 2, 3, 5};
+  const int levels[] = {2, 2};
+  ZORFactorialAnova a;
+  ASSERT_EQ(aovcalc(y, 2, levels, a), 0);
+  EXPECT_EQ(a.labels, (std::vector<std::string>{"", "A", "B", "AB", "AB"}));
+  EXPECT_EQ(a.ss, (std::vector<double>{0.0, 2.25, 6.25, 0.25, 8.75}));
+  EXPECT_EQ(a.dof, (std::vector<long>{0, 1, 1, 1, 3}));
+  EXPECT_EQ(a.mean, 2.75);
+  EXPECT_EQ(a.correction, 30.25);
+  // Labels of many factors do not overflow.
+  std::vector<int> twos(13, 2);
+  std::vector<double> cells(8193, 1.0);
+  ASSERT_EQ(aovcalc(cells.data(), 13, twos.data(), a), 0);
+  EXPECT_EQ(a.labels.back(), "ABCDEFGHIJKLM");
+}
+
+// Least squares by the normal equations of the centred data, solved by Gaussian elimination: an
+// independent way to the figures that the stepwise computation must reach.
+std::vector<double> leastSquares(const std::vector<std::vector<double>>& x,
+                                 const std::vector<double>& y) {
+  const std::size_t n = x.size(), p = x[0].size();
+  std::vector<double> mx(p, 0.0);
+  double my = 0.0;
+  for (std::size_t r = 0; r < n; ++r) {
+    my += y[r] / static_cast<double>(n);
+    for (std::size_t j = 0; j < p; ++j) mx[j] += x[r][j] / static_cast<double>(n);
+  }
+  std::vector<std::vector<double>> a(p, std::vector<double>(p + 1, 0.0));
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t i = 0; i < p; ++i) {
+      for (std::size_t j = 0; j < p; ++j) a[i][j] += (x[r][i] - mx[i]) * (x[r][j] - mx[j]);
+      a[i][p] += (x[r][i] - mx[i]) * (y[r] - my);
+    }
+  }
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t k = i + 1; k < p; ++k) {
+      const double f = a[k][i] / a[i][i];
+      for (std::size_t j = i; j <= p; ++j) a[k][j] -= f * a[i][j];
+    }
+  }
+  std::vector<double> b(p + 1, 0.0);
+  for (std::size_t i = p; i-- > 0;) {
+    double s = a[i][p];
+    for (std::size_t j = i + 1; j < p; ++j) s -= a[i][j] * b[j + 1];
+    b[i + 1] = s / a[i][i];
+  }
+  b[0] = my;
+  for (std::size_t j = 0; j < p; ++j) b[0] -= b[j + 1] * mx[j];
+  return b;
+}
+
+// A deterministic noise in [-0.5, 0.5).
+double noise(long i) { return static_cast<double>((i * 7919 + 13) % 1000) / 1000.0 - 0.5; }
+
+struct Trained {
+  ReturnCode code;
+  std::string document;  // Empty unless the conversion succeeded.
+};
+
+class RegressionRunTest : public ::testing::Test {
+ protected:
+  Trained train(MemoryTable& table, const std::string& target, const NameList& inputs,
+                ZORRegressionMethod method = ZORRegressionMethod::kFull, long degree = 1) {
+    ZORRegressionParameters p;
+    p.pcvDataSourceInput = &table;
+    p.pcvTargetField = target;
+    p.pcvInputFields = inputs;
+    p.cvMethod = method;
+    p.cvPolynomDegree = degree;
+    p.pcvResultFile = scratch_.path("model.res");
+    Trained trained{zorTrainRegression(p), {}};
+    if (trained.code < 0) return trained;
+    const std::string pmml = scratch_.path("model.xml");
+    if (zorLinPolyRegConvertV6XML(p.pcvResultFile.c_str(), pmml.c_str()) == kDone) {
+      trained.document = scratch_.read("model.xml");
+    }
+    return trained;
+  }
+
+  double score(const std::string& document, const std::string& record) {
+    ImageText text(document);
+    void* handle = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_openL(&text.data, nullptr, &text.context, &handle), kDone);
+    ZORModelPredictedValue* result = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_fetch(handle, record.c_str(), &result), kDone);
+    const double value = result != nullptr ? result->predictedValue.value_or(DBL_MIN) : DBL_MIN;
+    zorLinPolyRegApply_close(handle);
+    return value;
+  }
+
+  ZORMsg messages_;
+  ZORMsg::Scope scope_{messages_};
+  ScratchDirectory scratch_;
+};
+
+// y = 3 + 2 x1 - x2 (+ x1 squared) + an effect of the category, with noise.
+struct Data {
+  std::vector<Row> rows;
+  std::vector<std::vector<double>> x;  // Terms for the independent fit.
+  std::vector<double> y;
+};
+
+Data makeData(long n, long degree, bool withCategory) {
+  Data d;
+  const char* categories[] = {"north", "south", "east"};
+  const double effects[] = {0.0, 5.0, 2.0};
+  for (long i = 0; i < n; ++i) {
+    const double x1 = static_cast<double>(i % 17) - 8.0;
+    const double x2 = static_cast<double>((i * 5) % 11);
+    const long c = (i * 3 + i / 7) % 3;
+    double y = 3.0 + 2.0 * x1 - x2 + noise(i);
+    std::vector<double> terms{x1, x2};
+    if (degree > 1) {
+      y += 0.5 * x1 * x1;
+      terms.push_back(x1 * x1);
+      terms.push_back(x2 * x2);
+    }
+    if (withCategory) {
+      y += effects[c];
+      // The engine leaves out the indicator least significant alone; for the independent fit
+      // any reference gives the same predictions.
+      terms.push_back(c == 1 ? 1.0 : 0.0);
+      terms.push_back(c == 2 ? 1.0 : 0.0);
+    }
+    d.rows.push_back({x1, x2, std::string(categories[c]), y});
+    d.x.push_back(terms);
+    d.y.push_back(y);
+  }
+  return d;
+}
+
+MemoryTable tableOf(const Data& d) {
+  return MemoryTable({{"x1", ZOR_FieldType::kContinuous},
+                      {"x2", ZOR_FieldType::kContinuous},
+                      {"region", ZOR_FieldType::kCategorical},
+                      {"y", ZOR_FieldType::kContinuous}},
+                     d.rows);
+}
+
+TEST_F(RegressionRunTest, ScoresAsLeastSquaresForLinearPolynomialAndStepwiseModels) {
+  const struct {
+    const char* what;
+    long degree;
+    ZORRegressionMethod method;
+    const char* modelType;
+  } cases[] = {
+      {"linear", 1, ZORRegressionMethod::kFull, "linearRegression"},
+      {"polynomial", 2, ZORRegressionMethod::kFull, "stepwisePolynomialRegression"},
+      {"stepwise", 1, ZORRegressionMethod::kStepwise, "linearRegression"},
+  };
+  for (const auto& c : cases) {
+    const Data d = makeData(200, c.degree, true);
+    MemoryTable table = tableOf(d);
+    const Trained trained = train(table, "y", {"x1", "x2", "region"}, c.method, c.degree);
+    ASSERT_EQ(trained.code, kDone) << c.what;
+    ASSERT_FALSE(trained.document.empty()) << c.what;
+    EXPECT_NE(trained.document.find(c.modelType), std::string::npos) << c.what;
+    EXPECT_NE(trained.document.find("CategoricalPredictor"), std::string::npos) << c.what;
+
+    const std::vector<double> b = leastSquares(d.x, d.y);
+    for (long i = 0; i < 12; ++i) {
+      const auto& row = d.rows[static_cast<std::size_t>(i)];
+      const std::vector<double>& t = d.x[static_cast<std::size_t>(i)];
+      double expected = b[0];
+      for (std::size_t j = 0; j < t.size(); ++j) expected += b[j + 1] * t[j];
+      const double got =
+          score(trained.document,
+                record({num("x1", std::get<double>(row[0])), num("x2", std::get<double>(row[1])),
+                        str("region", std::get<std::string>(row[2]))}));
+      EXPECT_NEAR(got, expected, 1e-9 * std::fabs(expected)) << c.what << " row " << i;
+    }
+  }
+}
+
+TEST_F(RegressionRunTest, KeepsACategoricalInputOfTwoValues) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 60; ++i) {
+    const bool yes = (i * 7) % 3 == 0;
+    rows.push_back({std::string(yes ? "yes" : "no"), (yes ? 10.0 : 4.0) + noise(i)});
+  }
+  MemoryTable table({{"flag", ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}},
+                    rows);
+  const Trained trained = train(table, "y", {"flag"});
+  ASSERT_EQ(trained.code, kDone);
+  double yesMean = 0.0, noMean = 0.0;
+  long yesCount = 0;
+  for (long i = 0; i < 60; ++i) {
+    const double y = std::get<double>(rows[static_cast<std::size_t>(i)][1]);
+    if (std::get<std::string>(rows[static_cast<std::size_t>(i)][0]) == "yes") {
+      yesMean += y, ++yesCount;
+    } else {
+      noMean += y;
+    }
+  }
+  yesMean /= static_cast<double>(yesCount);
+  noMean /= static_cast<double>(60 - yesCount);
+  EXPECT_NEAR(score(trained.document, record({str("flag", "yes")})), yesMean, 1e-9);
+  EXPECT_NEAR(score(trained.document, record({str("flag", "no")})), noMean, 1e-9);
+}
+
+TEST_F(RegressionRunTest, FindsTheSlopeOfValuesFarFromZero) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 50; ++i) {
+    const double x = 1e9 + 0.1 * static_cast<double>(i);
+    rows.push_back({x, 10.0 * 0.1 * static_cast<double>(i) + 7.0 + noise(i) * 1e-3});
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"x"});
+  ASSERT_EQ(trained.code, kDone);
+  const double at0 = score(trained.document, record({num("x", 1e9)}));
+  const double at1 = score(trained.document, record({num("x", 1e9 + 1.0)}));
+  EXPECT_NEAR(at1 - at0, 10.0, 1e-3);
+}
+
+TEST_F(RegressionRunTest, PredictsTheMeanWhenNoTermIsSignificant) {
+  std::vector<Row> rows;
+  double mean = 0.0;
+  for (long i = 0; i < 40; ++i) {
+    const double y = 100.0 + noise(i / 2);  // Both values of x see the same targets.
+    rows.push_back({static_cast<double>(i % 2), y});
+    mean += y / 40.0;
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"x"}, ZORRegressionMethod::kStepwise);
+  ASSERT_EQ(trained.code, kDone);
+  EXPECT_NEAR(score(trained.document, record({num("x", 1.0)})), mean, 1e-9);
+}
+
+TEST_F(RegressionRunTest, RefusesA33rdCategory) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 66; ++i) {
+    rows.push_back({"v" + std::to_string(i % 33), static_cast<double>(i) + noise(i)});
+  }
+  MemoryTable table({{"c", ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  EXPECT_LT(train(table, "y", {"c"}).code, 0);
+  EXPECT_EQ(messages_.pending().number, 7281);
+  EXPECT_EQ(messages_.pending().tokens, (Tokens{"c", "v32"}));
+}
+
+TEST_F(RegressionRunTest, KeepsUtf8NamesAndAOneTermModelThroughTheResultFile) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 30; ++i) {
+    rows.push_back({static_cast<double>(i), 2.5 * static_cast<double>(i) + 1.0 + noise(i)});
+  }
+  const std::string name = "größe, in €";
+  MemoryTable table({{name, ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {name});
+  ASSERT_EQ(trained.code, kDone);
+  ASSERT_FALSE(trained.document.empty());
+  std::vector<std::vector<double>> x;
+  std::vector<double> y;
+  for (const Row& r : rows) {
+    x.push_back({std::get<double>(r[0])});
+    y.push_back(std::get<double>(r[1]));
+  }
+  const std::vector<double> b = leastSquares(x, y);
+  EXPECT_NEAR(score(trained.document, record({num(name, 4.0)})), b[0] + 4.0 * b[1], 1e-9);
+}
+
+TEST(StatisticsFile, RefusesTermTablesThatDoNotFit) {
+  ZORMsg messages;
+  ZORMsg::Scope scope(messages);
+  ScratchDirectory scratch;
+  const auto file = [&](const std::string& exponent) {
+    return scratch.write("bad.res",
+                         "STAT Statistic result,string,STAT Linear regression result\n"
+                         "LINR dependent variable name,string,y\n"
+                         "LINR matrix names,array,string,1\nx\n"
+                         "LINR matrix,matrix,real,1,5\n1,0,0,0,0\n"
+                         "LINR field name of variable,array,string,1\nx\n"
+                         "LINR member name of variable,array,string,1\n,\n"
+                         "LINR type of variable,array,int,1\n0\n"
+                         "LINR exponent of variable,array,int,1\n" +
+                             exponent + "\nEnd of linear regression result,int,0\n");
+  };
+  for (const char* exponent : {"0", "-3", "500"}) {
+    const std::string path = file(exponent);
+    EXPECT_EQ(zorLinPolyRegConvertV6XML(path.c_str(), scratch.path("out.xml").c_str()), kError)
+        << exponent;
+    EXPECT_EQ(messages.pending().number, 2038) << exponent;
+  }
+  // Without a Durbin-Watson pair the figures are zeros, and the model converts.
+  const std::string good = file("2");
+  ASSERT_EQ(zorLinPolyRegConvertV6XML(good.c_str(), scratch.path("out.xml").c_str()), kDone);
+  EXPECT_NE(scratch.read("out.xml").find("exponent=\"2\""), std::string::npos);
+  EXPECT_EQ(
+      zorLinPolyRegConvertV6XML(scratch.path("none.res").c_str(), scratch.path("out.xml").c_str()),
+      kError);
+  EXPECT_EQ(messages.pending().number, 2038);
+}
+
+TEST(StatisticsFile, ReadsBackWhatItWrites) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.path("values.res");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(path), kDone);
+    out.writeToken("texts", std::vector<std::string>{"a,b", "", "c:.:d"});
+    out.writeToken("one empty", std::vector<std::string>{""});
+    out.writeToken("real", 0.1);
+    out.writeToken("none", std::vector<double>{});
+    out.writeToken("end", 7L);
+  }
+  ZORCfInFile in;
+  ASSERT_EQ(in.open(path), kDone);
+  std::string key;
+  std::vector<std::string> texts;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a,b", "", "c,d"}));
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "one empty");
+  in.readTokenValue(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{""}));
+  double real = 0.0;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(real);
+  EXPECT_EQ(real, 0.1);
+  std::vector<double> none{1.0};
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(none);
+  EXPECT_TRUE(none.empty());
+  long end = 0;
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "end");
+  in.readTokenValue(end);
+  EXPECT_EQ(end, 7);
+}
+
+}  // namespace
+}  // namespace zor::test

@@ -1,0 +1,10 @@
+// The kinds that the driver offers, each defined in a file of its own.
+#pragma once
+
+#include "zormine/mining_run.h"
+
+namespace zor::tool {
+
+RunKind regressionKind();
+
+}  // namespace zor::tool
