@@ -53,10 +53,12 @@ class BackPropNetwork final : public PYXObject {
   std::string architectureText() const;
 
   // Layer 1 is the first after the inputs; the last is the output layer.
-  std::span<double> weights(long layer) { return weights_[layer - 1].values(); }
-  std::span<const double> weights(long layer) const { return weights_[layer - 1].values(); }
-  std::span<double> biases(long layer) { return biases_[layer - 1].values(); }
-  std::span<const double> biases(long layer) const { return biases_[layer - 1].values(); }
+  std::span<double> weights(long layer) { return weights_[bufferIndex(layer)].values(); }
+  std::span<const double> weights(long layer) const {
+    return weights_[bufferIndex(layer)].values();
+  }
+  std::span<double> biases(long layer) { return biases_[bufferIndex(layer)].values(); }
+  std::span<const double> biases(long layer) const { return biases_[bufferIndex(layer)].values(); }
 
   PYXFloatBuffer& inputBuffer() { return input_; }
 
@@ -102,6 +104,10 @@ class BackPropNetwork final : public PYXObject {
   void initializeWeights();
 
  private:
+  // The output layer's buffers come last, whatever the number of hidden layers.
+  std::size_t bufferIndex(long layer) const {
+    return layer == static_cast<long>(sizes_.size()) - 1 ? kMaxHiddenLayers : layer - 1;
+  }
   bool configure();
   void backward(std::span<const double> target);
   // Moves every weight and bias against the deltas of backward(), with momentum.

@@ -53,13 +53,13 @@ std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failu
     }
     return nullptr;
   }
-  if (*typeId == pyx::kConnection) {
-    if (!PYXConnection__restore(in)) failure = "a connection record is truncated";
-    return nullptr;
-  }
   std::string name;
   if (!stream::readWord(in, name)) {
     failure = "the record of type " + std::to_string(*typeId) + " has no name";
+    return nullptr;
+  }
+  if (*typeId == pyx::kConnection) {
+    if (!PYXConnection__restore(in)) failure = "the connection record " + name + " is truncated";
     return nullptr;
   }
   std::unique_ptr<PYXObject> object = newObject(*typeId, name);
