@@ -1,0 +1,102 @@
+#include "engines/neural/agent.h"
+
+#include <sstream>
+
+#include "engines/neural/neural_model.h"
+#include "neurokit/object_stream.h"
+
+namespace zor {
+
+ZORRAgent::ZORRAgent(std::string name) : PYXAgent(std::move(name), kTypeId) {
+  registerParameter(normalizeData_);
+  PYXObject::setErrHandler(ZORR_errorHandler);
+  setStatus(kCreated);
+}
+
+void ZORR_errorHandler(long code, const std::vector<std::string>& texts) {
+  Tokens tokens(texts.begin(), texts.begin() + std::min<std::size_t>(texts.size(), 5));
+  ZORMsg::getInstance().iexception(kError, ZOR_Component::kMining, code, std::move(tokens));
+}
+
+int ZORRAgent::restore(std::istream& in) {
+  failure_.clear();
+  if (!in.good() && !in.eof()) {
+    failure_ = "the stream cannot be read";
+    return 0;
+  }
+  if (restoreOwnRecord(in) != 1) {
+    failure_ = "the agent's own record is missing or malformed";
+    return 0;
+  }
+  while (!stream::atEnd(in)) {
+    std::unique_ptr<PYXObject> object = CreateZORRObject(in, failure_);
+    if (!failure_.empty()) return 0;
+    if (object != nullptr && !objects().append(object)) {
+      failure_ =
+          "the stream holds more than " + std::to_string(PYXObjectList::kCapacity) + " objects";
+      return 0;
+    }
+  }
+  return 1;
+}
+
+ReturnCode ZORRAgent::restoreAgentStream(std::istream& in, std::string_view resultFile) {
+  if (restore(in) == 1) return kDone;
+  return miningError(neural::msg::kAgentNotRestored, failure_, getName(), resultFile);
+}
+
+ReturnCode ZORRAgent::restoreFromDocument(const ZORDOMDocument& document) {
+  const std::optional<std::string> section = getnewV6Section(document);
+  if (!section) {
+    return miningError(neural::msg::kAgentNotRestored,
+                       "the model document has no Extension / X-ZORCheckSection", getName(), "");
+  }
+  std::istringstream in(*section);
+  return restoreAgentStream(in, "");
+}
+
+std::optional<std::string> getnewV6Section(const ZORDOMDocument& document) {
+  const DOM_Element section = document.getUniqueElementByTagName("X-ZORCheckSection");
+  if (!section) return std::nullopt;
+  return section.getText();
+}
+
+void ZORRAgent::setInputFields(const FieldList& fields, int normalize) {
+  setInputOutputFields(fields, normalize, nullptr, 0);
+}
+
+void ZORRAgent::setInputOutputFields(const FieldList& fields, int normalize, ZORField* outField,
+                                     int normalizeOut) {
+  myModel()->setInputOutputFields(fields, normalize, outField, normalizeOut);
+  setStatus(kReady);
+}
+
+// Training adds its look-aside buffer and sample filter above the normalisation filter here.
+ReturnCode ZORRAgent::openDataInput() {
+  const ZORRModel& model = *myModel();
+  if (model.normalize == 0) {
+    if (checkNormTypes() < 0) return kError;
+  } else {
+    filter_ = std::make_unique<ZORRNormalizeDataFilter>(*baseInput);
+    filter_->setOutlierTreatment(model.outlierTreatment);
+    filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
+                                  model.normalizeOut);
+    top = filter_.get();
+  }
+  return top->open();
+}
+
+ReturnCode ZORRAgent::checkNormTypes() const {
+  const ZORRModel& model = *myModel();
+  if (model.normalize != 0) return kDone;
+  ReturnCode code = kDone;
+  for (const ZORField* field : model.inputFields) {
+    const long categories = static_cast<long>(field->newCategoryRange().size());
+    if (field->isCategorical() && categories > 2) {
+      code = miningError(neural::msg::kCategoricalNotNormalized, field->getName(), categories);
+    }
+  }
+  return code;
+}
+
+}  // namespace zor

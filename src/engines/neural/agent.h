@@ -1,0 +1,87 @@
+// The base of the three neural agents. An agent holds the runtime objects restored from the saved
+// stream of a model (the import object, filters, the network), its model (the fields and their
+// normalisation), and the record pipeline: the base input, then the normalisation filter, whose
+// top the engines read records from.
+//
+// The agent owns its objects, its model (through the subclass) and its filter; the base input is
+// borrowed. The saved stream carries the agent's "NormalizeData" flag, so a model trained without
+// normalisation is scored without it; a stream that lacks it is normalised. One thread at a time.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "anacore/data/data_input.h"
+#include "anacore/messages/message_service.h"
+#include "anacore/messages/return_code.h"
+#include "anacore/xml/dom_document.h"
+#include "engines/neural/messages.h"
+#include "engines/neural/normalize_filter.h"
+#include "neurokit/agent.h"
+
+namespace zor {
+
+class ZORRModel;
+
+class ZORRAgent : public PYXAgent {
+ public:
+  static constexpr long kTypeId = 1122;
+
+  explicit ZORRAgent(std::string name);
+
+  // 1 when the agent and every object of the stream were restored, else 0 with restoreFailure()
+  // saying why. A record that does not restore, an unknown type id and an eleventh object fail.
+  int restore(std::istream& in) override;
+  const std::string& restoreFailure() const { return failure_; }
+
+  virtual ZORRModel* myModel() const = 0;
+
+  void setInputFields(const FieldList& fields, int normalize);
+  void setInputOutputFields(const FieldList& fields, int normalize, ZORField* outField,
+                            int normalizeOut);
+  ReturnCode openDataInput();
+  ReturnCode checkNormTypes() const;
+
+  long normalizeData() const { return normalizeData_.getDiscrete(); }
+  void setNormalizeData(long flag) { normalizeData_.setDiscrete(flag); }
+
+  ZORDataInput* baseInput = nullptr;
+  ZORDataInput* top = nullptr;
+  long inputSize = -1;
+  ZORRNormalizeDataFilter* normalizationFilter() const { return filter_.get(); }
+
+ protected:
+  // Restores the stream, raising 4002 on failure. `resultFile` names the source in the message.
+  ReturnCode restoreAgentStream(std::istream& in, std::string_view resultFile);
+  // The same for the stream kept in a model document.
+  ReturnCode restoreFromDocument(const ZORDOMDocument& document);
+  // The restored object of that name and class, or null with message 4003 raised.
+  template <typename T>
+  T* requireObject(std::string_view name, std::string_view kind) const;
+
+ private:
+  PYXDiscreteParameter normalizeData_{"NormalizeData", 1220, 1, 0, 1};
+  std::unique_ptr<ZORRNormalizeDataFilter> filter_;
+  std::string failure_;
+};
+
+// The text of the document's Extension / X-ZORCheckSection, or nothing when it has none.
+std::optional<std::string> getnewV6Section(const ZORDOMDocument& document);
+
+// Creates the next object of a saved stream by its type id, with its data restored. Null for a
+// connection or header record, and for the end of the stream; `failure` is set when the record
+// cannot be used.
+std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failure);
+
+// Raises a runtime error as a message of the mining engines.
+void ZORR_errorHandler(long code, const std::vector<std::string>& texts);
+
+template <typename T>
+T* ZORRAgent::requireObject(std::string_view name, std::string_view kind) const {
+  T* object = find<T>(name);
+  if (object == nullptr) miningError(neural::msg::kObjectMissing, getName(), name, kind);
+  return object;
+}
+
+}  // namespace zor

@@ -1,0 +1,19 @@
+// The numbers of the neural layer's and the neural engines' messages. Their texts are in
+// messages.msg.
+#pragma once
+
+namespace zor::neural::msg {
+
+enum : long {
+  kAgentNotRestored = 4002,
+  kObjectMissing = 4003,
+  kSizesDiffer = 4004,
+  kNoHandle = 4006,
+  kOutputNotNormalized = 4007,
+  kClusterWithoutUnit = 4008,
+  kTrace = 4403,
+  kModelNotLoaded = 4405,
+  kCategoricalNotNormalized = 4442,
+};
+
+}  // namespace zor::neural::msg

@@ -1,0 +1,117 @@
+#include "engines/neural/neural_results.h"
+
+#include <sstream>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/messages/messages.h"
+#include "anacore/xml/pmml.h"
+#include "engines/neural/agent.h"
+#include "engines/neural/neural_model.h"
+
+namespace zor {
+
+void writeCheckSection(ZORUXMLostream& xml, const ZORRModel* model) {
+  if (model == nullptr || model->agent == nullptr) return;
+  std::ostringstream stream;
+  model->agent->save(stream);
+  xml.startElem("Extension").startElem("X-ZORCheckSection");
+  xml.writeCDATA(stream.view());
+  xml.endElem().endElem();
+}
+
+ReturnCode ZORDNeuralPredictionResult::findTarget() {
+  const ZORField* target = findFieldByIndicator(usage::kPredicted);
+  if (target == nullptr) return kError;
+  predictedFieldName_ = target->getName();
+  return kDone;
+}
+
+ReturnCode ZORDNeuralPredictionResult::loadResults(const ZORDOMDocument& document) {
+  if (const ReturnCode code = ZORDBasicDescrStatsResult::loadResults(document); code < 0) {
+    return code;
+  }
+  const DOM_Element network = document.getUniqueElementByTagName("NeuralNetwork");
+  if (!network || !network.getAttributeValue("modelName")) return kError;
+  return findTarget();
+}
+
+ReturnCode ZORDNeuralPredictionResult::loadOldResult(std::istream& in, std::string_view path) {
+  const ReturnCode code = load(in, path);
+  return code < 0 ? code : findTarget();
+}
+
+void ZORDNeuralPredictionResult::writePMMLFooterExtensions(ZORUXMLostream& xml) const {
+  writeCheckSection(xml, model);
+}
+
+ZORField* ZORDNeuralClassificationResult::findClassField() const {
+  ZORField* field = findFieldByIndicator(usage::kClass);
+  return field != nullptr ? field : findFieldByIndicator(usage::kPredicted);
+}
+
+ReturnCode ZORDNeuralClassificationResult::findTarget() {
+  const ZORField* target = findClassField();
+  if (target == nullptr) return kError;
+  setClassFieldName(target->getName());
+  return kDone;
+}
+
+ReturnCode ZORDNeuralClassificationResult::loadResults(const ZORDOMDocument& document) {
+  if (const ReturnCode code = ZORDClassificationResult::loadResults(document); code < 0) {
+    return code;
+  }
+  const DOM_Element network = document.getUniqueElementByTagName("NeuralNetwork");
+  if (!network || !network.getAttributeValue("modelName")) return kError;
+  return findTarget();
+}
+
+ReturnCode ZORDNeuralClassificationResult::loadOldResult(std::istream& in, std::string_view path) {
+  const ReturnCode code = load(in, path);
+  return code < 0 ? code : findTarget();
+}
+
+void ZORDNeuralClassificationResult::writePMMLFooterExtensions(ZORUXMLostream& xml) const {
+  writeCheckSection(xml, model);
+}
+
+void ZORDNeuralClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const {
+  xml.writeAttr("modelClass", "centerBased").writeAttr("numberOfClusters", clusters_.size());
+}
+
+ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
+  xml.startElem("ComparisonMeasure").writeAttr("kind", "distance");
+  xml.startElem("squaredEuclidean").endElem().endElem();
+  if (!centerFields_.empty()) {
+    xml.startElem("CenterFields");
+    for (const ZORDNormalizedField& field : centerFields_) field.writeNormalizedField(xml);
+    xml.endElem();
+  }
+  for (const ZORDNeuralCluster& cluster : clusters_) {
+    xml.startElem("Cluster").writeAttr("name", cluster.name).writeAttr("x-unit", cluster.unit);
+    if (!cluster.centre.empty()) writeArray(xml, cluster.centre);
+    xml.endElem();
+  }
+  return kDone;
+}
+
+ReturnCode ZORDNeuralClusteringResult::loadModelXML(DOM_Element model) {
+  clusters_.clear();
+  for (const DOM_Element element : model.getElementChildrenWithName("Cluster")) {
+    ZORDNeuralCluster& cluster = clusters_.emplace_back();
+    cluster.name = element.getAttributeValue("name").value_or(std::to_string(clusters_.size()));
+    const std::optional<long> unit = element.getIntegerAttribute("x-unit");
+    cluster.unit = unit.value_or(static_cast<long>(clusters_.size()) - 1);
+    if (const DOM_Element array = element.getFirstElementChildWithName("Array")) {
+      auto centre = readRealArray(array);
+      if (!centre) return fileError(msg::kBadElement, "Cluster", "Array");
+      cluster.centre = std::move(*centre);
+    }
+  }
+  return kDone;
+}
+
+void ZORDNeuralClusteringResult::writePMMLFooterExtensions(ZORUXMLostream& xml) const {
+  writeCheckSection(xml, model);
+}
+
+}  // namespace zor

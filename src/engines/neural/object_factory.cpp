@@ -1,0 +1,75 @@
+// The objects of a saved stream, created by their type ids.
+
+#include "anacore/text/numbers.h"
+#include "engines/neural/agent.h"
+#include "engines/neural/import_object.h"
+#include "engines/neural/time_series_filter.h"
+#include "neurokit/object_stream.h"
+
+namespace zor {
+namespace {
+
+constexpr std::string_view kHeaderWord = "V3R1M00594";
+
+// A header record: the word, a count n, the rest of its line and 2n further lines.
+void skipHeader(std::istream& in) {
+  long lines = 0;
+  if (!stream::readLong(in, lines) || lines < 0) return;
+  std::string line;
+  std::getline(in, line);
+  for (long i = 0; i < 2 * lines && std::getline(in, line); ++i) {
+  }
+}
+
+std::unique_ptr<PYXObject> newObject(long typeId, std::string name) {
+  switch (typeId) {
+    case ZORRImport::kTypeId:
+      return std::make_unique<ZORRImport>(std::move(name));
+    case ZORRFilter::kTypeId:
+      return std::make_unique<ZORRFilter>(std::move(name));
+    case ZORRTimeSeriesFilter::kTypeId:
+      return std::make_unique<ZORRTimeSeriesFilter>(std::move(name));
+    default:
+      return NewPYXObject(typeId, std::move(name));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failure) {
+  std::string word;
+  if (!stream::readWord(in, word)) {
+    if (!stream::atEnd(in)) failure = "a record does not begin with a type id";
+    return nullptr;
+  }
+  const std::optional<long> typeId = zorStringToInteger(word);
+  if (!typeId) {
+    // A header of another version makes no object, and reading goes on after its count.
+    if (word == kHeaderWord) {
+      skipHeader(in);
+    } else {
+      long ignored = 0;
+      stream::readLong(in, ignored);
+    }
+    return nullptr;
+  }
+  std::string name;
+  if (!stream::readWord(in, name)) {
+    failure = "the record of type " + std::to_string(*typeId) + " has no name";
+    return nullptr;
+  }
+  if (*typeId == pyx::kConnection) {
+    if (!PYXConnection__restore(in)) failure = "the connection record " + name + " is truncated";
+    return nullptr;
+  }
+  std::unique_ptr<PYXObject> object = newObject(*typeId, name);
+  if (object == nullptr) {
+    failure = "the object " + name + " has the unknown type " + std::to_string(*typeId);
+  } else if (object->restore(in) != 1) {
+    failure = "the saved data of the object " + name + " are truncated or malformed";
+    object.reset();
+  }
+  return object;
+}
+
+}  // namespace zor

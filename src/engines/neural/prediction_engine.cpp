@@ -1,0 +1,100 @@
+// The neural value-prediction engine: open restores the agent and wires the feeder, the
+// normalisation filter, the import object and the network; fetch runs one record through them.
+
+#include <type_traits>
+
+#include "anacore/data/record_feeder.h"
+#include "engines/neural/import_object.h"
+#include "engines/neural/neural_engines.h"
+#include "engines/neural/prediction_agent.h"
+#include "framework/engine.h"
+
+namespace zor {
+namespace {
+
+struct NeuralPredApplyHandle {
+  std::unique_ptr<ZORRPredictionAgent> agent;
+  std::unique_ptr<ZORDSingleRecordFeeder> feeder;
+  ZORModelPredictedValue result;
+  FieldList fields;
+};
+
+// The prediction carries single-precision rounding, of the network output and again of the
+// de-normalised value.
+float pred_apply_net(ZORRAgent& agent, ZORRImport& import, BackPropNetwork& network) {
+  import.process();
+  network.process();
+  ZORRNormalizeDataFilter* filter = agent.normalizationFilter();
+  if (filter != nullptr) filter->revertAllFieldValues();
+  const float output = static_cast<float>(network.outputValues()[0]);
+  if (filter == nullptr) return output;
+  return static_cast<float>(filter->invertOutNorm(static_cast<double>(output)));
+}
+
+ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
+                NeuralPredApplyHandle& handle) {
+  handle.agent = std::make_unique<ZORRPredictionAgent>();
+  handle.feeder = std::make_unique<ZORDSingleRecordFeeder>();
+  ZORRPredictionAgent& agent = *handle.agent;
+  if (const ReturnCode code = agent.loadResult(text, context); code < 0) return code;
+  agent.baseInput = agent.top = handle.feeder.get();
+  ZORRPredModel& model = *agent.myModel();
+  handle.fields = model.getnewAllActiveFieldsFromStats();
+  model.predictedField = model.result().findFieldByIndicator(usage::kPredicted);
+  if (model.normalize != 0 && model.predictedField->isCategorical()) {
+    return miningError(neural::msg::kOutputNotNormalized, model.predictedField->getName());
+  }
+  agent.setInputOutputFields(handle.fields, model.normalize, model.predictedField, model.normalize);
+  if (const ReturnCode code = model.setDefaultInputLinks(model.predictedField); code < 0) {
+    return code;
+  }
+  handle.feeder->setFields(handle.fields);
+  handle.feeder->allValuesAreValid(false);
+  if (agent.openDataInput() == kError) return kError;
+  model.network->setRunMode(1);
+  model.import->beginEpoch();
+  model.network->beginEpoch();
+  return kDone;
+}
+
+}  // namespace
+}  // namespace zor
+
+using zor::NeuralPredApplyHandle;
+using zor::ReturnCode;
+
+static_assert(std::is_same_v<decltype(zorNeuralPredApply_openL), zor::EngineOpen>);
+static_assert(std::is_same_v<decltype(zorNeuralPredApply_fetch),
+                             zor::EngineFetch<zor::ZORModelPredictedValue>>);
+static_assert(std::is_same_v<decltype(zorNeuralPredApply_close), zor::EngineClose>);
+static_assert(std::is_same_v<decltype(zorNeuralPredConvertV6XML), zor::EngineConvert>);
+
+ReturnCode zorNeuralPredApply_openL(const zor::ZORDMemData* modelText, const char* /*firstRecord*/,
+                                    const zor::ZORLangContext* context, void** handle) {
+  *handle = nullptr;
+  auto opened = std::make_unique<NeuralPredApplyHandle>();
+  const ReturnCode code = zor::open(*modelText, context, *opened);
+  if (code < 0) return code;
+  *handle = opened.release();
+  return zor::kDone;
+}
+
+ReturnCode zorNeuralPredApply_fetch(void* handle, const char* record,
+                                    zor::ZORModelPredictedValue** result) {
+  if (handle == nullptr) return zor::miningError(zor::neural::msg::kNoHandle);
+  auto& opened = *static_cast<NeuralPredApplyHandle*>(handle);
+  const ReturnCode rc = opened.feeder->setRecordValues(record != nullptr ? record : "");
+  if (rc < 0) return zor::kError;
+  zor::ZORRPredictionAgent& agent = *opened.agent;
+  agent.top->getNextRecord();
+  zor::ZORRPredModel& model = *agent.myModel();
+  const float value = zor::pred_apply_net(agent, *model.import, *model.network);
+  opened.result.predictedValue = static_cast<double>(value);
+  *result = &opened.result;
+  return rc;
+}
+
+ReturnCode zorNeuralPredApply_close(void* handle) {
+  delete static_cast<NeuralPredApplyHandle*>(handle);
+  return zor::kWarning;
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "anacore/data/record_text.h"
+#include "anacore/messages/message_service.h"
+#include "anacore/text/zor_string.h"
+#include "engines/neural/import_object.h"
+#include "engines/neural/neural_engines.h"
+#include "engines/neural/neural_results.h"
+#include "neurokit/agent.h"
+#include "neurokit/backprop_network.h"
+#include "neurokit/kohonen_map.h"
+#include "support/scratch_directory.h"
+
+namespace zor {
+namespace {
+
+double logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+// The input X has seen 0, 2 and 10 (limits [0, 10], mean 4), so X = 2 enters the network as 0.25.
+std::unique_ptr<ZORNumericField> inputX() {
+  auto x = std::make_unique<ZORNumericField>("X", ZOR_FieldType::kContinuous);
+  for (const double v : {0.0, 2.0, 10.0}) x->continuousStatistics().update(v);
+  return x;
+}
+
+// The stream of an agent holding the import object and a network.
+std::string agentStream(long agentType, std::unique_ptr<PYXObject> network) {
+  PYXAgent agent("Agent", agentType);
+  std::unique_ptr<PYXObject> import = std::make_unique<ZORRImport>("Import");
+  agent.objects().append(import);
+  agent.objects().append(network);
+  std::ostringstream out;
+  agent.save(out);
+  return out.str();
+}
+
+std::unique_ptr<PYXObject> network(const char* name, long outputs, std::vector<double> w,
+                                   std::vector<double> b) {
+  auto net = std::make_unique<BackPropNetwork>(name);
+  net->setNetArchitecture(1, 0, 0, 0, outputs);
+  std::ranges::copy(w, net->weights(1).begin());
+  std::ranges::copy(b, net->biases(1).begin());
+  return net;
+}
+
+std::string oldFile(const ZORDBasicDescrStatsResult& result, const std::string& stream) {
+  std::ostringstream out;
+  result.save(out);
+  return out.str() + stream;
+}
+
+struct Opened {
+  ReturnCode code;
+  void* handle;
+};
+
+template <typename Open>
+Opened openDocument(Open open, const std::string& document) {
+  const std::string text = ZORString::asUTF16BE(ZORString::asUTF16(document));
+  const ZORDMemData data{text.data(), text.size(), 0};
+  ZORLangContext context;
+  context.isImageText = true;
+  void* handle = nullptr;
+  const ReturnCode code = open(&data, nullptr, &context, &handle);
+  return {code, handle};
+}
+
+class NeuralEngines : public ::testing::Test {
+ protected:
+  std::string convert(ReturnCode (*converter)(const char*, const char*), const std::string& old) {
+    const std::string from = scratch.write("old.res", old);
+    EXPECT_EQ(converter(from.c_str(), scratch.path("model.xml").c_str()), 0);
+    return scratch.read("model.xml");
+  }
+
+  test::ScratchDirectory scratch;
+  ZORMsg messages;
+  ZORMsg::Scope scope{messages};
+};
+
+std::string predictionFile(const std::vector<double>& w = {2.0}) {
+  auto x = inputX();
+  ZORNumericField y("Y", ZOR_FieldType::kContinuous);
+  for (const double v : {100.0, 100.0, 100.0, 100.0, 200.0}) y.continuousStatistics().update(v);
+  ZORDBasicDescrStatsResult result(ZORV6ResultKind::kNeuralPrediction, "Income", "");
+  result.initialize({x.get(), &y}, {}, {0, usage::kPredicted}, {});
+  return oldFile(result, agentStream(1122, network("PredictionNetwork", 1, w, {-1.0})));
+}
+
+TEST_F(NeuralEngines, PredictionFileConvertsAndScoresAsCalculatedByHand) {
+  const std::string document = convert(zorNeuralPredConvertV6XML, predictionFile());
+  EXPECT_NE(document.find("<Con from=\"0\" weight=\"2\""), std::string::npos) << document;
+  EXPECT_NE(document.find("X-ZORCheckSection"), std::string::npos);
+
+  const Opened opened = openDocument(zorNeuralPredApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  std::string record;
+  zorRecordDataNum(record, "X", 2.0);
+  ZORModelPredictedValue* result = nullptr;
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, record.c_str(), &result), 0);
+  // Output limits of Y: [100, 200] around the mean 120.
+  const float output = static_cast<float>(logistic(2.0 * 0.25 - 1.0));
+  const float expected = static_cast<float>(100.0 + (output - 0.1) / 0.4 * 20.0);
+  EXPECT_EQ(result->predictedValue, static_cast<double>(expected));
+  EXPECT_FALSE(result->regionId || result->lowerQuantileLabel || result->upperQuantileLabel);
+
+  // A record without the input: X enters as 0.5.
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, "", &result), 0);
+  const float missing = static_cast<float>(logistic(2.0 * 0.5 - 1.0));
+  EXPECT_EQ(result->predictedValue,
+            static_cast<double>(static_cast<float>(120.0 + (missing - 0.5) / 0.4 * 80.0)));
+  EXPECT_EQ(zorNeuralPredApply_close(opened.handle), 1);
+}
+
+TEST_F(NeuralEngines, RefusesModelsItCannotScore) {
+  const std::string document = convert(zorNeuralPredConvertV6XML, predictionFile());
+  const std::string withoutSection = document.substr(0, document.find("<Extension")) + "</PMML>";
+  Opened opened = openDocument(zorNeuralPredApply_openL, withoutSection);
+  EXPECT_LT(opened.code, 0);
+  EXPECT_EQ(opened.handle, nullptr);
+  EXPECT_EQ(messages.pending().number, 4002);
+  EXPECT_NE(messages.pending().text().find("X-ZORCheckSection"), std::string::npos);
+
+  std::string renamed = document;
+  renamed.replace(renamed.find("PredictionNetwork"), 17, "OtherNetwork12345");
+  opened = openDocument(zorNeuralPredApply_openL, renamed);
+  EXPECT_LT(opened.code, 0);
+  EXPECT_EQ(messages.pending().number, 4003);
+
+  ZORModelPredictedValue* result = nullptr;
+  EXPECT_LT(zorNeuralPredApply_fetch(nullptr, "", &result), 0);
+  EXPECT_EQ(zorNeuralPredApply_close(nullptr), 1);
+
+  // A network of two inputs for a model of one: refused at conversion.
+  auto wide = std::make_unique<BackPropNetwork>("PredictionNetwork");
+  wide->setNetArchitecture(2, 0, 0, 0, 1);
+  auto x = inputX();
+  ZORNumericField y("Y", ZOR_FieldType::kContinuous);
+  ZORDBasicDescrStatsResult result6(ZORV6ResultKind::kNeuralPrediction, "M", "");
+  result6.initialize({x.get(), &y}, {}, {0, usage::kPredicted}, {});
+  const std::string from =
+      scratch.write("wide.res", oldFile(result6, agentStream(1122, std::move(wide))));
+  EXPECT_LT(zorNeuralPredConvertV6XML(from.c_str(), scratch.path("wide.xml").c_str()), 0);
+  EXPECT_EQ(messages.pending().number, 4004);
+}
+
+TEST_F(NeuralEngines, ClassifierNamesTheClassOfTheWinningUnit) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult result(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  result.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  // Unit 1 stands for class 3 - 1 - 1 = 1, "B".
+  const std::string old = oldFile(
+      result, agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2})));
+  const std::string document = convert(zorNeuralClassConvertV6XML, old);
+  EXPECT_NE(document.find("<NeuralOutput outputNeuron=\"3\""), std::string::npos);
+
+  const Opened opened = openDocument(zorNeuralClassApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  ZORModelPredictedClass* out = nullptr;
+  std::string record;
+  zorRecordDataNum(record, "X", 10.0);  // 1.0: unit 1 at logistic(2.5).
+  ASSERT_EQ(zorNeuralClassApply_fetch(opened.handle, record.c_str(), &out), 0);
+  EXPECT_EQ(out->classLabel, "B");
+  EXPECT_EQ(out->confidence, static_cast<double>(static_cast<float>(logistic(2.5))));
+  record.clear();
+  zorRecordDataNum(record, "X", 2.0);  // 0.25: every unit below 0.5, no decision.
+  ASSERT_EQ(zorNeuralClassApply_fetch(opened.handle, record.c_str(), &out), 0);
+  EXPECT_FALSE(out->classLabel.has_value());
+  EXPECT_EQ(out->confidence, static_cast<double>(static_cast<float>(logistic(-0.5))));
+  zorNeuralClassApply_close(opened.handle);
+}
+
+std::string clusteringFile(std::vector<ZORDNeuralCluster> clusters) {
+  auto x = inputX();
+  ZORDNeuralClusteringResult result;
+  result.initialize({x.get()}, {}, {0}, {});
+  result.getClusters() = std::move(clusters);
+  auto map = std::make_unique<KohonenMapNetwork>("KMapNetwork");
+  map->setArchitecture(1, 1, 2);
+  map->weights()[0] = 0.2;
+  map->weights()[1] = 0.9;
+  return oldFile(result, agentStream(1122, std::move(map)));
+}
+
+TEST_F(NeuralEngines, MapAssignsTheClosestUnitsWithTheirScores) {
+  // The clusters name their units out of order, as after empty ones were removed.
+  const std::string document =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"second", 1, {}}, {"first", 0, {}}}));
+  const auto second = document.find("<Cluster name=\"second\"");
+  const auto first = document.find("<Cluster name=\"first\"");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(document.find("0.9", second), std::string::npos);
+  EXPECT_LT(document.find("0.9", second), first);
+  EXPECT_NE(document.find("modelClass=\"centerBased\""), std::string::npos);
+
+  const Opened opened = openDocument(zorNeuralClusterApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  ZORModelAssignedCluster* out = nullptr;
+  std::string record;
+  zorRecordDataNum(record, "X", 2.0);  // 0.25
+  ASSERT_EQ(zorNeuralClusterApply_fetch(opened.handle, record.c_str(), &out), 0);
+  EXPECT_EQ(out->clusId1, 0);
+  EXPECT_DOUBLE_EQ(*out->score1, 0.05 * 0.05);
+  EXPECT_EQ(out->clusId2, 1);
+  EXPECT_DOUBLE_EQ(*out->score2, 0.65 * 0.65);
+  EXPECT_DOUBLE_EQ(*out->conf, 0.5 + 0.5 * (0.65 - 0.05));
+  zorNeuralClusterApply_close(opened.handle);
+
+  const std::string from = scratch.write("bad.res", clusteringFile({{"lost", 5, {}}}));
+  EXPECT_LT(zorNeuralClusterConvertV6XML(from.c_str(), scratch.path("bad.xml").c_str()), 0);
+  EXPECT_EQ(messages.pending().number, 4008);
+}
+
+}  // namespace
+}  // namespace zor

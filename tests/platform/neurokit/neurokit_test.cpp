@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "neurokit/agent.h"
+#include "neurokit/backprop_network.h"
+#include "neurokit/kohonen_map.h"
+
+namespace zor {
+namespace {
+
+double logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+
+// 2 inputs, 2 hidden units, 1 output, with weights chosen by hand.
+void setSmallNetwork(BackPropNetwork& net) {
+  ASSERT_EQ(net.setNetArchitecture(2, 2, 0, 0, 1), 0);
+  const double w1[] = {0.5, -1.0, 2.0, 0.25};  // Neuron 2 from inputs 0, 1; then neuron 3.
+  const double b1[] = {0.1, -0.3};
+  const double wout[] = {1.5, -2.0};
+  std::ranges::copy(w1, net.weights(1).begin());
+  std::ranges::copy(b1, net.biases(1).begin());
+  std::ranges::copy(wout, net.weights(2).begin());
+  net.biases(2)[0] = 0.2;
+}
+
+TEST(BackPropNetwork, ForwardPassMatchesHandCalculation) {
+  BackPropNetwork net("Net");
+  setSmallNetwork(net);
+  const double input[] = {0.4, 0.8};
+  net.forward(input);
+  const double h0 = logistic(0.1 + 0.5 * 0.4 - 1.0 * 0.8);    // logistic(-0.5)
+  const double h1 = logistic(-0.3 + 2.0 * 0.4 + 0.25 * 0.8);  // logistic(0.7)
+  EXPECT_DOUBLE_EQ(net.outputValues()[0], logistic(0.2 + 1.5 * h0 - 2.0 * h1));
+  EXPECT_EQ(net.layerBoundaries(), (std::array<long, 4>{2, 4, 4, 4}));
+  EXPECT_EQ(net.neuronCount(), 5);
+}
+
+TEST(BackPropNetwork, GradientAgreesWithFiniteDifferences) {
+  BackPropNetwork net("Net");
+  net.setSeed(7);
+  ASSERT_EQ(net.setNetArchitecture(3, 4, 3, 0, 2), 0);
+  net.setErrorFactor(1, 2.0);
+  const double input[] = {0.2, 0.9, 0.5};
+  const double target[] = {1.0, 0.0};
+  const std::vector<double> gradient = net.gradient(input, target);
+  std::size_t index = 0;
+  const double h = 1e-6;
+  for (long layer = 1; layer <= 3; ++layer) {
+    for (auto values : {net.weights(layer), net.biases(layer)}) {
+      for (double& value : values) {
+        const double kept = value;
+        value = kept + h;
+        const double up = net.error(input, target);
+        value = kept - h;
+        const double down = net.error(input, target);
+        value = kept;
+        EXPECT_NEAR(gradient[index], (up - down) / (2 * h), 1e-8) << "parameter " << index;
+        ++index;
+      }
+    }
+  }
+  EXPECT_EQ(index, gradient.size());
+}
+
+TEST(BackPropNetwork, LearnsTheTargetsOfItsLinkedBuffer) {
+  BackPropNetwork net("Net");
+  ASSERT_EQ(net.setNetArchitecture(2, 3, 0, 0, 1), 0);
+  net.setLearningRate(0.5);
+  net.setMomentum(0.5);
+  net.setRunMode(0);
+  // Inputs followed by the target, as the import object lays them out: the logical OR.
+  double record[3];
+  net.inputBuffer().setDataLink(3, record);
+  const double cases[4][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+  double firstError = 0.0;
+  for (int epoch = 0; epoch < 500; ++epoch) {
+    net.beginEpoch();
+    for (const auto& c : cases) {
+      std::ranges::copy(c, record);
+      net.process();
+    }
+    net.endEpoch();
+    if (epoch == 0) firstError = net.averageRmsError();
+  }
+  EXPECT_LT(net.averageRmsError(), firstError / 4);
+  EXPECT_EQ(net.epochsDone(), 500);
+  // The one output unit stays below the decision threshold for the target 0: no decision there.
+  EXPECT_DOUBLE_EQ(net.percentCorrect(), 75.0);
+  EXPECT_DOUBLE_EQ(net.percentIncorrect(), 0.0);
+}
+
+TEST(BackPropNetwork, StreamKeepsEveryWeightAndBiasExactly) {
+  BackPropNetwork net("Net");
+  setSmallNetwork(net);
+  net.weights(1)[0] = 0.1;
+  net.biases(2)[0] = 1.0 / 3.0;
+  net.weights(2)[1] = std::numeric_limits<double>::denorm_min();
+  std::stringstream stream;
+  ASSERT_EQ(net.save(stream), 1);
+  BackPropNetwork copy("Copy");
+  ASSERT_EQ(copy.restore(stream), 1);
+  for (long layer = 1; layer <= 2; ++layer) {
+    EXPECT_TRUE(std::ranges::equal(copy.weights(layer), net.weights(layer)));
+    EXPECT_TRUE(std::ranges::equal(copy.biases(layer), net.biases(layer)));
+  }
+
+  // Weights cut short do not load.
+  const std::string text = stream.str();
+  std::stringstream cut(text.substr(0, text.find("Wout") + 8));
+  BackPropNetwork truncated("Truncated");
+  EXPECT_EQ(truncated.restore(cut), 0);
+}
+
+TEST(KohonenMapNetwork, ScoresAreSquaredDistancesToTheTwoClosestUnits) {
+  KohonenMapNetwork map("Map");
+  ASSERT_EQ(map.setArchitecture(2, 1, 3), 0);
+  const double weights[] = {0.0, 0.0, 1.0, 1.0, 0.5, 0.4};
+  std::ranges::copy(weights, map.weights().begin());
+  double input[] = {0.6, 0.6};
+  map.inputBuffer().setDataLink(2, input);
+  map.process();
+  EXPECT_EQ(map.winnerUnit(), 2);
+  EXPECT_NEAR(map.winnerScore(), 0.1 * 0.1 + 0.2 * 0.2, 1e-15);
+  EXPECT_EQ(map.runnerUpUnit(), 1);
+  EXPECT_NEAR(map.runnerUpScore(), 0.4 * 0.4 * 2, 1e-15);
+}
+
+TEST(KohonenMapNetwork, TrainingOrdersTheMap) {
+  KohonenMapNetwork map("Map");
+  map.setSeed(3);
+  ASSERT_EQ(map.setArchitecture(1, 1, 8), 0);
+  map.setEpochs(40);
+  map.setSigma(4.0, 0.5);
+  map.setLearningRate(0.5, 0.01);
+  map.setRunMode(0);
+  double input = 0.0;
+  map.inputBuffer().setDataLink(1, &input);
+  for (int epoch = 0; epoch < 40; ++epoch) {
+    map.beginEpoch();
+    for (int i = 0; i < 50; ++i) {
+      input = (i * 37 % 50) / 49.0;
+      map.process();
+    }
+    map.endEpoch();
+  }
+  EXPECT_LT(map.sigma(), 0.6);
+  const std::span<const double> w = map.weights();
+  const bool rising = std::ranges::is_sorted(w);
+  const bool falling = std::ranges::is_sorted(w, std::greater<>());
+  EXPECT_TRUE(rising || falling);
+  EXPECT_GT(std::abs(w.back() - w.front()), 0.6);
+}
+
+TEST(PYXAgent, SavesItselfAndItsObjectsAsOneStream) {
+  PYXAgent agent("Agent", 1122);
+  std::unique_ptr<PYXObject> map = std::make_unique<KohonenMapNetwork>("KMapNetwork");
+  static_cast<KohonenMapNetwork&>(*map).setArchitecture(1, 1, 2);
+  ASSERT_TRUE(agent.objects().append(map));
+  std::ostringstream stream;
+  ASSERT_EQ(agent.save(stream), 1);
+  EXPECT_EQ(stream.str().rfind("1122 Agent", 0), 0u);
+  EXPECT_NE(stream.str().find("1040 KMapNetwork"), std::string::npos);
+  EXPECT_NE(agent.find<KohonenMapNetwork>("KMapNetwork"), nullptr);
+  EXPECT_EQ(agent.find<BackPropNetwork>("KMapNetwork"), nullptr);
+}
+
+}  // namespace
+}  // namespace zor
