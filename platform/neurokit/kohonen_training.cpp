@@ -53,8 +53,9 @@ void KohonenMapNetwork::learn(std::span<const double> input) {
   const long winnerRow = winner_ / columns(), winnerColumn = winner_ % columns();
   const std::span<double> w = weights_.values();
   for (long unit = 0; unit < numberOfUnits(); ++unit) {
-    const double dr = static_cast<double>(unit / columns() - winnerRow);
-    const double dc = static_cast<double>(unit % columns() - winnerColumn);
+    const long row = unit / columns(), column = unit % columns();
+    const double dr = static_cast<double>(row - winnerRow);
+    const double dc = static_cast<double>(column - winnerColumn);
     const double pull = rate * std::exp(-(dr * dr + dc * dc) / (2.0 * s * s));
     double* centre = w.data() + static_cast<std::size_t>(unit) * m;
     for (std::size_t i = 0; i < m; ++i) centre[i] += pull * (input[i] - centre[i]);

@@ -120,7 +120,7 @@ void PYXObject::reportError(long code, std::vector<std::string> texts) {
   if (errorHandler()) errorHandler()(code, texts);
 }
 
-bool PYXConnection__restore(std::istream& in) {
+bool PYXConnection_restore(std::istream& in) {
   std::string word;
   for (int i = 0; i < 4; ++i) {
     if (!stream::readWord(in, word)) return false;

@@ -150,7 +150,7 @@ class PYXFilter : public PYXObject {
 };
 
 // Skips the rest of a connection record: the names of two objects and of their buffers.
-bool PYXConnection__restore(std::istream& in);
+bool PYXConnection_restore(std::istream& in);
 
 // One of the runtime's own objects, or null for a type id it does not know.
 std::unique_ptr<PYXObject> NewPYXObject(long typeId, std::string name);

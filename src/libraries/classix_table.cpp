@@ -1,4 +1,5 @@
 // The engines of libclassix, for classification: decision trees and neural networks.
+#include "engines/neural/neural_engines.h"
 #include "engines/tree/tree_engine.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
@@ -10,6 +11,7 @@ namespace {
 using Class = ZORModelPredictedClass;
 
 constexpr auto kTree = static_cast<std::int16_t>(ZORAlgorithmCode::kDecisionTree);
+constexpr auto kNeural = static_cast<std::int16_t>(ZORAlgorithmCode::kNeuralClassification);
 
 constexpr EngineEntry kEngines[] = {
     {{kTree, kTree},
@@ -17,10 +19,16 @@ constexpr EngineEntry kEngines[] = {
      zorTreeClassApply_openL,
      serializingFetch<Class, zorTreeClassApply_fetch>,
      zorTreeClassApply_close},
+    {{kNeural, kNeural},
+     ZOREngineKind::kNeuralClassification,
+     zorNeuralClassApply_openL,
+     serializingFetch<Class, zorNeuralClassApply_fetch>,
+     zorNeuralClassApply_close},
 };
 
 constexpr ConverterEntry kConverters[] = {
     {ZORV6ResultKind::kDecisionTree, zorTreeClassConvertV6XML},
+    {ZORV6ResultKind::kNeuralClassification, zorNeuralClassConvertV6XML},
 };
 
 }  // namespace

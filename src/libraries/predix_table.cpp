@@ -1,5 +1,6 @@
 // The engines of libpredix, for value prediction: RBF, neural networks, linear and polynomial
 // regression.
+#include "engines/neural/neural_engines.h"
 #include "engines/regression/regression_engine.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
@@ -10,20 +11,31 @@ namespace {
 
 using Value = ZORModelPredictedValue;
 
+constexpr auto kNeural = static_cast<std::int16_t>(ZORAlgorithmCode::kNeuralPrediction);
+constexpr auto kLinear = static_cast<std::int16_t>(ZORAlgorithmCode::kLinearRegression);
+constexpr auto kPolynomial = static_cast<std::int16_t>(ZORAlgorithmCode::kPolynomialRegression);
+
 constexpr EngineEntry kEngines[] = {
-    {{static_cast<std::int16_t>(ZORAlgorithmCode::kLinearRegression),
-      static_cast<std::int16_t>(ZORAlgorithmCode::kPolynomialRegression)},
+    {{kNeural, kNeural},
+     ZOREngineKind::kNeuralPrediction,
+     zorNeuralPredApply_openL,
+     serializingFetch<Value, zorNeuralPredApply_fetch>,
+     zorNeuralPredApply_close},
+    {{kLinear, kPolynomial},
      ZOREngineKind::kRegression,
      zorLinPolyRegApply_openL,
      serializingFetch<Value, zorLinPolyRegApply_fetch>,
      zorLinPolyRegApply_close},
 };
 
+constexpr ConverterEntry kConverters[] = {
+    {ZORV6ResultKind::kNeuralPrediction, zorNeuralPredConvertV6XML},
+    {ZORV6ResultKind::kRegression, zorLinPolyRegConvertV6XML},
+};
+
 }  // namespace
 
 const LibraryTable& libraryTable() {
-  static constexpr ConverterEntry kConverters[] = {
-      {ZORV6ResultKind::kRegression, zorLinPolyRegConvertV6XML}};
   static constexpr LibraryTable kTable{kEngines, kConverters, framework::msg::kNotPredictionModel};
   return kTable;
 }

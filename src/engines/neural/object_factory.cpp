@@ -59,7 +59,7 @@ std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failu
     return nullptr;
   }
   if (*typeId == pyx::kConnection) {
-    if (!PYXConnection__restore(in)) failure = "the connection record " + name + " is truncated";
+    if (!PYXConnection_restore(in)) failure = "the connection record " + name + " is truncated";
     return nullptr;
   }
   std::unique_ptr<PYXObject> object = newObject(*typeId, name);

@@ -16,6 +16,46 @@ long ZORSPFunction::hasIndex(const std::string& name, const std::vector<std::str
   return found != list.end() ? found - list.begin() : 0;
 }
 
+// The table's variables: the numeric names in their order, the highest exponent, the number of
+// categorical variables and their members. False for an exponent or member that cannot be.
+struct TableVariables {
+  std::vector<std::string> numeric;
+  std::vector<std::string> all;
+  ZORCAVarList lists;
+  long exponentMax = 1;
+  long categoricalCount = 0;
+};
+
+bool scanVariables(const ZORStatLinRegTable& table, long n, TableVariables& variables) {
+  auto& [numeric, all, lists, exponentMax, categoricalCount] = variables;
+  for (long i = 0; i < n; ++i) {
+    if (!table.isNumericVariable(i)) continue;
+    std::string name;
+    long exponent = 0;
+    table.getNumericVariable(i, name, exponent);
+    if (name.empty()) continue;  // The filler row of a table without terms.
+    if (exponent < 1 || exponent > kMaxExponent) return false;
+    if (!ZORSPFunction::isContainedIn(name, all)) {
+      numeric.push_back(name);
+      all.push_back(name);
+    }
+    exponentMax = std::max(exponentMax, exponent);
+  }
+  for (long i = 0; i < n; ++i) {
+    if (table.isNumericVariable(i) || !table.isCategoricalVariable(i)) continue;
+    std::string name, member;
+    table.getCategoricalVariable(i, name, member);
+    if (!ZORSPFunction::isContainedIn(name, all)) {
+      ++categoricalCount;
+      all.push_back(name);
+    }
+    if (lists.updateVariable(name, member) != kDone) {
+      return false;
+    }
+  }
+  return true;
+}
+
 ReturnCode ZORSPFunction::readRegressionTable2(const std::string& resultFile,
                                                std::vector<std::string>& names, int& maxExponent,
                                                std::vector<double>& means,
@@ -37,36 +77,9 @@ ReturnCode ZORSPFunction::readRegressionTable2(const std::string& resultFile,
   const ZORStatLinRegTable& table = *result.getLinRegTable();
   const long n = table.getSize();
 
-  std::vector<std::string> numeric;
-  std::vector<std::string> all;
-  ZORCAVarList lists;
-  long exponentMax = 1;
-  long categoricalCount = 0;
-  for (long i = 0; i < n; ++i) {
-    if (!table.isNumericVariable(i)) continue;
-    std::string name;
-    long exponent = 0;
-    table.getNumericVariable(i, name, exponent);
-    if (name.empty()) continue;  // The filler row of a table without terms.
-    if (exponent < 1 || exponent > kMaxExponent) return fileError(msg::kBadResultFile, resultFile);
-    if (!isContainedIn(name, all)) {
-      numeric.push_back(name);
-      all.push_back(name);
-    }
-    exponentMax = std::max(exponentMax, exponent);
-  }
-  for (long i = 0; i < n; ++i) {
-    if (table.isNumericVariable(i) || !table.isCategoricalVariable(i)) continue;
-    std::string name, member;
-    table.getCategoricalVariable(i, name, member);
-    if (!isContainedIn(name, all)) {
-      ++categoricalCount;
-      all.push_back(name);
-    }
-    if (lists.updateVariable(name, member) != kDone) {
-      return fileError(msg::kBadResultFile, resultFile);
-    }
-  }
+  TableVariables variables;
+  if (!scanVariables(table, n, variables)) return fileError(msg::kBadResultFile, resultFile);
+  auto& [numeric, all, lists, exponentMax, categoricalCount] = variables;
   const long N = std::ssize(numeric);
   lists.initArrayOffsets();
   ZORStatNumberOfVariables c;

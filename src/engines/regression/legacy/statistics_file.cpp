@@ -71,6 +71,7 @@ void ZORCfOutFile::writeToken(std::string_view name, std::string_view value) {
 void ZORCfOutFile::writeToken(std::string_view name, const std::vector<long>& values) {
   writeArrayPrefix(name, "int", std::ssize(values));
   std::vector<std::string> tokens;
+  tokens.reserve(values.size());
   for (const long v : values) tokens.push_back(std::to_string(v));
   writeLine(tokens);
 }
@@ -78,6 +79,7 @@ void ZORCfOutFile::writeToken(std::string_view name, const std::vector<long>& va
 void ZORCfOutFile::writeToken(std::string_view name, const std::vector<double>& values) {
   writeArrayPrefix(name, "real", std::ssize(values));
   std::vector<std::string> tokens;
+  tokens.reserve(values.size());
   for (const double v : values) tokens.push_back(realText(v));
   writeLine(tokens);
 }
@@ -85,6 +87,7 @@ void ZORCfOutFile::writeToken(std::string_view name, const std::vector<double>& 
 void ZORCfOutFile::writeToken(std::string_view name, const std::vector<std::string>& values) {
   writeArrayPrefix(name, "string", std::ssize(values));
   std::vector<std::string> tokens;
+  tokens.reserve(values.size());
   for (const std::string& v : values) tokens.push_back(escapeStatText(v));
   writeLine(tokens);
 }

@@ -89,7 +89,7 @@ class ZORStatLinearRegressionResult : public ZORStatisticsResult {
 
  private:
   struct TermArrays;
-  void loadData(ZORCfInFile& file, const std::string& key, TermArrays& terms);
+  void loadData(ZORCfInFile& file, const std::string& name, TermArrays& terms);
 
   std::string dependentName_;
   double rSquared_ = 0.0;

@@ -181,6 +181,7 @@ ZORStatTable RegressionRun::fittingTable() {
   while (input_.getNextRecord()) {
     if (!buildRow(row) || ++seen != next) continue;
     ++taken;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rows taken stay those of earlier runs.
     next = static_cast<long>(static_cast<double>(taken) * step + 0.5);
     double predicted = equation.coefficient[0];
     bool complete = true;

@@ -264,6 +264,7 @@ double Corr2Ties(double* x, long n, int* err) {
   if (*err != 0) return -1.0;
   const std::vector<long> order = stableOrder(x, 1, n, true);
   std::vector<double> sorted;
+  sorted.reserve(order.size());
   for (const long i : order) sorted.push_back(x[i]);
   const std::vector<long> sizes = groupSizes(sorted);
   double sum = 0.0;

@@ -63,14 +63,22 @@ void ZORSPRegression::addToCorrelation(double* row) {
 ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree) {
   withConstant_ = withConstant;
   if (degree < 1) degree = 1;
-  const double minimum = static_cast<double>(n_ / degree + withConstant);
+  // A whole-number quotient, as the stored figures have it.
+  const long least = n_ / degree + withConstant;
+  const double minimum = static_cast<double>(least);
   if (static_cast<double>(records_) < minimum) {
     statisticsTrace("End statistic - to few observations");
-    return statisticsError(regression::msg::kTooFewObservations, records_,
-                           n_ / degree + withConstant);
+    return statisticsError(regression::msg::kTooFewObservations, records_, least);
   }
   degree_ = degree;
 
+  invalidateUnusableTerms();
+  computeCovariances(minimum);
+  computeCorrelations();
+  return kDone;
+}
+
+void ZORSPRegression::invalidateUnusableTerms() {
   // Unusable terms: constant columns, indicators of a single row, sums beyond range.
   for (long i = 1; i < n_; ++i) {
     const double count = count_[ux(i)][ux(i)];
@@ -86,7 +94,9 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
       }
     }
   }
+}
 
+void ZORSPRegression::computeCovariances(double minimum) {
   // Covariances. Without a constant the cross products are taken around 0, not the means.
   for (long i = 0; i < n_; ++i) {
     if (valid_[ux(i)] == 0) continue;
@@ -114,7 +124,9 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
       for (long j = 0; j < n_; ++j) cov_[ux(i)][ux(j)] = cov_[ux(j)][ux(i)] = 0.0;
     }
   }
+}
 
+void ZORSPRegression::computeCorrelations() {
   // Means, variances, correlations.
   for (long i = 0; i < n_; ++i) {
     variances_[ux(i)] = cov_[ux(i)][ux(i)];
@@ -140,7 +152,6 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
       cor_[ux(i)][ux(j)] = r;
     }
   }
-  return kDone;
 }
 
 void ZORSPRegression::setGroup(long from, long to) {
@@ -332,8 +343,9 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
   if (q < 1e-30 || anova_.squaredCor == 0.0) return failAnova("temp to small");
 
   anova_.stdError = std::sqrt(anova_.residual.meanSquare);
-  anova_.scaledStdError =
-      anova_.stdError * std::sqrt(static_cast<double>(anova_.total.dOF / anova_.residual.dOF));
+  // A whole-number quotient of the degrees of freedom, as the stored figures have it.
+  const auto degreesRatio = anova_.total.dOF / anova_.residual.dOF;
+  anova_.scaledStdError = anova_.stdError * std::sqrt(static_cast<double>(degreesRatio));
   if (p > 0) {
     anova_.regression.fValue = r2 / (static_cast<double>(p) * q);
     anova_.regression.significance = 1.0 - fpcum(anova_.regression.fValue, p, anova_.residual.dOF);

@@ -98,6 +98,10 @@ class ZORSPRegression {
   void checkValidVariables(const Flags& active, const Flags& valid) const;
 
  private:
+  // The steps of calculateCorrelation.
+  void invalidateUnusableTerms();
+  void computeCovariances(double minimum);
+  void computeCorrelations();
   using Matrix = std::vector<std::vector<double>>;
   static std::size_t ux(long i) { return static_cast<std::size_t>(i); }
   double imputed(long i) const;
