@@ -1,6 +1,7 @@
 // The engines of libpredix, for value prediction: RBF, neural networks, linear and polynomial
 // regression.
 #include "engines/neural/neural_engines.h"
+#include "engines/rbf/rbf_engine.h"
 #include "engines/regression/regression_engine.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
@@ -11,11 +12,17 @@ namespace {
 
 using Value = ZORModelPredictedValue;
 
+constexpr auto kRBF = static_cast<std::int16_t>(ZORAlgorithmCode::kRBFPrediction);
 constexpr auto kNeural = static_cast<std::int16_t>(ZORAlgorithmCode::kNeuralPrediction);
 constexpr auto kLinear = static_cast<std::int16_t>(ZORAlgorithmCode::kLinearRegression);
 constexpr auto kPolynomial = static_cast<std::int16_t>(ZORAlgorithmCode::kPolynomialRegression);
 
 constexpr EngineEntry kEngines[] = {
+    {{kRBF, kRBF},
+     ZOREngineKind::kRBFPrediction,
+     zorRBFPredApply_openL,
+     serializingFetch<Value, zorRBFPredApply_fetch>,
+     zorRBFPredApply_close},
     {{kNeural, kNeural},
      ZOREngineKind::kNeuralPrediction,
      zorNeuralPredApply_openL,
@@ -29,6 +36,7 @@ constexpr EngineEntry kEngines[] = {
 };
 
 constexpr ConverterEntry kConverters[] = {
+    {ZORV6ResultKind::kRBF, zorRBFPredConvertV6XML},
     {ZORV6ResultKind::kNeuralPrediction, zorNeuralPredConvertV6XML},
     {ZORV6ResultKind::kRegression, zorLinPolyRegConvertV6XML},
 };

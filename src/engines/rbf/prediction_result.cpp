@@ -1,0 +1,161 @@
+#include "engines/rbf/prediction_result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/messages/messages.h"
+#include "anacore/xml/pmml.h"
+
+namespace zor {
+namespace {
+
+constexpr std::string_view kRegionElement = "X-Region";
+constexpr std::string_view kVectorElements[] = {"X-Centre", "X-Direction", "X-Variance"};
+constexpr std::string_view kQuantileElements[] = {"X-QuantileLabels", "X-OriginalQuantiles",
+                                                  "X-Quantiles"};
+
+void writeVector(ZORUXMLostream& xml, std::string_view element, const std::vector<double>& values) {
+  if (values.empty()) return;
+  xml.startElem(element);
+  writeArray(xml, values);
+  xml.endElem();
+}
+
+// An absent element is an empty vector; one that holds anything but finite numbers is refused.
+std::optional<std::vector<double>> readVector(DOM_Element parent, std::string_view element) {
+  const DOM_Element holder = parent.getFirstElementChildWithName(element);
+  if (!holder) return std::vector<double>();
+  auto values = readRealArray(holder.getFirstElementChildWithName("Array"));
+  if (values && !std::ranges::all_of(*values, [](double v) { return std::isfinite(v); })) {
+    return std::nullopt;
+  }
+  return values;
+}
+
+}  // namespace
+
+ZORDPredictionResult::ZORDPredictionResult()
+    : ZORDBasicDescrStatsResult(ZORV6ResultKind::kRBF, "", "") {}
+
+ZORDPredictionResult::ZORDPredictionResult(std::string name, std::string fileName)
+    : ZORDBasicDescrStatsResult(ZORV6ResultKind::kRBF, std::move(name), std::move(fileName)) {}
+
+ZORDPredictionResult::ZORDPredictionResult(ReturnCode& rc, std::istream& in, std::string_view name)
+    : ZORDPredictionResult() {
+  rc = in ? load(in, name) : fileError(msg::kFileNotOpened, name);
+}
+
+ZORDPredictionResult::ZORDPredictionResult(ReturnCode& rc, const std::string& path)
+    : ZORDPredictionResult("", path) {
+  rc = load(path);
+}
+
+ReturnCode ZORDPredictionResult::loadResultXML(const ZORDMemData& text,
+                                               const ZORLangContext* context) {
+  return loadResults(text, context);
+}
+
+void ZORDPredictionResult::setPredictedValues(std::vector<std::string> labels, long number) {
+  predictedValues_ = std::move(labels);
+  numberOfPredictedValues_ = number;
+}
+
+void ZORDPredictionResult::writeModelAttributes(ZORUXMLostream& xml) const {
+  xml.writeAttr("functionName", "regression");
+  xml.writeAttr("x-offset", offset_);
+  xml.writeAttr("x-numberOfPredictedValues", numberOfPredictedValues_);
+  xml.writeAttr("x-passes", figures_.passes).writeAttr("x-useMode", figures_.useMode);
+  xml.writeAttr("x-rootMeanSquaredError", figures_.rootMeanSquaredError);
+  xml.writeAttr("x-meanAbsoluteError", figures_.meanAbsoluteError);
+  xml.writeAttr("x-largestError", figures_.largestError);
+  xml.writeAttr("x-normalisedError", figures_.normalisedError);
+}
+
+ReturnCode ZORDPredictionResult::saveModelXML(ZORUXMLostream& xml) const {
+  for (const std::string& label : predictedValues_) {
+    xml.startElem("X-PredictedValue").writeAttr("value", label).endElem();
+  }
+  const std::vector<double>* quantileLists[] = {&quantileLabels_, &originalQuantiles_, &quantiles_};
+  for (int i = 0; i < 3; ++i) writeVector(xml, kQuantileElements[i], *quantileLists[i]);
+  for (const auto& region : regions_) {
+    xml.startElem(kRegionElement).writeAttr("number", region->number);
+    xml.writeAttr("parent", region->parentNumber).writeAttr("type", region->type);
+    xml.writeAttr("offset", region->offset).writeAttr("weight", region->weight);
+    xml.writeAttr("x-rootMeanSquaredError", region->rootMeanSquaredError);
+    xml.writeAttr("x-meanAbsoluteError", region->meanAbsoluteError);
+    xml.writeAttr("x-errorRange", region->errorRange);
+    xml.writeAttr("x-relativeError", region->relativeError);
+    writeVector(xml, kVectorElements[0], region->centre);
+    writeVector(xml, kVectorElements[1], region->direction);
+    writeVector(xml, kVectorElements[2], region->variance);
+    xml.endElem();
+  }
+  return kDone;
+}
+
+ReturnCode ZORDPredictionResult::loadModelXML(DOM_Element model) {
+  offset_ = model.getRealAttribute("x-offset").value_or(0.0);
+  figures_.passes = model.getIntegerAttribute("x-passes").value_or(0);
+  figures_.useMode = model.getIntegerAttribute("x-useMode").value_or(0);
+  figures_.rootMeanSquaredError = model.getRealAttribute("x-rootMeanSquaredError").value_or(0.0);
+  figures_.meanAbsoluteError = model.getRealAttribute("x-meanAbsoluteError").value_or(0.0);
+  figures_.largestError = model.getRealAttribute("x-largestError").value_or(0.0);
+  figures_.normalisedError = model.getRealAttribute("x-normalisedError").value_or(0.0);
+  if (!std::isfinite(offset_)) return fileError(msg::kBadElement, "RBFModel", "x-offset");
+
+  predictedValues_.clear();
+  for (const DOM_Element element : model.getElementChildrenWithName("X-PredictedValue")) {
+    auto label = element.getAttributeValue("value");
+    if (!label) return fileError(msg::kBadElement, "X-PredictedValue", "value");
+    predictedValues_.push_back(std::move(*label));
+  }
+  numberOfPredictedValues_ =
+      model.getIntegerAttribute("x-numberOfPredictedValues").value_or(std::ssize(predictedValues_));
+
+  std::vector<double>* quantileLists[] = {&quantileLabels_, &originalQuantiles_, &quantiles_};
+  for (int i = 0; i < 3; ++i) {
+    auto values = readVector(model, kQuantileElements[i]);
+    if (!values) return fileError(msg::kBadElement, kQuantileElements[i], "Array");
+    *quantileLists[i] = std::move(*values);
+  }
+
+  regions_.clear();
+  for (const DOM_Element element : model.getElementChildrenWithName(kRegionElement)) {
+    if (const ReturnCode code = loadRegion(element); code < 0) return code;
+  }
+  return kDone;
+}
+
+ReturnCode ZORDPredictionResult::loadRegion(DOM_Element element) {
+  auto region = std::make_unique<ZORDRegion>();
+  auto number = element.getAttributeValue("number");
+  auto parent = element.getAttributeValue("parent");
+  const auto type = element.getIntegerAttribute("type");
+  const auto weight = element.getRealAttribute("weight");
+  if (!number || !parent || !type || !weight || !std::isfinite(*weight)) {
+    const char* what = !number ? "number" : !parent ? "parent" : !type ? "type" : "weight";
+    return fileError(msg::kBadElement, kRegionElement, what);
+  }
+  region->number = std::move(*number);
+  region->parentNumber = std::move(*parent);
+  region->type = *type;
+  region->weight = *weight;
+  region->offset = element.getRealAttribute("offset").value_or(0.0);
+  if (!std::isfinite(region->offset)) return fileError(msg::kBadElement, kRegionElement, "offset");
+  region->rootMeanSquaredError = element.getRealAttribute("x-rootMeanSquaredError").value_or(-1.0);
+  region->meanAbsoluteError = element.getRealAttribute("x-meanAbsoluteError").value_or(-1.0);
+  region->errorRange = element.getRealAttribute("x-errorRange").value_or(-1.0);
+  region->relativeError = element.getRealAttribute("x-relativeError").value_or(-1.0);
+  std::vector<double>* vectors[] = {&region->centre, &region->direction, &region->variance};
+  for (int i = 0; i < 3; ++i) {
+    auto values = readVector(element, kVectorElements[i]);
+    if (!values) return fileError(msg::kBadElement, kVectorElements[i], "Array");
+    *vectors[i] = std::move(*values);
+  }
+  regions_.push_back(std::move(region));
+  return kDone;
+}
+
+}  // namespace zor

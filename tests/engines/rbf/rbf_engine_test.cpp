@@ -1,0 +1,284 @@
+#include "engines/rbf/rbf_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+#include "engines/rbf/prediction_result.h"
+#include "engines/rbf/rbf_documents.h"
+#include "support/scratch_directory.h"
+
+namespace zor::test {
+namespace {
+
+struct Score {
+  std::optional<double> value;
+  std::optional<std::int32_t> region;
+  bool operator==(const Score&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Score& score) {
+  out << "value " << (score.value ? std::to_string(*score.value) : "none");
+  return out << ", region " << (score.region ? std::to_string(*score.region) : "none");
+}
+
+// The hand calculation adds its terms in another order than the engine, so the last bits may
+// differ.
+void expectScore(const Score& actual, const Score& expected, const std::string& what) {
+  EXPECT_EQ(actual.region, expected.region) << what;
+  ASSERT_EQ(actual.value.has_value(), expected.value.has_value()) << what;
+  if (expected.value) {
+    EXPECT_NEAR(*actual.value, *expected.value, 1e-12) << what;
+  }
+}
+
+// One statement: the engine opened on a document, with a message service of its own.
+class Statement {
+ public:
+  explicit Statement(std::string_view document) : text_(document) {
+    code = zorRBFPredApply_openL(&text_.data, nullptr, &text_.context, &handle);
+  }
+  ~Statement() { zorRBFPredApply_close(handle); }
+
+  Score score(const std::string& record, ReturnCode expected = kDone) {
+    ZORModelPredictedValue* result = nullptr;
+    EXPECT_EQ(zorRBFPredApply_fetch(handle, record.c_str(), &result), expected) << record;
+    EXPECT_FALSE(result->lowerQuantileLabel || result->upperQuantileLabel);
+    return {result->predictedValue, result->regionId};
+  }
+  const Message& pending() const { return messages_.pending(); }
+  ZORMsg& messages() { return messages_; }
+
+  ReturnCode code = kDone;
+  void* handle = nullptr;
+
+ private:
+  ZORMsg messages_;
+  ZORMsg::Scope scope_{messages_};
+  ImageText text_;
+};
+
+// The hand calculation of rbf_documents.h's model: 100 + the weighted radial functions of the
+// summed regions 1, 2 and 5 for the distances D1, D2 and D5 over n present dimensions.
+double summed(double d1, double d2, double d5, double n) {
+  return 100.0 + 2.0 * std::exp(-d1 / n) + 3.0 * std::exp(-d2 / n) - 1.0 * std::exp(-d5 / n);
+}
+
+TEST(RBFEngine, ScoresTheHandCalculatedModel) {
+  Statement statement(handModel());
+  ASSERT_EQ(statement.code, kDone);
+  const struct {
+    const char* what;
+    std::string record;
+    Score expected;
+  } cases[] = {
+      // Root side: (7 - 5) * 1 > 0, so son 0, the summed leaf 2. All 7 dimensions present.
+      // D1 = (5-7)^2/4 + (12-1)^2/16 + (.5-1)^2 [C1=a] + (.3-1)^2 [C2=q] = 1 + 7.5625 + .25 + .49
+      // D2 = (8-7)^2/1 + (23-1 = 22 -> -2 the short way)^2/4 + 0 + (0-1)^2 = 3
+      // D5 = (1-7)^2/4 (own variance 0, the root's 4) + (2-1)^2/1 + 0 + (1-1)^2 = 10
+      {"all present, summed leaf",
+       record({num("X", 7), num("H", 1), str("C1", "a"), str("C2", "q")}),
+       {summed(9.3025, 3.0, 10.0, 7.0), 2}},
+      // Root side: (3 - 5) < 0, region 3; there (0 - .5) * 1 + (1 - .5) * -1 = -1: son 1, the
+      // constant leaf 4, whatever the distances. C2 missing: 4 of 7 dimensions.
+      {"constant leaf", record({num("X", 3), num("H", 23), str("C1", "b")}), {107.5, 4}},
+      // Region 3 with C1=a: (1 - .5) + (0 - .5) * -1 = 1 > 0, son 0, the summed leaf 5.
+      // D1 = 1 + (12-23)^2/16 + .25 + (.2-1)^2 = 9.4525
+      // D2 = (8-3)^2 + 0 + 0 + (0-1)^2 = 26
+      // D5 = (1-3)^2/4 + (2-23 = -21 -> 3)^2/1 + 0 + (0-1)^2 = 11
+      {"cyclic the other way round",
+       record({num("X", 3), num("H", 23), str("C1", "a"), str("C2", "p")}),
+       {summed(9.4525, 26.0, 11.0, 7.0), 5}},
+      // Only X and H: 2 of 7 dimensions, above a quarter. Side as in the first case.
+      // D1 = 1 + 7.5625, D2 = 1 + 1, D5 = 9 + 1.
+      {"two of seven dimensions",
+       record({num("X", 7), num("H", 1)}),
+       {summed(8.5625, 2.0, 10.0, 2.0), 2}},
+      // An unknown category is no value: C1 and C2 missing, the root sends it to region 3, whose
+      // projection is 0.0 without C1: son 1, the constant leaf.
+      {"unknown category", record({num("X", 3), num("H", 1), str("C1", "z")}), {107.5, 4}},
+  };
+  for (const auto& c : cases) expectScore(statement.score(c.record), c.expected, c.what);
+}
+
+TEST(RBFEngine, TreatsOutliersAsTheModelSays) {
+  const std::string x10 = record({num("X", 10), num("H", 1), str("C1", "a"), str("C2", "q")});
+  const std::string x12 = record({num("X", 12), num("H", 1), str("C1", "a"), str("C2", "q")});
+  const std::string xLow = record({num("X", -1), num("H", 1), str("C1", "a"), str("C2", "q")});
+  // As missing: X at the upper limit 10 is an outlier, 6 dimensions are left, and without X the
+  // root's projection is 0.0: region 3, then C1=a: the summed leaf 5.
+  // D1 = 7.5625 + .25 + .49, D2 = 1 + 0 + 1, D5 = 1 + 0 + 0.
+  const Score missing{summed(8.3025, 2.0, 1.0, 6.0), 5};
+  // Clamped: 12 becomes 10, 10 stays, the root sends it to leaf 2 and all 7 dimensions count.
+  // D1 = (5-10)^2/4 + 7.5625 + .25 + .49, D2 = (8-10)^2 + 1 + 0 + 1, D5 = (1-10)^2/4 + 1.
+  const Score clamped{summed(14.5525, 6.0, 21.25, 7.0), 2};
+  // Clamped below: -1 becomes 0, root side (0 - 5) < 0, region 3, leaf 5.
+  // D1 = 25/4 + 7.5625 + .25 + .49, D2 = 64 + 1 + 0 + 1, D5 = 1/4 + 1.
+  const Score clampedLow{summed(14.5525, 66.0, 1.25, 7.0), 5};
+  const struct {
+    int treatment;
+    const std::string& record;
+    Score expected;
+  } cases[] = {
+      {2, x10, missing},
+      {2, x12, missing},
+      {2, xLow, missing},
+      {3, x10, clamped},
+      {3, x12, clamped},
+      {3, xLow, clampedLow},
+      // Valid values: 12 is taken as it is. D1 = 49/4 + ..., D2 = 16 + 2, D5 = 121/4 + 1.
+      {0, x12, {summed(20.5525, 18.0, 31.25, 7.0), 2}},
+  };
+  for (const auto& c : cases) {
+    Statement statement(handModel({.outlierTreatment = c.treatment}));
+    ASSERT_EQ(statement.code, kDone);
+    expectScore(statement.score(c.record), c.expected,
+                "treatment " + std::to_string(c.treatment) + ": " + c.record);
+  }
+}
+
+TEST(RBFEngine, GivesNoValueWithoutEnoughOfTheInputs) {
+  Statement statement(handModel());
+  ASSERT_EQ(statement.code, kDone);
+  const Score nothing{};
+  EXPECT_EQ(statement.score(record({})), nothing);
+  // One of seven dimensions is below a quarter.
+  EXPECT_EQ(statement.score(record({num("H", 5)})), nothing);
+  // The supplementary field and the target are no inputs, whatever the record holds.
+  EXPECT_EQ(statement.score(record({num("S", 5), num("Y", 1)})), nothing);
+  EXPECT_EQ(statement.score(record({none("X"), none("H"), none("C1"), none("C2")})), nothing);
+  // A record that cannot be read gives the reader's error and no value.
+  EXPECT_EQ(statement.score("<field name=\"X\">7", kError), nothing);
+  EXPECT_EQ(statement.pending().number, 2111);
+  // Three of seven (C2's block) are enough, and the next record is scored as usual.
+  EXPECT_TRUE(statement.score(record({str("C2", "r")})).value);
+}
+
+TEST(RBFEngine, TracesRecordsWithoutValueAndDimensionsWithoutUnit) {
+  ScratchDirectory directory;
+  Statement statement(handModel());
+  ASSERT_EQ(statement.code, kDone);
+  ASSERT_EQ(statement.messages().init("", 1, directory.path("trace.log")), kDone);
+  statement.score(record({num("H", 5)}));
+  // Region 5's X has no variance of its own and takes the root's; the root's C2 variances are never
+  // divided by. Nothing else lacks a unit, so no such line.
+  statement.score(record({num("X", 7), num("H", 1), str("C1", "a"), str("C2", "q")}));
+  statement.messages().exit();
+  const std::string trace = directory.read("trace.log");
+  EXPECT_NE(trace.find("Fetch - record is invalid"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Zero default distance unit"), std::string::npos) << trace;
+}
+
+TEST(RBFEngine, TakesTheOffsetOfAnOldVersionFromTheRootRegion) {
+  Statement statement(handModel({.version = "2.0", .rootOffset = "50"}));
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score(record({num("X", 3), num("H", 23), str("C1", "b")})), (Score{57.5, 4}));
+  Statement current(handModel({.version = "6.1", .rootOffset = "50"}));
+  EXPECT_EQ(current.score(record({num("X", 3), num("H", 23), str("C1", "b")})), (Score{107.5, 4}));
+}
+
+TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
+  const std::string root =
+      region("1", "0", 1, "2", ".2 .3 .5 5 .5 .5 12", "0 0 0 1 0 0 0", ".1 .1 .1 4 .25 .25 16");
+  const std::string leaf = region("2", "1", 3, "3", "0 0 1 8 1 0 23");
+  const std::string constant = region("3", "1", 2, "1");
+  const struct {
+    const char* what;
+    std::string document;
+    long message;
+  } cases[] = {
+      {"not a document", "<PMML", 3226},
+      {"no root", handModel({.regions = leaf + constant}), 3233},
+      {"a parent with one son", handModel({.regions = root + leaf}), 3233},
+      {"an orphan", handModel({.regions = root + leaf + constant + region("9", "7", 2, "1")}),
+       3233},
+      {"a third son", handModel({.regions = root + leaf + constant + region("4", "1", 2, "1")}),
+       3233},
+      // H needs position 6 of the stored vectors.
+      {"a short vector",
+       handModel({.regions = root + region("2", "1", 3, "3", "0 0 1 8 1 0") + constant}), 3227},
+  };
+  for (const auto& c : cases) {
+    Statement statement(c.document);
+    EXPECT_LT(statement.code, 0) << c.what;
+    EXPECT_EQ(statement.pending().number, c.message) << c.what;
+    EXPECT_EQ(statement.handle, nullptr) << c.what;
+  }
+  EXPECT_EQ(zorRBFPredApply_close(nullptr), kDone);
+}
+
+// The version-6 file: the kind, the name, the byte count of the document, the document.
+std::string versionSixFile(const std::string& document) {
+  return "ZOR-RBF-PREDICTION-RESULTS\nhand\n" + std::to_string(document.size()) + "\n" + document +
+         "\n";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(RBFEngine, ScoresAConvertedVersionSixFileAsTheDocument) {
+  ScratchDirectory directory;
+  ZORMsg messages;
+  ZORMsg::Scope scope(messages);
+  const std::string v6 =
+      directory.write("hand.v6", versionSixFile(handModel({.outlierTreatment = 3})));
+  ASSERT_EQ(zorRBFPredConvertV6XML(v6.c_str(), directory.path("hand.xml").c_str()), kDone);
+
+  // The result saves what it reads back, and that converts to the same document again.
+  ReturnCode code = kDone;
+  std::ifstream in(v6, std::ios::binary);
+  const ZORDPredictionResult result(code, in, v6);
+  ASSERT_EQ(code, kDone);
+  EXPECT_GE(result.getVersion(), 6.1);
+  std::ostringstream saved;
+  ASSERT_EQ(result.save(saved), kDone);
+  directory.write("saved.v6", saved.str());
+  ASSERT_EQ(zorRBFPredConvertV6XML(directory.path("saved.v6").c_str(),
+                                   directory.path("again.xml").c_str()),
+            kDone);
+  EXPECT_EQ(readFile(directory.path("again.xml")), readFile(directory.path("hand.xml")));
+
+  Statement original(handModel({.outlierTreatment = 3}));
+  Statement converted(readFile(directory.path("hand.xml")));
+  ASSERT_EQ(converted.code, kDone);
+  for (const std::string& r :
+       {record({num("X", 7), num("H", 1), str("C1", "a"), str("C2", "q")}),
+        record({num("X", 12), num("H", 1), str("C1", "a"), str("C2", "q")}),
+        record({num("X", 3), num("H", 23), str("C1", "a"), str("C2", "p")}),
+        record({num("X", 3), num("H", 23), str("C1", "b")}), record({num("H", 1)})}) {
+    EXPECT_EQ(converted.score(r), original.score(r)) << r;
+  }
+}
+
+TEST(RBFEngine, WritesNothingForAnUnreadableVersionSixFile) {
+  ScratchDirectory directory;
+  ZORMsg messages;
+  ZORMsg::Scope scope(messages);
+  const std::string xml = directory.path("out.xml");
+  const std::string document = handModel();
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"no such file", directory.path("missing.v6")},
+      {"another kind", directory.write("tree.v6", "ZOR-CLASSIFICATION-RESULTS\nx\n1\nx\n")},
+      {"cut short", directory.write("short.v6", versionSixFile(document).substr(0, 400))},
+      {"not a document", directory.write("bad.v6", versionSixFile("<PMML"))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LT(zorRBFPredConvertV6XML(c.path.c_str(), xml.c_str()), 0) << c.what;
+    EXPECT_FALSE(std::ifstream(xml).good()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zor::test
