@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_directory.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -181,12 +183,10 @@ class V6Conversion : public testing::Test {
     std::ifstream in(xml_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  void TearDown() override {
-    std::remove(v6_.c_str());
-    std::remove(xml_.c_str());
-  }
-  std::string v6_ = testing::TempDir() + "demographic.v6";
-  std::string xml_ = testing::TempDir() + "demographic.xml";
+  // A folder of the test's own: tests run side by side.
+  ::zor::test::ScratchDirectory directory_;
+  std::string v6_ = directory_.path("demographic.v6");
+  std::string xml_ = directory_.path("demographic.xml");
 };
 
 TEST_F(V6Conversion, ValueSimilaritiesReachTheImportedModel) {
