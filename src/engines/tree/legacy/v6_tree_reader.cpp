@@ -203,7 +203,9 @@ std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
   TREE tree;
   try {
     if (!reader.findLineStartingWith(label)) {
-      std::cerr << "Keyword line \"" << label << "\" not found.\n";
+      // Inside a database server the error stream is nobody's: the line goes to the trace.
+      ZORDTrace::trace(ZOR_Component::kMining, "tree file",
+                       "Keyword line \"" + std::string(label) + "\" not found.");
       miningError(msg::kBadTreeFile, reader.lineNumber());
       return std::nullopt;
     }
