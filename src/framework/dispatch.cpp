@@ -51,9 +51,11 @@ ReturnCode ZORModelOpen(std::span<const std::byte> modelText, const char* firstR
   const EngineEntry* engine =
       engineOfCode(ModelImage::algorithmOf(scratchpad.statement->headerPrefix));
   if (engine == nullptr) return reportError(call, libraryTable().wrongKindMessage);
+  // The kind is the engine's before its open, so that the final call releases whatever the open
+  // left in the slot, also when memory ran out in the middle of it.
+  scratchpad.engineKind = engine->kind;
   const ReturnCode code =
       engine->open(&text, firstRecord, &context.language, &scratchpad.handleOf(engine->kind));
-  scratchpad.engineKind = engine->kind;
   // A warning of the open is always reported, and leaves the statement's one warning to the rows.
   int openWarned = 0;
   return ZORGenerateKernelMessage(code, call, openWarned);
