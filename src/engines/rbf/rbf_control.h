@@ -32,10 +32,65 @@ class ZORRBFControl {
 
   ZORRegionModel* regionModel() const { return regionModel_.get(); }
 
+  // Mining runs. Training passes (training/rbf_training_passes.cpp): 0, negative, or 2 after a
+  // read error.
+  ReturnCode doInitialDecomposition();
+  ReturnCode fit();
+  ReturnCode computeWeights();
+  ReturnCode prepareForStatistics(long pass);
+  void incrementActStatistics(ZORRegion& region, double target);
+  void incrementActStatistics(ZORRegion& region);
+  void incrementSupplStatistics(ZORRegion& region);
+  // The target of the current record as the regions model it: a number, or for a categorical
+  // target 1.0 for its leading predicted values and 0.0 for the others.
+  bool getPredictedFieldValue(const ZORField& field, double& value) const;
+
+  // Scoring whole data sources (training/rbf_output_passes.cpp).
+  ReturnCode initializeOutputTable();
+  ReturnCode computeQuantileRegions();
+  ReturnCode createOutputTable();
+  ReturnCode doPassTestAndApplication();
+  static double computeCorrelationCoefficient(long n, double sumX, double sumXX, double sumY,
+                                              double sumYY, double sumXY);
+
+  // Writing (training/rbf_model_writing.cpp).
+  ReturnCode writeModel();
+  ReturnCode printResults();
+  ReturnCode saveResultsAndCloseDataSamples();
+  ReturnCode writeGainsChart();
+
  private:
+  // Pearson's sums over predicted (p) and actual (y) values.
+  struct CorrelationSums {
+    long n = 0;
+    double y = 0.0, yy = 0.0, p = 0.0, pp = 0.0, yp = 0.0;
+    void add(double actual, double predicted) {
+      ++n;
+      y += actual;
+      yy += actual * actual;
+      p += predicted;
+      pp += predicted * predicted;
+      yp += actual * predicted;
+    }
+  };
+
+  bool outputWanted() const;
+  // Writes the output row of the current record; `quantile` is its interval, -1 for none.
+  ReturnCode putOutputRecord(bool valid, double value, long quantile);
+  void traceCorrelation() const;
+  // Error and target bookkeeping of a region for a record with a prediction and a usable target.
+  void recordOutcome(ZORRegion& region, double v, double y, bool inSample, bool withStatistics);
+  void countForGainsChart(double prediction, double y);
+
   ZORRBFModel* model_;  // Borrowed.
   std::unique_ptr<ZORRegionModel> regionModel_;
-  [[maybe_unused]] bool outputWanted_ = false;  // For the training half.
+  std::vector<long> trueCounts_;
+  std::vector<long> otherCounts_;
+  std::unique_ptr<ZORNumericField> valueOutput_;
+  std::unique_ptr<ZORNumericField> lowerOutput_;
+  std::unique_ptr<ZORNumericField> upperOutput_;
+  std::unique_ptr<ZORCategoricalField> regionOutput_;
+  CorrelationSums sums_;
 };
 
 }  // namespace zor

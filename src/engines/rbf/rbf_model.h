@@ -24,6 +24,10 @@
 
 namespace zor {
 
+class ZORDataInput;
+struct ZORValuePredictionParameters;  // training/rbf_parameters.h
+struct ZORRBFRunState;                // training/rbf_run_state.h
+
 // What a run does with the model.
 enum class RBFUseMode : long { kTraining = 0, kTest = 1, kApplication = 2 };
 
@@ -88,7 +92,41 @@ class ZORRBFModel {
 
   ZORDPredictionResult* loadedResult() const { return loadedResult_.get(); }
 
+  // Mining runs (training/): their set-up, pre-pass and model reading. A run state exists only
+  // once initialize has been called.
+  ReturnCode initialize(const ZORValuePredictionParameters& parameters);
+  ReturnCode openDataCursor();
+  // 0 go on, 1 end of data, 2 read error (after its message). Null means the current input.
+  int checkReadCondition(const ZORDataInput* input = nullptr) const;
+  void retrieveFieldArrays();
+  ReturnCode doPrePass();
+  ReturnCode extraPassForMissingOutliers();
+  ReturnCode deleteInvalidFields();
+  ReturnCode computeDefaults();
+  ReturnCode initLookAsideBuffer();
+  // Test and application runs: loads the model of the input result file and matches it to the
+  // data; the model keeps the result.
+  ReturnCode readResultStatistics();
+  // Reads the run options: NORMALIZED_ERROR=, -outliers and -quantiles.
+  void parseOptions(const std::string& options);
+  ZORRBFRunState& run() const { return *run_; }
+  bool runStarted() const { return run_ != nullptr; }
+  ZORNumericField& errorField() const { return *errorField_; }
+  double targetMinimum() const { return targetMinimum_; }
+  double targetMaximum() const { return targetMaximum_; }
+  void countRecord() {
+    ++recordsDone_;
+    checkProgressIndicator();
+  }
+  // Starts a phase whose records are counted against `total` (-1: not known).
+  void startCountedPhase(long phaseMessage, long total);
+  void setStatusMessage(long message) { statusMessage_ = message; }
+  long recordsDone() const { return recordsDone_; }
+
  private:
+  friend class ZORRBFControl;
+  friend class ZORRegionModel;
+
   // Fields; the loaded result owns them.
   NumericFieldList continuous_;
   NumericFieldList discreteNumeric_;
@@ -106,9 +144,11 @@ class ZORRBFModel {
   ZOR_OutlierTreatment outlierTreatment_ = ZOR_OutlierTreatment::kValidValues;
   bool outlierTreatmentGiven_ = false;
   double offset_ = 0.0;
-  // Kept for the training half.
-  [[maybe_unused]] double targetMinimum_ = DBL_MAX;
-  [[maybe_unused]] double targetMaximum_ = DBL_MIN;
+  double targetMinimum_ = DBL_MAX;
+  double targetMaximum_ = DBL_MIN;
+  // The quantile percentages that a run asks for.
+  std::vector<double> quantileLimits_;
+  std::shared_ptr<ZORRBFRunState> run_;
 
   // Geometry.
   long numberOfContinuous_ = -1;

@@ -15,12 +15,15 @@
 // added in training/. A region belongs to its tree node. One thread at a time.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "engines/rbf/rbf_model.h"
 
 namespace zor {
+
+struct ZORRegionTraining;  // training/region_statistics.h
 
 class ZORRDivisibleObject {
  public:
@@ -39,6 +42,11 @@ class ZORRDivisibleObject {
   void setVectors(std::vector<double> centre, std::vector<double> direction,
                   std::vector<double> variance);
   double targetVariance() const { return targetVariance_; }
+  void setTargetVariance(double variance) { targetVariance_ = variance; }
+  // Training refreshes the vectors in place, so that views of them stay valid.
+  std::vector<double>& directionVector() { return direction_; }
+  std::vector<double>& centreVector() { return centre_; }
+  std::vector<double>& varianceVector() { return variance_; }
 
   // Chooses the unit of each dimension: the region's own variance when positive, else the
   // model's global variance when not 0.0, else none (the dimension then adds nothing). Called once
@@ -73,6 +81,12 @@ class ZORRegion : public ZORRDivisibleObject {
     weight_ = value;
   }
   bool isRefinable() const { return refinable_; }
+  void setRefinable(bool refinable) { refinable_ = refinable; }
+  void setIndex(long index) { index_ = index; }
+
+  // The statistics and errors that training keeps for the region; null at scoring.
+  ZORRegionTraining* training() const { return training_.get(); }
+  void setTraining(std::shared_ptr<ZORRegionTraining> training) { training_ = std::move(training); }
 
  private:
   long number_;
@@ -80,6 +94,7 @@ class ZORRegion : public ZORRDivisibleObject {
   double weight_ = 0.0;
   bool refinable_ = true;
   bool constant_ = false;
+  std::shared_ptr<ZORRegionTraining> training_;
 };
 
 }  // namespace zor

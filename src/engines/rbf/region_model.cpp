@@ -77,8 +77,8 @@ ZORRegionModel::ZORRegionModel(ZORRBFModel* model) : model_(model) {
   summedRegions_.push_back(region.get());
   root_ = std::make_unique<ZORRBFTree>(std::move(region));
   regionCount_ = 1;
-  if (model->computesQuantiles() && model->loadedResult() != nullptr) {
-    originalQuantiles_ = model->loadedResult()->getOriginalQuantiles();
+  if (model->computesQuantiles()) {
+    originalQuantiles_ = model->quantileLimits_;
     quantileLabels_ = originalQuantiles_;
     numberOfQuantiles_ = std::ssize(quantileLabels_);
     checkQuantilePowerOption();

@@ -59,6 +59,33 @@ class ZORRegionModel {
   bool hasConstantLeaves() const { return constantLeaves_; }
   long regionCount() const { return regionCount_; }
 
+  ZORRegion* currentRegion() const { return currentRegion_; }
+
+  // Training (training/region_refinement.cpp and region_writing.cpp).
+
+  // One refinement over the current leaves; `done` is 1 when no region was split. 0 or negative.
+  ReturnCode updateAndRefineRegions(long pass, int& done);
+  // Gives every region of the tree, and the quantile regions, the statistics of a run.
+  void attachTrainingData();
+  // The quantile limits from the sort filter (training only) and one region per interval.
+  ReturnCode initializeQuantiles();
+  // The quantile region of a prediction and its interval; null in an application run.
+  ZORRegion* determineQuantile(double value, long& index) const;
+  void eliminateEmptyQuantiles();
+  void resetErrors();
+  void printRegionErrors();
+  bool fitIsAccurate() const;
+  ReturnCode printRegions(ZORDPredictionResult& result) const;
+  // Removes a summed region from the sum; a region that is not summed is passed over.
+  void inactivateRegion(ZORRegion* region);
+  static bool setToNextLeaf(ZORTree*& node);
+  long numberOfSummedRegions() const { return std::ssize(summedRegions_); }
+  const std::vector<double>& originalQuantiles() const { return originalQuantiles_; }
+  const std::vector<double>& quantiles() const { return quantiles_; }
+  const std::vector<std::unique_ptr<ZORRegion>>& quantileRegions() const {
+    return quantileRegions_;
+  }
+
   const std::vector<double>& quantileLabels() const { return quantileLabels_; }
   long numberOfQuantiles() const { return numberOfQuantiles_; }
   // Reads the model's quantile option ("5;50;95" or "5 50 95") into the quantile labels.
@@ -71,6 +98,11 @@ class ZORRegionModel {
     long source;
     long length;
   };
+
+  // The leaf region of a new son, its tree node added to `leaf`.
+  ZORRegion* addSon(ZORRBFTree& leaf, long side, bool moved);
+  // Takes both sons of `parent` and their subtrees out of the sum and deletes them.
+  void mergeSons(ZORRBFTree& parent);
 
   void takeQuantileSettings(ReturnCode& rc, std::vector<std::unique_ptr<ZORDRegion>>& regions);
   ReturnCode buildTree(std::vector<std::unique_ptr<ZORDRegion>> regions);
@@ -93,7 +125,7 @@ class ZORRegionModel {
   std::vector<double> quantiles_;
   std::vector<double> quantilesBeforeElimination_;
   std::vector<std::unique_ptr<ZORRegion>> quantileRegions_;
-  [[maybe_unused]] bool variancesUnchecked_ = true;  // For the training half.
+  bool variancesUnchecked_ = true;
 };
 
 }  // namespace zor

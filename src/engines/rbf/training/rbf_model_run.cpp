@@ -1,0 +1,249 @@
+// The mining-run half of the RBF model: set-up, pre-pass, field screening, training defaults and
+// the reading of a model for test and application runs.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
+#include "engines/rbf/messages.h"
+#include "engines/rbf/radial_function.h"
+#include "engines/rbf/rbf_model.h"
+#include "engines/rbf/training/messages.h"
+#include "engines/rbf/training/rbf_run_state.h"
+
+namespace zor {
+namespace {
+
+void removeDuplicates(NameList& names, NameList* others) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size();) {
+      if (names[j] == names[i]) {
+        miningWarning(rbf::msg::kDuplicateName, names[j]);
+        names.erase(names.begin() + static_cast<long>(j));
+      } else {
+        ++j;
+      }
+    }
+    if (others == nullptr) continue;
+    if (const auto found = std::ranges::find(*others, names[i]); found != others->end()) {
+      miningWarning(rbf::msg::kDuplicateName, names[i]);
+      others->erase(found);
+    }
+  }
+}
+
+bool removeName(NameList& names, const std::string& name) {
+  const auto found = std::ranges::find(names, name);
+  if (found == names.end()) return false;
+  names.erase(found);
+  return true;
+}
+
+}  // namespace
+
+void ZORRBFModel::startCountedPhase(long phaseMessage, long total) {
+  phaseMessage_ = phaseMessage;
+  ++phaseIndex_;
+  progress_ = 0.0;
+  recordsDone_ = 0;
+  recordsTotal_ = total;
+  writeProgressIndicator();
+}
+
+void ZORRBFModel::retrieveFieldArrays() {
+  const ZORDataInput& input = *run_->current;
+  continuous_ = input.getContinuousFields(run_->activeNames);
+  discreteNumeric_ = input.getDiscreteNumericFields(run_->activeNames);
+  categorical_ = input.getDiscreteNonNumericFields(run_->activeNames);
+  run_->supplementaryContinuous = input.getContinuousFields(run_->supplementaryNames);
+  run_->supplementaryDiscreteNumeric = input.getDiscreteNumericFields(run_->supplementaryNames);
+  run_->supplementaryCategorical = input.getDiscreteNonNumericFields(run_->supplementaryNames);
+}
+
+ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
+  offset_ = 0.0;
+  errorField_ = std::make_unique<ZORNumericField>("<Error>", ZOR_FieldType::kContinuous);
+  run_ = std::make_shared<ZORRBFRunState>();
+  ZORRBFRunState& run = *run_;
+  run.parameters = &p;
+  traceThreshold_ = p.pcvTraceLevel;
+  useMode_ = static_cast<RBFUseMode>(p.cvUseMode);
+  run.activeNames = p.pcvActiveFields;
+  run.supplementaryNames = p.pcvSupplementaryFields;
+  if (useMode_ == RBFUseMode::kApplication && p.pcvOutputFields.empty()) {
+    return miningError(rbf::msg::kNoOutputFields);
+  }
+  run.produceGainsChart = p.cvProduceGainChart;
+  computeQuantiles_ = p.cvComputeQuantiles;
+  if (computeQuantiles_) quantileLimits_ = p.pcvQuantileLimits;
+  run.dataSource = run.current = p.pcvDataSourceInput;
+
+  run.trainingFilter = std::make_unique<ZORRTrainingFilter>(*run.current);
+  run.current = run.trainingFilter.get();
+  if (useMode_ == RBFUseMode::kTraining) {
+    if (!p.pcvWorkingDirectory.empty()) {
+      run.lookaside = std::make_unique<ZORLookasideBuffer>(*run.current, p.pcvWorkingDirectory);
+      run.current = run.lookaside.get();
+    }
+    run.inSample = std::make_unique<ZORInSampleFilter>(*run.current);
+    run.current = run.inSample.get();
+  }
+  if (useMode_ != RBFUseMode::kApplication) {
+    run.statistics = std::make_unique<ZORInStatisticsFilter>(*run.current);
+    NameList described;
+    if (useMode_ == RBFUseMode::kTraining) {
+      described = run.activeNames;
+      described.insert(described.end(), run.supplementaryNames.begin(),
+                       run.supplementaryNames.end());
+    }
+    described.push_back(p.pcvPredictedField);
+    run.statistics->setWithStatistics(described);
+    run.current = run.statistics.get();
+  }
+  if (computeQuantiles_) {
+    run.quantileField = std::make_unique<ZORNumericField>("<Quantile>");
+    run.sortFilter = std::make_unique<ZOROutSortFilter>(*run.quantileField);
+  }
+  ZORHRTrace(1, ZOR_Component::kMining, rbf::msg::kPreparingModel, traceThreshold_);
+
+  removeDuplicates(run.activeNames, &run.supplementaryNames);
+  removeDuplicates(run.supplementaryNames, nullptr);
+  if (useMode_ != RBFUseMode::kApplication) {
+    if (removeName(run.activeNames, p.pcvPredictedField)) {
+      miningWarning(rbf::msg::kTargetAmongActive, p.pcvPredictedField);
+    }
+    if (removeName(run.supplementaryNames, p.pcvPredictedField)) {
+      miningWarning(rbf::msg::kTargetAmongSupplementary, p.pcvPredictedField);
+    }
+  }
+  run.trainingFilter->initialize(this);
+  retrieveFieldArrays();
+
+  if (useMode_ != RBFUseMode::kApplication) {
+    run.predicted = run.current->getField(p.pcvPredictedField);
+    if (run.predicted == nullptr)
+      return miningError(rbf::msg::kTargetWithoutValues, p.pcvPredictedField);
+    if (ZORCategoricalField* target = run.predicted->asCategorical();
+        target != nullptr && useMode_ == RBFUseMode::kTraining) {
+      numberOfPredictedValues_ = 1;
+      if (!p.pcvPredictedValues.empty()) {
+        numberOfPredictedValues_ = std::ssize(p.pcvPredictedValues);
+        target->setValueRange(p.pcvPredictedValues);
+        predictedValues_ = p.pcvPredictedValues;
+      }
+    }
+    parseOptions(p.pcvOptions);
+  }
+  if (useMode_ == RBFUseMode::kTraining) {
+    run.accuracy = p.cvAccuracy;
+    run.minRegionSize = p.cvMinRegionSize;
+    run.maxPasses = p.cvMaxNumberOfPasses;
+    run.minPasses = p.cvMinNumberOfPasses;
+    run.maxCentres = p.cvMaxNumberOfCenters;
+    const long in = p.cvInFraction;
+    const long out = p.cvOutFraction;
+    if (in > 0 && out > 0 && in / out <= 10 && out / in <= 10) {
+      run.inCount = in;
+      run.outCount = out;
+    } else {
+      run.inCount = 200;
+      run.outCount = 100;
+      if (in > 0 && out > 0) {
+        miningWarning(in / out > 10 ? rbf::msg::kInSampleTooLarge : rbf::msg::kOutSampleTooLarge,
+                      "200", "100");
+      }
+    }
+    if (run.lookaside != nullptr) {
+      if (const ReturnCode code = initLookAsideBuffer(); code < 0) return code;
+    }
+    if (const ReturnCode code = run.inSample->setSampleAlternate(run.inCount, run.outCount);
+        code < 0) {
+      return code;
+    }
+  }
+  run.outlierMarked = continuous_;
+  run.outlierMarked.insert(run.outlierMarked.end(), run.supplementaryContinuous.begin(),
+                           run.supplementaryContinuous.end());
+  if (run.predicted != nullptr && run.predicted->isContinuous()) {
+    run.outlierMarked.push_back(run.predicted->asNumeric());
+  }
+  return kDone;
+}
+
+void ZORRBFModel::parseOptions(const std::string& options) {
+  if (words(options).empty()) return;
+  if (const auto at = options.find("NORMALIZED_ERROR="); at != std::string::npos) {
+    const std::string_view rest = std::string_view(options).substr(at + 17);
+    const auto end = rest.find_first_of(" \t");
+    if (const auto value = zorStringToRealC(rest.substr(0, end))) run_->accuracy = *value;
+  }
+  if (const auto at = options.find("-outliers"); at != std::string::npos) {
+    const std::string_view rest = std::string_view(options).substr(at + 9);
+    const std::pair<std::string_view, ZOR_OutlierTreatment> keywords[] = {
+        {"MissingValues", ZOR_OutlierTreatment::kMissingValues},
+        {"MinMax", ZOR_OutlierTreatment::kMinMax},
+        {"ValidValues", ZOR_OutlierTreatment::kValidValues}};
+    outlierTreatment_ = ZOR_OutlierTreatment::kValidValues;
+    for (const auto& [keyword, treatment] : keywords) {
+      if (rest.find(keyword) != std::string_view::npos) {
+        outlierTreatment_ = treatment;
+        outlierTreatmentGiven_ = true;
+        break;
+      }
+    }
+  }
+  if (const auto at = options.find("-quantiles "); at != std::string::npos) {
+    quantileOption_ = options.substr(at + 11);
+  }
+}
+
+ReturnCode ZORRBFModel::initLookAsideBuffer() {
+  FieldList kept =
+      concatFields(discreteNumeric_, run_->supplementaryDiscreteNumeric, continuous_,
+                   run_->supplementaryContinuous, categorical_, run_->supplementaryCategorical);
+  if (run_->predicted != nullptr) kept.push_back(run_->predicted);
+  return run_->lookaside->setInputBufferFields(kept);
+}
+
+ReturnCode ZORRBFModel::openDataCursor() {
+  ZORRBFRunState& run = *run_;
+  ReturnCode code = run.current->open();
+  if (code != kDone || useMode_ != RBFUseMode::kTraining) return code;
+  run.inSample->getAll(true);
+  long size = run.current->getInputSize();
+  run.inSample->getAll(false);
+  if (size == 0) return miningError(rbf::msg::kNoRecords);
+  recordsTotal_ = size;
+  if (run.inCount + run.outCount <= size) return code;
+  if (size == ZORDataInput::kUnknownSize) {
+    miningInformation(rbf::msg::kSizeUnknown);
+    size = 12;
+  }
+  const long in = run.inCount * size / (run.inCount + run.outCount);
+  run.inCount = std::max(in, 1L);
+  run.outCount = std::max(size - run.inCount, 0L);
+  miningInformation(rbf::msg::kSampleShrunk, run.inCount, run.outCount);
+  run.current->close();
+  if (code = run.inSample->setSampleAlternate(run.inCount, run.outCount); code < 0) return code;
+  return run.current->open();
+}
+
+int ZORRBFModel::checkReadCondition(const ZORDataInput* input) const {
+  const ZORDataInput& from = input != nullptr ? *input : *run_->current;
+  switch (from.getState()) {
+    case ZORDataInput::State::kEndOfData:
+      return 1;
+    case ZORDataInput::State::kReadError:
+      miningError(rbf::msg::kReadError);
+      return 2;
+    case ZORDataInput::State::kClosed:
+      miningError(rbf::msg::kInputClosed);
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace zor

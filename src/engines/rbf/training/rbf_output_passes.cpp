@@ -1,0 +1,231 @@
+// Scoring whole data sources in a run: the quantile regions after training, the output table of a
+// training run, and the passes of test and application runs.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "anacore/messages/message_service.h"
+#include "engines/rbf/radial_function.h"
+#include "engines/rbf/rbf_control.h"
+#include "engines/rbf/training/messages.h"
+#include "engines/rbf/training/rbf_run_state.h"
+#include "engines/rbf/training/region_statistics.h"
+
+namespace zor {
+
+bool ZORRBFControl::outputWanted() const {
+  const ZORRBFRunState& run = model_->run();
+  return run.parameters->pcvOutputCursor != nullptr && !run.parameters->pcvOutputFields.empty();
+}
+
+double ZORRBFControl::computeCorrelationCoefficient(long n, double sumX, double sumXX, double sumY,
+                                                    double sumYY, double sumXY) {
+  if (n < 1) return 0.0;
+  const auto count = static_cast<double>(n);
+  const double d = (sumXX - sumX * sumX / count) * (sumYY - sumY * sumY / count);
+  if (d < 0.0) return 0.0;
+  const double s = std::sqrt(d);
+  if (s == 0.0) return 0.0;
+  return (sumXY - sumX * sumY / count) / s;
+}
+
+ReturnCode ZORRBFControl::initializeOutputTable() {
+  const ZORRBFRunState& run = model_->run();
+  const ZORValuePredictionParameters& p = *run.parameters;
+  FieldList fields = run.dataSource->getFields(p.pcvOutputFields);
+  valueOutput_ = std::make_unique<ZORNumericField>(p.pcvValueField, ZOR_FieldType::kNumeric);
+  regionOutput_ = std::make_unique<ZORCategoricalField>(p.pcvRegionNbField);
+  valueOutput_->setMissing();
+  regionOutput_->setMissing();
+  fields.push_back(valueOutput_.get());
+  fields.push_back(regionOutput_.get());
+  if (model_->computesQuantiles()) {
+    if (!p.pcvLowerQuantileField.empty()) {
+      lowerOutput_ = std::make_unique<ZORNumericField>(p.pcvLowerQuantileField);
+      fields.push_back(lowerOutput_.get());
+    }
+    if (!p.pcvUpperQuantileField.empty()) {
+      upperOutput_ = std::make_unique<ZORNumericField>(p.pcvUpperQuantileField);
+      fields.push_back(upperOutput_.get());
+    }
+  }
+  return p.pcvOutputCursor->open(fields);
+}
+
+ReturnCode ZORRBFControl::putOutputRecord(bool valid, double value, long quantile) {
+  if (!valid) {
+    for (ZORNumericField* field : {valueOutput_.get(), lowerOutput_.get(), upperOutput_.get()}) {
+      if (field != nullptr) field->setMissing();
+    }
+    regionOutput_->setMissing();
+  } else {
+    valueOutput_->setValue(value);
+    regionOutput_->setValue(
+        std::to_string(regionModel_->root()->determineOwner()->getRegionNumber()));
+    const std::vector<double>& labels = regionModel_->quantileLabels();
+    const long n = std::ssize(labels);
+    if (lowerOutput_ != nullptr) {
+      lowerOutput_->setValue(quantile <= 0 || quantile > n ? 0.0 : labels[quantile - 1]);
+    }
+    if (upperOutput_ != nullptr)
+      upperOutput_->setValue(quantile >= n || quantile < 0 ? 100.0 : labels[quantile]);
+  }
+  if (model_->run().parameters->pcvOutputCursor->putRecord() < 0) {
+    return miningError(rbf::msg::kRecordNotWritten);
+  }
+  return kDone;
+}
+
+void ZORRBFControl::traceCorrelation() const {
+  if (model_->run().predicted == nullptr || model_->run().predicted->isCategorical()) return;
+  const double r =
+      computeCorrelationCoefficient(sums_.n, sums_.y, sums_.yy, sums_.p, sums_.pp, sums_.yp);
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.3f", r);
+  ZORHRTrace(1, ZOR_Component::kMining, rbf::msg::kCorrelation, model_->traceThreshold(),
+             std::string(text.data()));
+}
+
+void ZORRBFControl::recordOutcome(ZORRegion& region, double v, double y, bool inSample,
+                                  bool withStatistics) {
+  const double actual = y - model_->offset();
+  errorsOf(region).updateErrors(v, actual, inSample);
+  if (!withStatistics) return;
+  ZORRStatisticsBearer& s = statisticsOf(region);
+  s.targetSum += y;
+  s.targetSquareSum += y * y;
+  s.recordCount += 1.0;
+  errorsOf(region).errorHistogram.update(v - actual);
+  incrementActStatistics(region);
+  incrementSupplStatistics(region);
+}
+
+ReturnCode ZORRBFControl::computeQuantileRegions() {
+  ZORRBFRunState& run = model_->run();
+  const bool output = outputWanted();
+  if (output) {
+    if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
+  }
+  model_->startCountedPhase(output ? rbf::msg::kPhaseQuantilesAndOutput : rbf::msg::kPhaseQuantiles,
+                            model_->recordsTotal_);
+  run.current = run.inSample.get();
+  if (const ReturnCode code = run.current->rewind(); code < 0) return code;
+  if (const ReturnCode code = regionModel_->initializeQuantiles(); code < 0) return code;
+  regionModel_->prepareForScoring();
+  while (run.current->getNextRecord()) {
+    int valid = 0;
+    double distance = 0.0;
+    const double v = regionModel_->predict(valid, distance);
+    long q = -1;
+    double y = 0.0;
+    if (valid == 1) {
+      ZORRegion* region = regionModel_->determineQuantile(v + model_->offset(), q);
+      const bool inSample = run.inSampleRecord();
+      if (region != nullptr && getPredictedFieldValue(*run.predicted, y)) {
+        recordOutcome(*region, v, y, inSample, inSample);
+        if (!inSample && !run.predicted->isCategorical()) sums_.add(y, v + model_->offset());
+      }
+    }
+    if (output) {
+      if (const ReturnCode code = putOutputRecord(valid == 1, v + model_->offset(), q); code < 0) {
+        return code;
+      }
+    }
+  }
+  if (model_->checkReadCondition() == 2) return 2;
+  if (output && run.parameters->pcvOutputCursor->close() < 0) {
+    return miningError(rbf::msg::kOutputNotClosed);
+  }
+  regionModel_->eliminateEmptyQuantiles();
+  traceCorrelation();
+  return kDone;
+}
+
+ReturnCode ZORRBFControl::createOutputTable() {
+  ZORRBFRunState& run = model_->run();
+  if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
+  if (const ReturnCode code = run.current->rewind(); code < 0) return code;
+  model_->startCountedPhase(rbf::msg::kPhaseOutput, model_->recordsTotal_);
+  if (run.inSample != nullptr) run.inSample->getAll(true);
+  regionModel_->prepareForScoring();
+  while (run.current->getNextRecord()) {
+    int valid = 0;
+    double distance = 0.0;
+    const double v = regionModel_->predict(valid, distance);
+    double y = 0.0;
+    if (valid == 1 && !run.inSampleRecord() && !run.predicted->isCategorical() &&
+        getPredictedFieldValue(*run.predicted, y)) {
+      sums_.add(y, v + model_->offset());
+    }
+    if (const ReturnCode code = putOutputRecord(valid == 1, v + model_->offset(), -1); code < 0) {
+      return code;
+    }
+  }
+  traceCorrelation();
+  if (model_->checkReadCondition() == 2) return 2;
+  if (run.parameters->pcvOutputCursor->close() < 0) return miningError(rbf::msg::kOutputNotClosed);
+  return kDone;
+}
+
+void ZORRBFControl::countForGainsChart(double prediction, double y) {
+  // Highest predictions first: bucket 0 holds those from 0.99 to 1.0.
+  const long bucket = std::clamp(static_cast<long>(std::floor(prediction * 100.0)), 0L, 99L);
+  std::vector<long>& counts = y == 1.0 ? trueCounts_ : otherCounts_;
+  ++counts[99 - bucket];
+}
+
+ReturnCode ZORRBFControl::doPassTestAndApplication() {
+  ZORRBFRunState& run = model_->run();
+  const bool test = run.isTest();
+  model_->startCountedPhase(test ? rbf::msg::kPhaseTest : rbf::msg::kPhaseApplication, -1);
+  const bool output = outputWanted();
+  if (output) {
+    if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
+  }
+  if (test && run.produceGainsChart) {
+    trueCounts_.assign(100, 0);
+    otherCounts_.assign(100, 0);
+  }
+  if (const ReturnCode code = run.current->rewind(); code < 0) return code;
+  ZORRegion& root = *regionModel_->currentRegion();
+  const double offset = model_->offset();
+  long records = 0;
+  while (run.current->getNextRecord()) {
+    ++records;
+    int valid = 0;
+    double distance = 0.0;
+    const double v = regionModel_->predict(valid, distance);
+    double y = 0.0;
+    long q = -1;
+    if (valid == 1) {
+      ZORRegion& leaf = *regionModel_->root()->determineOwner();
+      const bool usable = test && getPredictedFieldValue(*run.predicted, y);
+      if (usable) {
+        recordOutcome(leaf, v, y, false, false);
+        if (&leaf != &root) errorsOf(root).updateErrors(v, y - offset, false);
+        errorsOf(root).errorHistogram.update(v - (y - offset));
+        sums_.add(y, v + offset);
+        if (run.produceGainsChart) countForGainsChart(v + offset, y);
+      }
+      if (model_->computesQuantiles()) {
+        ZORRegion* region = regionModel_->determineQuantile(v + offset, q);
+        if (region != nullptr && usable) recordOutcome(*region, v, y, false, false);
+      }
+    }
+    if (output) {
+      if (const ReturnCode code = putOutputRecord(valid == 1, v + offset, q); code < 0) {
+        return code;
+      }
+    }
+  }
+  if (model_->checkReadCondition() == 2) return 2;
+  if (records == 0) return miningError(rbf::msg::kNoRecords);
+  if (output && run.parameters->pcvOutputCursor->close() < 0) {
+    return miningError(rbf::msg::kOutputNotClosed);
+  }
+  if (test) traceCorrelation();
+  return kDone;
+}
+
+}  // namespace zor

@@ -1,0 +1,263 @@
+// The pre-pass of a training run, the field screening and training defaults, and the reading of a
+// model for test and application runs.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "anacore/messages/message_service.h"
+#include "engines/rbf/messages.h"
+#include "engines/rbf/rbf_model.h"
+#include "engines/rbf/training/messages.h"
+#include "engines/rbf/training/rbf_run_state.h"
+
+namespace zor {
+namespace {
+
+std::string decimals3(double value) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.3f", value);
+  return text.data();
+}
+
+long positiveCategories(const ZORField& field) {
+  long count = 0;
+  for (long i = 0; i < field.numberOfValues(); ++i) {
+    count += field.discreteStatistics().getFrequency(i) > 0 ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+ReturnCode ZORRBFModel::doPrePass() {
+  ZORRBFRunState& run = *run_;
+  startCountedPhase(rbf::msg::kPhasePrePass, run.current->getInputSize());
+  if (outlierTreatment_ == ZOR_OutlierTreatment::kMissingValues) extraPassForMissingOutliers();
+  recordsDone_ = 0;
+  while (run.current->getNextRecord()) checkProgressIndicator();
+  const int condition = checkReadCondition();
+  recordsTotal_ = recordsDone_;
+  if (condition == 2) return 2;
+  if (run.current->getRecordNumber() == 0 || recordsDone_ == 0) {
+    return miningError(rbf::msg::kNoRecords);
+  }
+  if (const ReturnCode code = run.current->rewind(); code != kDone) {
+    return miningError(rbf::msg::kRewindFailed, code);
+  }
+  retrieveFieldArrays();
+  if (const ReturnCode code = deleteInvalidFields(); code < 0) return code;
+  for (ZORCategoricalField* field : categorical_) {
+    std::vector<std::string> seen;
+    for (long i = 0; i < field->numberOfValues(); ++i) {
+      if (field->discreteStatistics().getFrequency(i) > 0)
+        seen.push_back(field->getCategoryRange()[i]);
+    }
+    field->setValueRange(seen);
+    field->allValuesAreValid(false);
+  }
+  for (ZORNumericField* field : discreteNumeric_) {
+    std::vector<double> seen;
+    for (long i = 0; i < field->numberOfValues(); ++i) {
+      if (field->discreteStatistics().getFrequency(i) >= 1)
+        seen.push_back(field->getNumericRange()[i]);
+    }
+    field->setValueRange(seen);
+    field->allValuesAreValid(false);
+  }
+  if (computeDefaults() == kError) return kError;
+  computeVectorSize();
+
+  ZORField& target = *run.predicted;
+  ZORContinuousStatistics& errors = errorField_->continuousStatistics();
+  if (target.getFieldType() == ZOR_FieldType::kDiscreteNumeric) {
+    const auto& range = target.asNumeric()->getNumericRange();
+    const auto [low, high] = std::ranges::minmax_element(range);
+    const double r = range.empty() ? 1.0 : *high - *low;
+    errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
+    offset_ = target.asNumeric()->numericStats().mean;
+  } else if (target.isContinuous()) {
+    ZORContinuousStatistics& stats = target.continuousStatistics();
+    stats.makeAbsoluteLimits();
+    const double r = stats.getHighestValue() - stats.getLowestValue();
+    errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
+    offset_ = stats.getMean();
+  } else if (target.isCategorical()) {
+    errors = ZORContinuousStatistics(20, -1.0, 1.0);
+    offset_ = 0.0;
+  }
+  return kDone;
+}
+
+ReturnCode ZORRBFModel::extraPassForMissingOutliers() {
+  // The valid ranges come from the pre-pass's statistics filter, which places them at the end of
+  // its values pass; a pass of its own over the chain gives them before outliers are marked.
+  ZORRBFRunState& run = *run_;
+  while (run.current->getNextRecord()) {
+  }
+  if (checkReadCondition() == 2) return 2;
+  if (const ReturnCode code = run.current->rewind(); code != kDone) {
+    return miningError(rbf::msg::kRewindFailed, code);
+  }
+  return kDone;
+}
+
+ReturnCode ZORRBFModel::deleteInvalidFields() {
+  std::erase_if(continuous_, [](const ZORNumericField* field) {
+    const ZORContinuousStatistics& stats = field->continuousStatistics();
+    const bool flat = stats.getLowestValue() == stats.getHighestValue();
+    if (flat) miningWarning(rbf::msg::kFieldWithoutVariation, field->getName());
+    return flat;
+  });
+  std::erase_if(discreteNumeric_, [](const ZORNumericField* field) {
+    const bool flat = positiveCategories(*field) < 2;
+    if (flat) miningWarning(rbf::msg::kFieldWithoutVariation, field->getName());
+    return flat;
+  });
+  run_->inSample->getAll(false);
+  const long sampleSize = run_->inSample->getInputSize();
+  std::erase_if(categorical_, [sampleSize](const ZORCategoricalField* field) {
+    const long values = positiveCategories(*field);
+    if (values < 2) {
+      miningWarning(rbf::msg::kFieldWithoutVariation, field->getName());
+      return true;
+    }
+    if (values > sampleSize / 3) {
+      miningWarning(rbf::msg::kTooManyCategories, field->getName());
+      ZORMsg::updateStatusMessage(rbf::msg::kTooManyCategories, {field->getName()});
+      return true;
+    }
+    return false;
+  });
+  const ZORField& target = *run_->predicted;
+  if (target.isContinuous()) {
+    const ZORContinuousStatistics& stats = target.continuousStatistics();
+    if (stats.getNumberOfValues() == 0) {
+      return miningError(rbf::msg::kTargetWithoutValues, target.getName());
+    }
+    if (stats.getLowestValue() == stats.getHighestValue()) {
+      return miningError(rbf::msg::kTargetWithOneValue, target.getName(),
+                         decimals3(stats.getLowestValue()));
+    }
+  } else {
+    if (target.discreteStatistics().getSumOfFrequencies() == 0) {
+      return miningError(rbf::msg::kTargetWithoutValues, target.getName());
+    }
+    if (positiveCategories(target) == 1) {
+      long only = 0;
+      while (target.discreteStatistics().getFrequency(only) == 0) ++only;
+      return miningError(rbf::msg::kTargetWithOneValue, target.getName(),
+                         target.newCategoryRange()[only]);
+    }
+  }
+  return kDone;
+}
+
+ReturnCode ZORRBFModel::computeDefaults() {
+  ZORRBFRunState& run = *run_;
+  // In 64 bits: the products pass 32 bits near ten million records.
+  const std::int64_t n = run.dataSource->getInputSize();
+  std::int64_t d = std::ssize(continuous_) + std::ssize(discreteNumeric_);
+  for (const ZORCategoricalField* field : categorical_) d += field->numberOfValues();
+  const std::int64_t in = run.inCount;
+  const std::int64_t out = run.outCount;
+  const std::int64_t nIn = n * in / (in + out);
+  const std::int64_t needed = (10 * d) * (in + out) / in + 1;
+  if (nIn < 2) return miningError(rbf::msg::kTooLittleData, n, needed);
+  if (n < needed) miningWarning(rbf::msg::kTooLittleData, n, needed);
+
+  const ZORValuePredictionParameters& p = *run.parameters;
+  long m = run.minRegionSize;
+  if (m == 0) m = 15;
+  if (m < 2) m = 2;
+  if (m > nIn) m = static_cast<long>(nIn);
+  if (m != p.cvMinRegionSize) miningInformation(rbf::msg::kMinimumRegionSize, m);
+  run.minRegionSize = m;
+
+  const long l = std::max(
+      2L, static_cast<long>(
+              std::log10(static_cast<double>(n) / static_cast<double>(m)) / std::log10(2.0) + 1.0));
+  const long h = std::max(2L, l / 2);
+  const long t = std::max(2L, l / 3);
+  if (run.minPasses == 0) {
+    run.minPasses = t;
+  } else if (run.minPasses < 2) {
+    run.minPasses = 2;
+    miningWarning(rbf::msg::kMinimumPassesRaised, "2");
+  }
+  long& passes = run.maxPasses;
+  long& centres = run.maxCentres;
+  if (passes == 0 && centres == 0) {
+    const long chosen = run.accuracy == 0.0 ? h : l;
+    passes = chosen;
+    centres = static_cast<long>(std::pow(2.0, static_cast<double>(chosen)));
+  } else if (passes == 0) {
+    passes = l;
+  } else if (centres == 0) {
+    centres = static_cast<long>(std::pow(2.0, static_cast<double>(l)));
+  }
+  if (static_cast<double>(centres) < std::pow(2.0, static_cast<double>(run.minPasses - 1))) {
+    run.minPasses = static_cast<long>(std::log10(static_cast<double>(centres)) / std::log10(2.0));
+    miningWarning(rbf::msg::kMinimumPassesLowered,
+                  static_cast<long>(std::pow(2.0, static_cast<double>(run.minPasses))),
+                  run.minPasses);
+  }
+  if (passes < run.minPasses) {
+    passes = run.minPasses;
+    miningWarning(rbf::msg::kMaximumPassesRaised, passes);
+  }
+  return kDone;
+}
+
+ReturnCode ZORRBFModel::readResultStatistics() {
+  ZORRBFRunState& run = *run_;
+  startPhase(rbf::msg::kPhaseReadingModel);
+  ReturnCode code = kDone;
+  auto result = std::make_unique<ZORDPredictionResult>(code, run.parameters->pcvInputResultFile);
+  if (code < 0) return miningError(rbf::msg::kModelNotRead);
+  const FieldList fields = run.current->getFields(run.activeNames);
+  if (run.isTest()) {
+    if (code = result->checkPredictedField(*run.predicted); code < 0) return code;
+  }
+  FieldList discrete;
+  NumericFieldList continuous;
+  if (code = result->checkFieldsForApplication(fields, discrete, continuous); code < 0) {
+    return code;
+  }
+  categorical_.clear();
+  discreteNumeric_.clear();
+  for (ZORField* field : discrete) {
+    if (field->isCategorical()) {
+      categorical_.push_back(field->asCategorical());
+    } else {
+      discreteNumeric_.push_back(field->asNumeric());
+    }
+  }
+  continuous_ = continuous;
+  if (run.isTest()) {
+    ZORField& target = *run.predicted;
+    ZORContinuousStatistics& errors = errorField_->continuousStatistics();
+    if (target.isCategorical()) {
+      errors = ZORContinuousStatistics(20, -1.0, 1.0);
+      targetMinimum_ = 0.0;
+      targetMaximum_ = 1.0;
+      numberOfPredictedValues_ = result->getNumberOfPredictedValues();
+    } else {
+      const ZORNumericField::NumericStats stats = target.asNumeric()->numericStats();
+      const double r = stats.maximum - stats.minimum;
+      errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
+      targetMinimum_ = stats.minimum;
+      targetMaximum_ = stats.maximum;
+    }
+  }
+  offset_ = result->getOffset();
+  if (!outlierTreatmentGiven_ || useMode_ == RBFUseMode::kApplication) {
+    outlierTreatment_ = result->getOutlierTreatment();
+  }
+  predictedValues_ = result->getPredictedValues();
+  loadedResult_ = std::move(result);
+  return code;
+}
+
+}  // namespace zor
