@@ -124,6 +124,10 @@ class ZORRBFModel {
   long recordsDone() const { return recordsDone_; }
 
  private:
+  // The steps of initialize.
+  void buildFilterChain(const ZORValuePredictionParameters& p);
+  ReturnCode setTrainingLimits(const ZORValuePredictionParameters& p);
+
   friend class ZORRBFControl;
   friend class ZORRegionModel;
 

@@ -62,24 +62,9 @@ void ZORRBFModel::retrieveFieldArrays() {
   run_->supplementaryCategorical = input.getDiscreteNonNumericFields(run_->supplementaryNames);
 }
 
-ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
-  offset_ = 0.0;
-  errorField_ = std::make_unique<ZORNumericField>("<Error>", ZOR_FieldType::kContinuous);
-  run_ = std::make_shared<ZORRBFRunState>();
+// The filters that the records pass through, in the order of the run's mode.
+void ZORRBFModel::buildFilterChain(const ZORValuePredictionParameters& p) {
   ZORRBFRunState& run = *run_;
-  run.parameters = &p;
-  traceThreshold_ = p.pcvTraceLevel;
-  useMode_ = static_cast<RBFUseMode>(p.cvUseMode);
-  run.activeNames = p.pcvActiveFields;
-  run.supplementaryNames = p.pcvSupplementaryFields;
-  if (useMode_ == RBFUseMode::kApplication && p.pcvOutputFields.empty()) {
-    return miningError(rbf::msg::kNoOutputFields);
-  }
-  run.produceGainsChart = p.cvProduceGainChart;
-  computeQuantiles_ = p.cvComputeQuantiles;
-  if (computeQuantiles_) quantileLimits_ = p.pcvQuantileLimits;
-  run.dataSource = run.current = p.pcvDataSourceInput;
-
   run.trainingFilter = std::make_unique<ZORRTrainingFilter>(*run.current);
   run.current = run.trainingFilter.get();
   if (useMode_ == RBFUseMode::kTraining) {
@@ -106,6 +91,59 @@ ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
     run.quantileField = std::make_unique<ZORNumericField>("<Quantile>");
     run.sortFilter = std::make_unique<ZOROutSortFilter>(*run.quantileField);
   }
+}
+
+// The accuracy, limits and sample sizes of a training run.
+ReturnCode ZORRBFModel::setTrainingLimits(const ZORValuePredictionParameters& p) {
+  ZORRBFRunState& run = *run_;
+  run.accuracy = p.cvAccuracy;
+  run.minRegionSize = p.cvMinRegionSize;
+  run.maxPasses = p.cvMaxNumberOfPasses;
+  run.minPasses = p.cvMinNumberOfPasses;
+  run.maxCentres = p.cvMaxNumberOfCenters;
+  const long in = p.cvInFraction;
+  const long out = p.cvOutFraction;
+  if (in > 0 && out > 0 && in / out <= 10 && out / in <= 10) {
+    run.inCount = in;
+    run.outCount = out;
+  } else {
+    run.inCount = 200;
+    run.outCount = 100;
+    if (in > 0 && out > 0) {
+      miningWarning(in / out > 10 ? rbf::msg::kInSampleTooLarge : rbf::msg::kOutSampleTooLarge,
+                    "200", "100");
+    }
+  }
+  if (run.lookaside != nullptr) {
+    if (const ReturnCode code = initLookAsideBuffer(); code < 0) return code;
+  }
+  if (const ReturnCode code = run.inSample->setSampleAlternate(run.inCount, run.outCount);
+      code < 0) {
+    return code;
+  }
+
+  return kDone;
+}
+
+ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
+  offset_ = 0.0;
+  errorField_ = std::make_unique<ZORNumericField>("<Error>", ZOR_FieldType::kContinuous);
+  run_ = std::make_shared<ZORRBFRunState>();
+  ZORRBFRunState& run = *run_;
+  run.parameters = &p;
+  traceThreshold_ = p.pcvTraceLevel;
+  useMode_ = static_cast<RBFUseMode>(p.cvUseMode);
+  run.activeNames = p.pcvActiveFields;
+  run.supplementaryNames = p.pcvSupplementaryFields;
+  if (useMode_ == RBFUseMode::kApplication && p.pcvOutputFields.empty()) {
+    return miningError(rbf::msg::kNoOutputFields);
+  }
+  run.produceGainsChart = p.cvProduceGainChart;
+  computeQuantiles_ = p.cvComputeQuantiles;
+  if (computeQuantiles_) quantileLimits_ = p.pcvQuantileLimits;
+  run.dataSource = run.current = p.pcvDataSourceInput;
+
+  buildFilterChain(p);
   ZORHRTrace(1, ZOR_Component::kMining, rbf::msg::kPreparingModel, traceThreshold_);
 
   removeDuplicates(run.activeNames, &run.supplementaryNames);
@@ -137,31 +175,7 @@ ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
     parseOptions(p.pcvOptions);
   }
   if (useMode_ == RBFUseMode::kTraining) {
-    run.accuracy = p.cvAccuracy;
-    run.minRegionSize = p.cvMinRegionSize;
-    run.maxPasses = p.cvMaxNumberOfPasses;
-    run.minPasses = p.cvMinNumberOfPasses;
-    run.maxCentres = p.cvMaxNumberOfCenters;
-    const long in = p.cvInFraction;
-    const long out = p.cvOutFraction;
-    if (in > 0 && out > 0 && in / out <= 10 && out / in <= 10) {
-      run.inCount = in;
-      run.outCount = out;
-    } else {
-      run.inCount = 200;
-      run.outCount = 100;
-      if (in > 0 && out > 0) {
-        miningWarning(in / out > 10 ? rbf::msg::kInSampleTooLarge : rbf::msg::kOutSampleTooLarge,
-                      "200", "100");
-      }
-    }
-    if (run.lookaside != nullptr) {
-      if (const ReturnCode code = initLookAsideBuffer(); code < 0) return code;
-    }
-    if (const ReturnCode code = run.inSample->setSampleAlternate(run.inCount, run.outCount);
-        code < 0) {
-      return code;
-    }
+    if (const ReturnCode code = setTrainingLimits(p); code < 0) return code;
   }
   run.outlierMarked = continuous_;
   run.outlierMarked.insert(run.outlierMarked.end(), run.supplementaryContinuous.begin(),

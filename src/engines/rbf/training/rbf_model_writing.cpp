@@ -113,8 +113,11 @@ ReturnCode ZORRBFControl::writeGainsChart() {
   for (std::size_t i = 0; i < 100 && n > 0; ++i) {
     a += trueCounts_[i];
     b += trueCounts_[i] + otherCounts_[i];
-    ofTrue.setValue(static_cast<double>(100 * a / n));
-    records.setValue(static_cast<double>(100 * b / n));
+    // Whole percentages, as the chart has always shown them.
+    const long percentTrue = 100 * a / n;
+    const long percentRecords = 100 * b / n;
+    ofTrue.setValue(static_cast<double>(percentTrue));
+    records.setValue(static_cast<double>(percentRecords));
     if (sample.putRecord() != kDone) return miningError(rbf::msg::kRecordNotWritten);
   }
   if (const ReturnCode code = sample.close(); code < 0) {
