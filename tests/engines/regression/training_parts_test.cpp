@@ -25,6 +25,7 @@ class TrainingParts : public ::testing::Test {
 
 MemoryTable targetTable(const std::vector<double>& targets) {
   std::vector<Row> rows;
+  rows.reserve(targets.size());
   for (double y : targets) rows.push_back({y, std::string("a")});
   return MemoryTable({{"y", ZOR_FieldType::kContinuous}, {"c", ZOR_FieldType::kCategorical}}, rows);
 }
