@@ -41,6 +41,15 @@ class ZORStatXMLDevice {
   void printXMLNumericPredictorTerm(long t, ZORUXMLostream& xml) const;
   void printXMLCategoricalPredictorTerm(long t, ZORUXMLostream& xml) const;
 
+  // A device keeps its model as a PMML document only: with a path, kDone and nothing written;
+  // without one, kError with 7505.
+  ReturnCode saveResult(const char* file) const;
+  // Replaces the model by a copy of `model`, whose predictors stand in the reverse order; null
+  // raises 7505 and changes nothing.
+  void set(const ZORStatRegressionModel* model);
+  // The model's dump on the standard output, or "No model loaded".
+  void print() const;
+
   // The x-significance of the first DataField child of `dataDictionary` named `name`; 1.0 when
   // there is none, or when a DataField without a name comes first (with a warning).
   static double getPredictorSignificanceFromXMLFile(std::string_view name,

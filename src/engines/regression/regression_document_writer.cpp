@@ -33,6 +33,18 @@ void ZORStatXMLDevice::printXMLCategoricalPredictorTerm(long t, ZORUXMLostream& 
   xml.writeAttr("coefficient", coefficient).endElem();
 }
 
+ReturnCode ZORStatXMLDevice::saveResult(const char* file) const {
+  return file == nullptr ? miningError(regression::msg::kNoStorage) : kDone;
+}
+
+void ZORStatXMLDevice::set(const ZORStatRegressionModel* model) {
+  if (model == nullptr) {
+    miningError(regression::msg::kNoStorage);
+    return;
+  }
+  model_ = std::make_unique<ZORStatRegressionModel>(model);
+}
+
 ReturnCode ZORStatXMLDevice::saveXML(const std::string& file) const {
   if (!model_) return kError;
   std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "engines/regression/predictors.h"
+#include "engines/regression/regression_document.h"
 #include "engines/regression/regression_model.h"
 
 namespace zor {
@@ -28,6 +29,14 @@ void ZORStatPred::print() const {
 
 void ZORStatRegressionModel::print() const {
   for (const ZORStatPred& predictor : predictors_) predictor.print();
+}
+
+void ZORStatXMLDevice::print() const {
+  if (model_) {
+    model_->print();
+  } else {
+    std::cout << "No model loaded\n";
+  }
 }
 
 }  // namespace zor

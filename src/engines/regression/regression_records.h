@@ -3,28 +3,9 @@
 // variance with its three rows. Plain values, owned by whoever holds them.
 #pragma once
 
-#include <vector>
+#include "engines/regression/statistics_containers.h"
 
 namespace zor {
-
-// A vector of doubles, zero-filled whenever it is sized.
-class ZORStRVector {
- public:
-  ZORStRVector() = default;
-  explicit ZORStRVector(long n) { Define(n); }
-
-  long Define(long n) {
-    data_.assign(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
-    return 0;
-  }
-  long GetNumberOfRows() const { return std::ssize(data_); }
-  double& operator[](long i) { return data_.at(static_cast<std::size_t>(i)); }
-  double operator[](long i) const { return data_.at(static_cast<std::size_t>(i)); }
-  void deallocate() { data_.clear(); }
-
- private:
-  std::vector<double> data_;
-};
 
 struct ZORLIAnovaMember {
   long dOF = 0;

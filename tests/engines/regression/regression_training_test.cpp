@@ -68,6 +68,12 @@ TEST(Distributions, MatchPublishedValues) {
   EXPECT_EQ((tdev(0.5, 0, &err), err), 66);
   double cache = 0.0;
   EXPECT_EQ(cincbeta(2.0, 0.0, 0.3, 1e-14, &cache, &err), 0.0);
+  // B(2, 3) = 1/12; 1 - I_0.4(2, 3) = 1 - (6 .16 .36 + 4 .064 .6 + .0256) = 0.4752, by hand.
+  EXPECT_NEAR(logbeta(2.0, 3.0, &err), std::log(1.0 / 12.0), 1e-9);
+  cache = 0.0;
+  EXPECT_NEAR(cincbeta(2.0, 3.0, 0.4, 1e-14, &cache, &err), 0.4752, 1e-9);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(cincbeta(2.0, 3.0, 0.4, 1e-14, &cache, &err), 0.4752, 1e-9);  // From the cache.
 }
 
 TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {

@@ -8,6 +8,7 @@
 #include "engines/regression/lin_reg_anova.h"
 #include "engines/regression/lin_reg_table.h"
 #include "engines/regression/stat_table.h"
+#include "engines/regression/statistics_containers.h"
 #include "engines/regression/zero_storage.h"
 
 namespace zor {
@@ -197,3 +198,38 @@ TEST(ZeroStorage, HandsOutZerosAndFreesWhatIsLeft) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor::test {
+namespace {
+
+TEST(StatisticsContainers, SizeZeroFillAndCopy) {
+  ZORStSymMatrix sym(3);
+  sym(0, 2) = 2.5;
+  EXPECT_EQ(sym(2, 0), 2.5);
+  EXPECT_EQ(sym(1, 1), 0.0);
+  EXPECT_EQ(sym.storedValues(), 6);
+  ZORStSymMatrix copy;
+  copy = sym;
+  sym(2, 0) = 1.0;
+  EXPECT_EQ(copy(0, 2), 2.5);
+  EXPECT_THROW(sym(3, 0), std::out_of_range);
+
+  ZORStMatrix m(4, 4);
+  m.at(3, 3) = 7.0;
+  EXPECT_EQ(m.DefineRowColumn(2, 3), 0);
+  EXPECT_EQ(m.GetNumberOfRows(), 2);
+  EXPECT_EQ(m.GetNumberOfCols(), 3);
+  EXPECT_EQ(m.at(1, 2), 0.0);
+  EXPECT_THROW(m.at(2, 0), std::out_of_range);
+
+  ZORStRVector five(5), two(2);
+  for (long i = 0; i < 5; ++i) five[i] = static_cast<double>(i) + 0.5;
+  two = five;
+  EXPECT_EQ(two.GetNumberOfRows(), 5);
+  EXPECT_EQ(two[4], 4.5);
+  EXPECT_EQ(ZORStIVector(0).GetNumberOfRows(), 0);
+  EXPECT_EQ(ZORStSymMatrix(0).GetNumberOfRows(), 0);
+}
+
+}  // namespace
+}  // namespace zor::test

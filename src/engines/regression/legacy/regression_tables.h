@@ -53,11 +53,24 @@ class ZORSPFunction {
                                     const ZORSPRegression& regression,
                                     const ZORCAVarList& categoricals,
                                     const ZORStatNumberOfVariables& counts);
+  // The older form of the same table: display names only, and a row for every categorical
+  // column, in the model or not.
+  static void writeRegressionTable(ZORStatLinearRegressionResult& result,
+                                   const std::vector<std::string>& names, int withConstant,
+                                   const ZORSPRegression& regression,
+                                   const ZORCAVarList& categoricals,
+                                   const ZORStatNumberOfVariables& counts);
   static void writeRegressionAnova(ZORStatLinearRegressionResult& result, const ZORLIAnova& anova);
   static void writeRegressionData(ZORStatLinearRegressionResult& result,
                                   const std::string& dependentName, double confidenceLevel,
                                   long durbinWatsonLag, double durbinWatsonProbability,
                                   int throughOrigin);
+
+  // Whether a run offers the variables that a model was trained on: kError with 7274 when it
+  // offers fewer, with 7275 naming those it lacks; kDone otherwise, after the warning 7276 naming
+  // those that the model does not use.
+  static ReturnCode checkInputVariables(const std::vector<std::string>& input,
+                                        const std::vector<std::string>& training);
 
   static bool isContainedIn(const std::string& name, const std::vector<std::string>& list);
   // The position of the first equal element; 0 when there is none.

@@ -6,12 +6,11 @@
 #include "anacore/messages/message_service.h"
 #include "engines/regression/legacy/regression_tables.h"
 #include "engines/regression/messages.h"
+#include "engines/regression/training/model_fitting.h"
 #include "engines/regression/training/trace.h"
 
 namespace zor {
 namespace {
-
-constexpr double kFittingRows = 150.0;
 
 // The steps of one run, and what lives from one to the next.
 class RegressionRun {
@@ -39,7 +38,7 @@ class RegressionRun {
   ReturnCode endOfPass() const { return input_.failed() ? kError : kDone; }
   long columns() const { return 1 + numericSlots() + categoricals_.getTotalNumberOfMembers(); }
   long numericSlots() const { return std::ssize(numeric_) * p_.cvPolynomDegree; }
-  ZORStatTable fittingTable();
+  ZORSPModelFitting fittingTable();
 
   const ZORRegressionParameters& p_;
   ZORDataInput& input_;
@@ -61,7 +60,6 @@ ReturnCode RegressionRun::chooseFields() {
     if (field == nullptr || field == target) continue;
     if (field->isCategorical()) {
       categorical_.push_back(field->asCategorical());
-      categoricals_.appendVariable(name);
     } else {
       numeric_.push_back(field->asNumeric());
     }
@@ -69,33 +67,14 @@ ReturnCode RegressionRun::chooseFields() {
   return kDone;
 }
 
-// Each category becomes an indicator column, in the order in which it first comes.
+// Each category becomes an indicator column, in the order in which it first comes. The names
+// stand numeric first, so the scan keeps their order.
 ReturnCode RegressionRun::collectCategories() {
-  if (const ReturnCode code = input_.open(); code < 0) return code;
-  long count = 0;
-  double shift = 0.0, sum = 0.0, squares = 0.0;
-  while (input_.getNextRecord()) {
-    for (const ZORCategoricalField* field : categorical_) {
-      if (!field->hasValue()) continue;
-      const std::string_view text = field->getStringValue();
-      if (categoricals_.updateVariable(field->getName(), text) != kDone) {
-        return miningError(regression::msg::kTooManyMembers, field->getName(), text);
-      }
-    }
-    if (const std::optional<double> y = target_->getNumericValue()) {
-      if (count++ == 0) shift = *y;
-      sum += *y - shift;
-      squares += (*y - shift) * (*y - shift);
-    }
-  }
-  if (const ReturnCode code = endOfPass(); code < 0) return code;
-  categoricals_.initArrayOffsets();
-  if (count < 2) return miningError(regression::msg::kTooFewTargetValues, target_->getName());
-  const double mean = sum / static_cast<double>(count);
-  if (std::fabs(squares / static_cast<double>(count) - mean * mean) < 1e-18) {
-    return miningError(regression::msg::kTargetConstant, target_->getName());
-  }
-  return kDone;
+  NameList names{target_->getName()};
+  for (const ZORNumericField* field : numeric_) names.push_back(field->getName());
+  for (const ZORCategoricalField* field : categorical_) names.push_back(field->getName());
+  long categoricalCount = 0;
+  return categoricals_.init(input_, names, categoricalCount, 1);
 }
 
 bool RegressionRun::buildRow(std::vector<double>& row) const {
@@ -163,26 +142,15 @@ ReturnCode RegressionRun::selectTerms() {
 }
 
 // About 150 rows of observed against predicted values, the first among them.
-ZORStatTable RegressionRun::fittingTable() {
-  ZORStatTable table;
-  table.setSize(3);
-  const char* headings[] = {"", "observed", "predicted"};
-  for (long c = 0; c < 3; ++c) {
-    table.setColumnHeading(c, headings[c]);
-    table.setDecimalColumn(c);
-  }
-  const double size = static_cast<double>(std::max(1L, input_.getInputSize()));
-  const double step = std::max(1.0, size / kFittingRows);
-  long seen = 0, taken = 1, next = 1;
+ZORSPModelFitting RegressionRun::fittingTable() {
+  ZORSPModelFitting table;
+  table.set("observed", "predicted", {}, 0, 0, std::max(1L, input_.getInputSize()));
   const ZORLIEquation& equation = *regression_.getEquation();
   const auto& active = regression_.activeVariables();
   std::vector<double> row;
   if (input_.rewind() < 0) return table;
   while (input_.getNextRecord()) {
-    if (!buildRow(row) || ++seen != next) continue;
-    ++taken;
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rows taken stay those of earlier runs.
-    next = static_cast<long>(static_cast<double>(taken) * step + 0.5);
+    if (!buildRow(row)) continue;
     double predicted = equation.coefficient[0];
     bool complete = true;
     for (std::size_t i = 1; i < row.size(); ++i) {
@@ -190,9 +158,7 @@ ZORStatTable RegressionRun::fittingTable() {
       if (row[i] == DBL_MAX) complete = false;
       predicted += equation.coefficient[static_cast<long>(i)] * row[i];
     }
-    table.append(0, static_cast<double>(seen));
-    table.append(1, row[0]);
-    table.append(2, complete ? predicted : DBL_MAX);
+    table.add(row[0], complete ? predicted : DBL_MAX, {});
   }
   return table;
 }
@@ -213,7 +179,7 @@ ReturnCode RegressionRun::writeResult() {
   counts.numberOfColumns = static_cast<int>(columns());
   ZORSPFunction::writeRegressionTable2(result, names, p_.cvWithConstant ? 1 : 0, regression_,
                                        categoricals_, counts);
-  result.set(fittingTable());
+  fittingTable().addToResult(result);
   if (const ReturnCode code = endOfPass(); code < 0) return code;
   return result.save();
 }

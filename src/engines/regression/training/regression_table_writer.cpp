@@ -59,6 +59,52 @@ void ZORSPFunction::writeRegressionTable2(ZORStatLinearRegressionResult& result,
   result.set(table);
 }
 
+void ZORSPFunction::writeRegressionTable(ZORStatLinearRegressionResult& result,
+                                         const std::vector<std::string>& names, int withConstant,
+                                         const ZORSPRegression& regression,
+                                         const ZORCAVarList& categoricals,
+                                         const ZORStatNumberOfVariables& counts) {
+  const ZORLIEquation& equation = *regression.getEquation();
+  const std::vector<double>& means = regression.getMeans();
+  const ZORSPRegression::Flags active = regression.getActiveVariables();
+  long rows = counts.numberOfCategoricalColumns;
+  for (long i = 1; i < counts.numberOfNumericColumns; ++i) {
+    rows += active[static_cast<std::size_t>(i)] != 0;
+  }
+  ZORStatLinRegTable table;
+  table.setSize(rows == 0 ? 1 : rows);
+  table.clearTermVariables();
+
+  long row = 0;
+  const auto fill = [&](long slot, const std::string& name) {
+    table.setIndependentVariableName(row, name);
+    table.setRegressionCoefficient(row, equation.coefficient[slot]);
+    table.setStdError(row, equation.stdError[slot]);
+    table.setBetaCoefficient(row, equation.beta[slot]);
+    table.setFValue(row, equation.fValue[slot]);
+    table.setFProbability(row, equation.fSignificance[slot]);
+    table.setMean(row, means[static_cast<std::size_t>(slot)]);
+    ++row;
+  };
+  const long variables = counts.numberOfNumericVariables - 1;  // The target is not one.
+  for (long i = 1; i < counts.numberOfNumericColumns && variables > 0; ++i) {
+    if (active[static_cast<std::size_t>(i)] == 0) continue;
+    const std::string& name = names.at(static_cast<std::size_t>((i - 1) % variables + 1));
+    const long exponent = (i - 1) / variables + 1;
+    fill(i, exponent > 1 ? name + " **" + std::to_string(exponent) : name);
+  }
+  long index = 0;
+  for (long k = 0; k < counts.numberOfCategoricalColumns; ++k) {
+    fill(counts.numberOfNumericColumns + k, categoricals.getNextMappingName(index).value_or(""));
+  }
+  if (withConstant != 0) {
+    table.setConstant(equation.coefficient[0], equation.stdError[0]);
+  } else {
+    table.setConstant(0.0, 0.0);
+  }
+  result.set(table);
+}
+
 void ZORSPFunction::writeRegressionAnova(ZORStatLinearRegressionResult& result,
                                          const ZORLIAnova& anova) {
   ZORStatLinRegANOVA table;
