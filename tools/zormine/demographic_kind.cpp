@@ -51,6 +51,24 @@ void writeSimilaritySection(std::ostream& out, const ZORSSegmentationModel& mode
   }
 }
 
+// The value of a row's column as a record text would carry it; missing without such a column.
+void copyValue(ZORField& mine, const ZORField* theirs) {
+  std::optional<double> value;
+  if (theirs != nullptr && theirs->hasValue() && mine.isCategorical()) {
+    mine.asCategorical()->setValue(theirs->getValueText());
+    return;
+  }
+  if (theirs != nullptr && theirs->hasValue()) {
+    value = theirs->isCategorical() ? zorStringToRealC(theirs->getValueText())
+                                    : theirs->getNumericValue();
+  }
+  if (value) {
+    mine.asNumeric()->setValue(*value);
+  } else {
+    mine.setMissing();
+  }
+}
+
 class DemographicRun final : public MiningRun {
  public:
   ZORMiningParameters& parameters() override { return parameters_; }
@@ -177,19 +195,7 @@ ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   if (code = model.prepareOutput(parameters_, data); code < 0) return code;
   if (code = data.open(); code < 0) return code;
   while (data.getNextRecord()) {
-    for (auto& [mine, theirs] : bound) {
-      if (theirs == nullptr || !theirs->hasValue()) {
-        mine->setMissing();
-      } else if (mine->isCategorical()) {
-        mine->asCategorical()->setValue(theirs->getValueText());
-      } else if (const auto value = theirs->isCategorical()
-                                        ? zorStringToRealC(theirs->getValueText())
-                                        : theirs->getNumericValue()) {
-        mine->asNumeric()->setValue(*value);
-      } else {
-        mine->setMissing();
-      }
-    }
+    for (auto& [mine, theirs] : bound) copyValue(*mine, theirs);
     int newSegment = 0;
     model.processOneRecord(newSegment);
     if (code = model.writeOutputFields(); code < 0) return code;

@@ -199,6 +199,8 @@ class ZORSSegmentationModel {
 
   // The mining run's own: training/ makes and releases it.
   std::unique_ptr<MiningState, void (*)(MiningState*)> mining_{nullptr, nullptr};
+  void takeMiningSettings(const ZORDemoClusteringParameters& parameters);
+  void chooseWeighting();
   ReturnCode eliminateDuplicateFields();
   void retrieveFields();
   ReturnCode initOutputFields(const ZORClusteringParameters& parameters, const ZORDataInput& data);

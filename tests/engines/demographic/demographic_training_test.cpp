@@ -28,6 +28,7 @@ TEST(BestRecords, KeepsTheFiveBestAndPutsNewTiesFirst) {
 // with it, so that y keeps its own.
 TEST(DemographicTraining, SeparatesGroupsAndDropsRepeatedNamesWithTheirSettings) {
   std::vector<test::Row> rows;
+  rows.reserve(12);
   for (int i = 0; i < 6; ++i) rows.push_back({double(i % 3), std::string("a")});
   for (int i = 0; i < 6; ++i) rows.push_back({100.0 + i % 3, std::string("b")});
   MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kCategorical}}, rows);

@@ -12,8 +12,6 @@ namespace {
 
 namespace dmsg = demographic::msg;
 
-constexpr long kClusterLength = 5;
-
 }  // namespace
 
 ReturnCode ZORSSegmentationModel::prepareOutput(const ZORClusteringParameters& parameters,

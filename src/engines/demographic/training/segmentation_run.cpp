@@ -41,28 +41,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   ZORMsg::updateStatusPhase(3050, 1, 0.0);
   ZORMsg::updateStatusQuality(3060, 0.0);
 
-  m.dataSource = parameters.pcvDataSourceInput;
-  m.dataInput = m.dataSource;
-  m.outputCursor = parameters.pcvOutputCursor;
-  m.options = parameters.pcvOptions;
-  m.workingDirectory = parameters.pcvWorkingDirectory;
-  m.settingsName = parameters.pcvSettingsName;
-  m.miningSettings = parameters.pcvMiningSettings;
-  m.activeNames = parameters.pcvActiveFields;
-  m.suppNames = parameters.pcvSupplementaryFields;
-  m.outputNames = parameters.pcvOutputFields;
-  m.fieldWeights = parameters.pcvFieldWeights;
-  for (long flag : parameters.pcvWeightingFlags) {
-    m.weightingTypes.push_back(static_cast<ZOR_WeightingType>(std::clamp(flag, 0L, 4L)));
-  }
-  for (long unit : parameters.pcvWidthUnits) {
-    m.widthUnits.push_back(static_cast<ZOR_WidthUnit>(unit));
-  }
-  m.distanceUnits = parameters.pcvDistanceUnits;
-  m.mappings = parameters.pcvSimMatrixVmps;
-  ivOutlierTreatment = parameters.cvOutlierTreatment;
-  ivVersion = ZORDBasicDescrStatsResult::kCurrentVersion;
-
+  takeMiningSettings(parameters);
   ivSimilarityThreshold = parameters.cvSimilarityThreshold;
   if (!(ivSimilarityThreshold > 0.0 && ivSimilarityThreshold < 1.0)) {
     rc = miningWarning(dmsg::kBadSimilarityThreshold, ivSimilarityThreshold);
@@ -86,19 +65,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
                     : 1;
   ivMaxClusters = parameters.cvMaxNumberOfClusters == 0 ? 100 : parameters.cvMaxNumberOfClusters;
   ivAccuracy = (parameters.cvAccuracy == 0.0 ? 1.0 : parameters.cvAccuracy) * 0.01;
-  if (ivUseMode == ZOR_UseMode::kTraining) {
-    ivFieldWeighting = !m.fieldWeights.empty() &&
-                       !std::ranges::all_of(m.fieldWeights, [](double w) { return w == 1.0; });
-    ivValueWeighting = !m.weightingTypes.empty() &&
-                       !std::ranges::all_of(m.weightingTypes,
-                                            [](auto t) { return t == ZOR_WeightingType::kNone; });
-    if (std::ranges::any_of(m.weightingTypes, [](auto t) {
-          return t == ZOR_WeightingType::kTwoWeightsByValues ||
-                 t == ZOR_WeightingType::kSingleWeightByValues;
-        })) {
-      ivFieldWeighting = true;
-    }
-  }
+  chooseWeighting();
   if (m.dataSource == nullptr) {
     rc = kError;
     return;
@@ -139,6 +106,48 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   if (ivRunKind == 2) {
     m.bufferField = std::make_unique<ZORNumericField>("");
     rc = mergeCodes(rc, m.buffer->setUpdatableBufferFields({m.bufferField.get()}));
+  }
+}
+
+void ZORSSegmentationModel::takeMiningSettings(const ZORDemoClusteringParameters& parameters) {
+  MiningState& m = *mining_;
+  m.dataSource = parameters.pcvDataSourceInput;
+  m.dataInput = m.dataSource;
+  m.outputCursor = parameters.pcvOutputCursor;
+  m.options = parameters.pcvOptions;
+  m.workingDirectory = parameters.pcvWorkingDirectory;
+  m.settingsName = parameters.pcvSettingsName;
+  m.miningSettings = parameters.pcvMiningSettings;
+  m.activeNames = parameters.pcvActiveFields;
+  m.suppNames = parameters.pcvSupplementaryFields;
+  m.outputNames = parameters.pcvOutputFields;
+  m.fieldWeights = parameters.pcvFieldWeights;
+  for (long flag : parameters.pcvWeightingFlags) {
+    m.weightingTypes.push_back(static_cast<ZOR_WeightingType>(std::clamp(flag, 0L, 4L)));
+  }
+  for (long unit : parameters.pcvWidthUnits) {
+    m.widthUnits.push_back(static_cast<ZOR_WidthUnit>(unit));
+  }
+  m.distanceUnits = parameters.pcvDistanceUnits;
+  m.mappings = parameters.pcvSimMatrixVmps;
+  ivOutlierTreatment = parameters.cvOutlierTreatment;
+  ivVersion = ZORDBasicDescrStatsResult::kCurrentVersion;
+}
+
+void ZORSSegmentationModel::chooseWeighting() {
+  const MiningState& m = *mining_;
+  if (ivUseMode == ZOR_UseMode::kTraining) {
+    ivFieldWeighting = !m.fieldWeights.empty() &&
+                       !std::ranges::all_of(m.fieldWeights, [](double w) { return w == 1.0; });
+    ivValueWeighting = !m.weightingTypes.empty() &&
+                       !std::ranges::all_of(m.weightingTypes,
+                                            [](auto t) { return t == ZOR_WeightingType::kNone; });
+    if (std::ranges::any_of(m.weightingTypes, [](auto t) {
+          return t == ZOR_WeightingType::kTwoWeightsByValues ||
+                 t == ZOR_WeightingType::kSingleWeightByValues;
+        })) {
+      ivFieldWeighting = true;
+    }
   }
 }
 
@@ -258,9 +267,7 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
       u = 0.5;
     }
     double unit = -1.0;
-    if (t == ZOR_WidthUnit::kAbsolute && u > 0.0) {
-      unit = u;
-    } else if (t == ZOR_WidthUnit::kRanges) {
+    if (t == ZOR_WidthUnit::kRanges) {
       double range = 0.0;
       if (discrete) {
         const auto& values = numeric.getNumericRange();
@@ -273,7 +280,8 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
                 numeric.continuousStatistics().getLowestValue();
       }
       if (u > 0.0 && range > 0.0) unit = u * range;
-    } else if (t != ZOR_WidthUnit::kStandardDeviations) {
+    } else if (t != ZOR_WidthUnit::kStandardDeviations &&
+               (t != ZOR_WidthUnit::kAbsolute || u > 0.0)) {
       unit = u;
     }
     if (unit < 0.0) {
