@@ -4,7 +4,7 @@
 namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
-  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind()};
+  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(), demographicKind()};
   return kKinds;
 }
 

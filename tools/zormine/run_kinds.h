@@ -7,5 +7,6 @@ namespace zor::tool {
 
 RunKind regressionKind();
 RunKind rbfKind();
+RunKind demographicKind();
 
 }  // namespace zor::tool

@@ -62,7 +62,11 @@ bool ZORDClusteringResult::hasValueSimilarities() const {
 }
 
 void ZORDClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const {
-  xml.writeAttr("modelClass", centerFields_.empty() ? "distributionBased" : "centerBased");
+  // A demographic model describes its clusters by their members' statistics, whatever centres it
+  // also gives them.
+  const bool distributionBased =
+      centerFields_.empty() || getResultType() == ZORV6ResultKind::kDemographicClustering;
+  xml.writeAttr("modelClass", distributionBased ? "distributionBased" : "centerBased");
   xml.writeAttr("numberOfClusters", clusters_.size());
   xml.writeAttr("x-numberOfPasses", passes_).writeAttr("x-accuracy", accuracy_);
   if (condorcet_) xml.writeAttr("x-condorcet", *condorcet_);

@@ -37,7 +37,7 @@ ReturnCode zorDemogrClusterApply_openL(const zor::ZORDMemData* modelText,
   *handle = nullptr;
   if (modelText == nullptr) return zor::kError;
   auto opened = std::make_unique<DemogrClusterApplyHandle>();
-  opened->model = std::make_unique<zor::ZORSSegmentationModel>(zor::ZOR_UseMode::kApply);
+  opened->model = std::make_unique<zor::ZORSSegmentationModel>(zor::ZOR_UseMode::kApplication);
   ReturnCode code = opened->model->loadModelXML(*modelText, context, opened->result);
   if (code < 0) return code;
   opened->feeder = std::make_unique<zor::ZORDSingleRecordFeeder>();
@@ -74,7 +74,7 @@ ReturnCode zorDemogrClusterApply_close(void* handle) {
 
 ReturnCode zorDemogrClusterConvertV6XML(const char* v6File, const char* xmlFile) {
   if (v6File == nullptr || xmlFile == nullptr) return zor::kError;
-  zor::ZORSSegmentationModel model(zor::ZOR_UseMode::kApply);
+  zor::ZORSSegmentationModel model(zor::ZOR_UseMode::kApplication);
   std::unique_ptr<zor::ZORDClusteringResult> old;
   ReturnCode code = model.loadModelV6(v6File, old, true);
   if (code >= 0) code = zor::mergeCodes(code, model.saveModelXML(xmlFile));

@@ -124,9 +124,16 @@ ZORSContinuousNumericDistribution::ZORSContinuousNumericDistribution(
     const ZORContinuousStatistics& stats, double distanceUnit)
     : ZORContinuousStatistics(stats), model_(&model), ivDistanceUnit(distanceUnit) {
   weights_.ivWeight = weight;
+  prepareBuckets();
+}
+
+// The weighted totals, widths, densities and scored buckets, from the statistics.
+void ZORSContinuousNumericDistribution::prepareBuckets() {
+  const ZORSWeightingBaseClass* weight = weights_.ivWeight;
   const long n = getNumberOfHistoBuckets();
-  const long first = model.firstScoreBucket();
-  const long last = n + model.lastScoreBucketOffset();
+  const long first = model_->firstScoreBucket();
+  const long last = n + model_->lastScoreBucketOffset();
+  weights_.ivSingleWeightTotal = weights_.ivDissimilarityWeightTotal = 0.0;
   if (weight != nullptr) {
     for (long b = first; b <= last; ++b) {
       const double f = static_cast<double>(getFrequency(b));
@@ -138,6 +145,9 @@ ZORSContinuousNumericDistribution::ZORSContinuousNumericDistribution(
     }
   }
   const bool empty = getNumberOfValues() == 0;
+  ivBucketWidths.clear();
+  ivInverseBucketWidths.clear();
+  ivBucketDensities.clear();
   for (long b = 0; b <= n + 1; ++b) {
     double width = 0.0;
     if (b == 0) {
@@ -153,16 +163,16 @@ ZORSContinuousNumericDistribution::ZORSContinuousNumericDistribution(
     ivBucketDensities.push_back(
         empty || !(width > 0.0) ? 0.0 : static_cast<double>(getFrequency(b)) / width);
   }
+  scored_.clear();
   for (long b = first; b <= last; ++b) {
-    if (getFrequency(b) == 0) continue;
     const Interval limits = getBucketLimits(b);
-    scored_.push_back({limits.low, limits.high, ivBucketDensities[b],
+    scored_.push_back({limits.low, limits.high, getFrequency(b), ivBucketDensities[b],
                        weight != nullptr ? weight->ivSingleWeights.get(b) : 0.0,
                        weight != nullptr ? weight->ivSimilarityWeights.get(b) : 0.0,
                        weight != nullptr ? weight->ivDissimilarityWeights.get(b) : 0.0});
   }
   total_ = static_cast<double>(getSumOfFrequencies());
-  if (model.outlierTreatment() == ZOR_OutlierTreatment::kMissingValues) {
+  if (model_->outlierTreatment() == ZOR_OutlierTreatment::kMissingValues) {
     total_ -= static_cast<double>(getFrequency(0) + getFrequency(n + 1));
   }
 }
@@ -194,6 +204,7 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
   s = 0.0;
   if (weight == nullptr) {
     for (const ScoreBucket& bucket : scored_) {
+      if (bucket.frequency == 0) continue;
       s += calcSimIntFast(x, bucket.low, bucket.high, table) * bucket.density;
     }
     d = total_ - s;
@@ -203,6 +214,7 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
     }
   } else if (isSingleWeightType(weight->ivWeightingType)) {
     for (const ScoreBucket& bucket : scored_) {
+      if (bucket.frequency == 0) continue;
       s += calcSimIntFast(x, bucket.low, bucket.high, table) * bucket.density * bucket.singleWeight;
     }
     d = weights_.ivSingleWeightTotal - s;
@@ -213,6 +225,7 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
   } else {
     double dissimilar = 0.0;
     for (const ScoreBucket& bucket : scored_) {
+      if (bucket.frequency == 0) continue;
       const double integral = calcSimIntFast(x, bucket.low, bucket.high, table);
       s += integral * bucket.similarityWeight * bucket.density;
       dissimilar += integral * bucket.dissimilarityWeight * bucket.density;

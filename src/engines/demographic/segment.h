@@ -40,7 +40,17 @@ class ZORSDiscreteNonNumericDistribution : public ZORDiscreteStatistics {
   void calcScoreValue(long v, long m, double& s, double& d, long fieldIndex) const;
   long numberOfEntries() const { return std::ssize(counts_); }
 
+  // Training: an empty distribution, and one member more or less.
+  ZORSDiscreteNonNumericDistribution(const ZORSSegmentationModel& model,
+                                     const ZORSWeightingBaseClass* weight);
+  ReturnCode addMember(const ZORCategoricalField& field);
+  ReturnCode subMember(const ZORCategoricalField& field);
+  void mergeWith(const ZORSDiscreteNonNumericDistribution& other);
+
  private:
+  friend class ZORSSegment;
+  void count(long v, long n);
+
   const ZORSSegmentationModel* model_;
   DistributionWeights weights_;
   std::vector<double> counts_;  // The frequencies, as the votes multiply them.
@@ -57,7 +67,16 @@ class ZORSDiscreteNumericDistribution : public ZORDiscreteStatistics {
   void calcScoreValue(long v, double& s, double& d, const ZORTriangularMatrix* matrix) const;
   long numberOfEntries() const { return std::ssize(counts_); }
 
+  ZORSDiscreteNumericDistribution(const ZORSSegmentationModel& model,
+                                  const ZORSWeightingBaseClass* weight,
+                                  const ZORNumericField& field, double distanceUnit);
+  ReturnCode addMember(const ZORNumericField& field);
+  ReturnCode subMember(const ZORNumericField& field);
+  void mergeWith(const ZORSDiscreteNumericDistribution& other);
+
  private:
+  void count(long v, long n);
+
   DistributionWeights weights_;
   [[maybe_unused]] double ivDistanceUnit;  // For the mining run.
   double ivCyclePeriod;
@@ -72,11 +91,24 @@ class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
   ReturnCode score(const ZORNumericField& field, double& s, double& d, long fieldIndex) const;
   void calcScoreValue(double x, double& s, double& d, long fieldIndex) const;
 
+  // Training: an empty histogram with the population's buckets.
+  ZORSContinuousNumericDistribution(const ZORSSegmentationModel& model,
+                                    const ZORSWeightingBaseClass* weight,
+                                    const ZORContinuousStatistics& population, double distanceUnit,
+                                    bool empty);
+  ReturnCode addMember(const ZORNumericField& field);
+  ReturnCode subMember(const ZORNumericField& field);
+  void mergeWith(const ZORSContinuousNumericDistribution& other);
+
  private:
-  // One scored bucket that has members.
+  void prepareBuckets();
+  void count(long bucket, double sign);
+
+  // One scored bucket; those without members are passed over.
   struct ScoreBucket {
     double low;
     double high;
+    long frequency;
     double density;
     double singleWeight;
     double similarityWeight;
@@ -102,6 +134,14 @@ class ZORSSegment {
   };
 
   ZORSSegment(const ZORSSegmentationModel& model, const Statistics& stats);
+  // Training: an empty segment shaped after the model's fields.
+  explicit ZORSSegment(const ZORSSegmentationModel& model);
+
+  // Training: the record that the model's fields hold joins or leaves the segment.
+  ReturnCode addMember(const ZORSSegmentationModel& model);
+  ReturnCode subMember(const ZORSSegmentationModel& model);
+  ReturnCode resetCounts();
+  void mergeSegments(const ZORSSegment& other);
 
   // The record's votes, from the values its fields hold. 1 when no field had a usable value.
   int scoreFor(const NumericFieldList& contFields, const NumericFieldList& discNumFields,

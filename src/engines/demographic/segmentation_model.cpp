@@ -237,7 +237,7 @@ void ZORSSegmentationModel::readValueMapping(const ZORDClusteringResult& result)
 }
 
 void ZORSSegmentationModel::calculateValueWeights() {
-  const bool rule = ivUseMode == ZOR_UseMode::kMining || ivVersion < 6.1;
+  const bool rule = ivUseMode == ZOR_UseMode::kTraining || ivVersion < 6.1;
   const auto divide = [&](std::optional<std::vector<double>>& weights,
                           std::vector<double>& effective, std::size_t i, ZOR_WeightingType t,
                           long m) {
@@ -366,22 +366,25 @@ double ZORSSegmentationModel::getDistUnit(ZOR_FieldType type, long index) const 
   return -1.0;
 }
 
-ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
-  newSegment = 0;
+bool ZORSSegmentationModel::compareSegments(bool skipEmpty) {
   double C = 0.0, S = 0.0;
   int usable = 0;
+  bool first = true;
+  ivBestSegment = ivSecondSegment = -1;
   for (long i = 0; i < std::ssize(ivSegments); ++i) {
+    if (skipEmpty && ivSegments[i]->ivNumberOfMembers == 0) continue;
     ivSegments[i]->scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, C, S,
                             usable);
     if (usable == 0) {
       ivBestCondorcet = ivBestSimilarity = ivSecondCondorcet = ivSecondSimilarity = 0.0;
       ivBestSegment = ivSecondSegment = -1;
-      return 1;
+      return false;
     }
-    if (i == 0) {
+    if (first) {
+      first = false;
       ivBestCondorcet = C;
       ivBestSimilarity = S;
-      ivBestSegment = 0;
+      ivBestSegment = i;
       ivSecondCondorcet = ivSecondSimilarity = 0.0;
       ivSecondSegment = -1;
     } else if (C >= ivBestCondorcet) {
@@ -397,7 +400,12 @@ ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
       ivSecondSegment = i;
     }
   }
-  return kDone;
+  return true;
+}
+
+ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
+  newSegment = 0;
+  return compareSegments(false) ? kDone : 1;
 }
 
 ReturnCode ZORSSegmentationModel::scoreCurrentRecord(ZORModelAssignedCluster& out) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "anacore/data/mining_parameters.h"
 #include "anacore/results/clustering_result.h"
 #include "engines/demographic/segment.h"
 #include "engines/demographic/similarity_matrix.h"
@@ -24,11 +25,14 @@
 
 namespace zor {
 
-enum class ZOR_UseMode { kMining = 0, kApply = 2 };
+struct ZORDemoClusteringParameters;
+struct MiningState;
 
 class ZORSSegmentationModel {
  public:
-  explicit ZORSSegmentationModel(ZOR_UseMode useMode = ZOR_UseMode::kApply);
+  explicit ZORSSegmentationModel(ZOR_UseMode useMode = ZOR_UseMode::kApplication);
+  // A mining run (training/): reads the settings and gathers the statistics of the data.
+  ZORSSegmentationModel(const ZORDemoClusteringParameters& parameters, ReturnCode& rc);
   ZORSSegmentationModel(const ZORSSegmentationModel&) = delete;
   ZORSSegmentationModel& operator=(const ZORSSegmentationModel&) = delete;
   ~ZORSSegmentationModel();
@@ -42,7 +46,34 @@ class ZORSSegmentationModel {
   // Scores the record that the active fields hold.
   ReturnCode scoreCurrentRecord(ZORModelAssignedCluster& out);
   ReturnCode processOneRecord(int& newSegment);
+  // A mining run's: mode 1 may make a segment for the record, mode 2 only says that it would, mode
+  // 4 is mode 1 without the look-aside bookkeeping. 1 when no field was usable.
+  ReturnCode processOneRecord(long mode, int& newSegment);
 
+  // The mining run (training/). The pass loop is the caller's.
+  ReturnCode buildFirstSegment();
+  ReturnCode buildGlobalSegment();
+  int isAccurateEnough();
+  ReturnCode beginPass();
+  void dropEmptySegments();
+  // The result of the run, filled from the segments; then the run's own output.
+  ReturnCode initResult();
+  ReturnCode copySegmentsInResult();
+  ReturnCode copyRestInResult();
+  // The output of a run or of a batch application: the data's output columns, then the clusters
+  // and scores of the current record.
+  ReturnCode prepareOutput(const ZORClusteringParameters& parameters, const ZORDataInput& data);
+  ReturnCode writeOutputFields();
+  // Before the result is filled: the run's name, file and passes.
+  void finishRun(const std::string& resultFile);
+  ReturnCode writeBestRecords(const std::string& sampleFile);
+  void printMissingValueStatistic();
+  ZORDataInput* miningInput() const;
+  long passNumber() const { return ivPassNumber; }
+  long maxPasses() const { return ivMaxPasses; }
+  long runKind() const { return ivRunKind; }
+  bool catMatrixFromMapping(long i) const { return catSimMatrix(i) != nullptr; }
+  bool discNumMatrixFromMapping(long i) const;
   // Old result files (legacy/).
   ReturnCode loadModelV6(const std::string& v6File, std::unique_ptr<ZORDClusteringResult>& result,
                          bool complete);
@@ -86,6 +117,9 @@ class ZORSSegmentationModel {
   const CategoricalFieldList& activeCatFields() const { return ivActiveCatFields; }
   const NumericFieldList& activeDiscNumFields() const { return ivActiveDiscNumFields; }
   const NumericFieldList& activeContFields() const { return ivActiveContFields; }
+  const CategoricalFieldList& suppCatFields() const { return ivSuppCatFields; }
+  const NumericFieldList& suppDiscNumFields() const { return ivSuppDiscNumFields; }
+  const NumericFieldList& suppContFields() const { return ivSuppContFields; }
   ZORDClusteringResult* outputResult() const { return outputResult_.get(); }
 
  private:
@@ -104,9 +138,6 @@ class ZORSSegmentationModel {
 
   // Old result files.
   ReturnCode readSimilaritySection(std::istream& in, const std::string& path);
-  ReturnCode initResult();
-  ReturnCode copySegmentsInResult();
-  ReturnCode copyRestInResult();
   std::vector<ZORDNormalizedField> calculateCenterFields() const;
   std::vector<double> calculateCenterVector(const ZORSSegment& segment) const;
 
@@ -126,7 +157,8 @@ class ZORSSegmentationModel {
   double ivSimilarityThreshold = 0.5;
   long ivMaxClusters = 0;
   ZOR_UseMode ivUseMode;
-  long ivAccuracyPasses = 0;
+  long ivRunKind = 1;
+  long ivMaxPasses = 1;
   double ivAccuracy = 0.0;
   long ivPassNumber = 0;
   long ivFirstScoreBucket = 0;
@@ -164,6 +196,24 @@ class ZORSSegmentationModel {
   std::string xmlFile_;
   std::unique_ptr<ZORDClusteringResult> outputResult_;
   bool anySegmentSkipped_ = false;
+
+  // The mining run's own: training/ makes and releases it.
+  std::unique_ptr<MiningState, void (*)(MiningState*)> mining_{nullptr, nullptr};
+  void takeMiningSettings(const ZORDemoClusteringParameters& parameters);
+  void chooseWeighting();
+  ReturnCode eliminateDuplicateFields();
+  void retrieveFields();
+  ReturnCode initOutputFields(const ZORClusteringParameters& parameters, const ZORDataInput& data);
+  ReturnCode buildDistanceUnitArrays();
+  void addIncreasingBuckets(const NumericFieldList& fields);
+  void buildWeightingArrays();
+  ReturnCode initLookAsideBuffer();
+  void addInStatisticFilter();
+  ReturnCode doValueMapping();
+  ReturnCode runStatistics();
+  // Best and second segment of the current record; false when no field was usable.
+  bool compareSegments(bool skipEmpty);
+  friend struct MiningState;
 };
 
 }  // namespace zor

@@ -110,7 +110,13 @@ ReturnCode ZORSSegmentationModel::saveModelXML(const std::string& xmlFile) {
   ReturnCode code = initResult();
   if (code >= 0) code = mergeCodes(code, copySegmentsInResult());
   if (code >= 0) code = mergeCodes(code, copyRestInResult());
-  return code;
+  if (code < 0) return code;
+  std::ofstream out(xmlFile_, std::ios::binary | std::ios::trunc);
+  if (!out) return fileError(msg::kFileNotWritten, xmlFile_);
+  ZORUXMLostream xml(out);
+  const ReturnCode written = outputResult_->saveResultsXML(xml);
+  if (!xml.flushPendingStuff() && written >= 0) return fileError(msg::kFileNotWritten, xmlFile_);
+  return mergeCodes(code, written);
 }
 
 ReturnCode ZORSSegmentationModel::initResult() {
@@ -250,12 +256,7 @@ ReturnCode ZORSSegmentationModel::copyRestInResult() {
     });
   }
   result.setModelCondorcet(ivModelCondorcet);
-  std::ofstream out(xmlFile_, std::ios::binary | std::ios::trunc);
-  if (!out) return fileError(msg::kFileNotWritten, xmlFile_);
-  ZORUXMLostream xml(out);
-  const ReturnCode code = result.saveResultsXML(xml);
-  if (!xml.flushPendingStuff() && code >= 0) return fileError(msg::kFileNotWritten, xmlFile_);
-  return code;
+  return kDone;
 }
 
 }  // namespace zor
