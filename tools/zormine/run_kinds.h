@@ -6,5 +6,6 @@
 namespace zor::tool {
 
 RunKind regressionKind();
+RunKind treeKind();
 
 }  // namespace zor::tool
