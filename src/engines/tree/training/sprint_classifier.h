@@ -96,7 +96,8 @@ class SPRINTClassifier final : public TreeClassifier {
   ListReader& readerFor(GrowNode& node, int att, std::unique_ptr<ListReader>& own);
   void resetLevelReaders(int parity);
   int PruneTreeForAcc();
-  float classify(std::span<const float> record, std::span<const unsigned char> valid);
+  float classify(std::span<const float> record, std::span<const unsigned char> valid,
+                 bool countRecords);
   void initializeOutputCursor();
   void createTestResult();
   void makeRoot();

@@ -14,6 +14,16 @@
 namespace zor::tree {
 namespace {
 
+// A label line names its tree either whole or by what follows the label mark.
+bool isLabel(std::string_view line, std::string_view label) {
+  if (line == label) return true;
+  constexpr std::string_view kMark = "ZORSLIQLABEL___";
+  if (!line.starts_with(kMark)) return false;
+  line.remove_prefix(kMark.size());
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return line == label;
+}
+
 bool holdsLineEnd(std::string_view text) {
   return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
@@ -163,7 +173,7 @@ int SPRINTClassifier::prune(std::istream& in) {
     std::string line;
     bool found = false;
     while (std::getline(in, line)) {
-      if (line == o.DistrName) {
+      if (isLabel(line, o.DistrName)) {
         found = true;
         break;
       }
@@ -184,9 +194,11 @@ int SPRINTClassifier::prune(std::istream& in) {
   }
   printApplyResults();
   std::ostream& out = *output_;
-  tmpOutput_->flush();
-  tmpOutput_->seekg(0);
-  out << tmpOutput_->rdbuf();
+  if (tmpOutput_) {
+    tmpOutput_->flush();
+    tmpOutput_->seekg(0);
+    if (tmpOutput_->peek() != std::char_traits<char>::eof()) out << tmpOutput_->rdbuf();
+  }
   if (!out) {
     out.clear();
   }
@@ -244,11 +256,11 @@ void SPRINTClassifier::createTestResult() {
 }
 
 float SPRINTClassifier::classify(std::span<const float> record,
-                                 std::span<const unsigned char> valid) {
+                                 std::span<const unsigned char> valid, bool countRecords) {
   TreeOptions& o = options_;
   std::vector<Count> classCounts(numClasses_, 0);
   float value = 3.4028234663852886e+38F;
-  tree_->classifyVector(record, valid, classCounts, value, true);
+  tree_->classifyVector(record, valid, classCounts, value, countRecords);
   float confidence = 0.0F;
   int best = 0;
   if (o.Classification != 0) {
@@ -304,7 +316,7 @@ float SPRINTClassifier::classify(std::span<const float> record,
   return d * d;
 }
 
-float SPRINTClassifier::classifyData(int /*mode*/) {
+float SPRINTClassifier::classifyData(int mode) {
   TreeOptions& o = options_;
   std::vector<float> record(o.NumFields, 0.0F);
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
@@ -323,7 +335,7 @@ float SPRINTClassifier::classifyData(int /*mode*/) {
   while (dataCursor_->getNextRecord()) {
     if (readRecord(record, valid, false) != 0) continue;
     ++classified;
-    total += classify(record, valid);
+    total += classify(record, valid, mode != 0);
   }
   ZORMsg::updateStatusProgress(1.0);
   if (dataCursor_->failed()) stopRun();
@@ -388,7 +400,7 @@ int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool 
   std::string line;
   bool found = false;
   while (std::getline(in, line)) {
-    if (line == label) {
+    if (isLabel(line, label)) {
       found = true;
       break;
     }
