@@ -4,7 +4,8 @@
 namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
-  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(), demographicKind()};
+  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(), demographicKind(),
+                                              treeKind()};
   return kKinds;
 }
 

@@ -8,5 +8,6 @@ namespace zor::tool {
 RunKind regressionKind();
 RunKind rbfKind();
 RunKind demographicKind();
+RunKind treeKind();
 
 }  // namespace zor::tool

@@ -17,13 +17,13 @@ bool Set::operator==(const Set& other) const {
                      [&](int element) { return other.contains(element); });
 }
 
-Test::Test(const Feature& feature, float threshold, MemoryBudget& budget)
-    : feature_(feature), threshold_(threshold), budget_(budget) {
+Test::Test(const Feature& feature, float threshold, MemoryBudget& budget, double score)
+    : feature_(feature), threshold_(threshold), score_(score), budget_(budget) {
   budget_.add(kBytes);
 }
 
-Test::Test(const Feature& feature, Set set, MemoryBudget& budget)
-    : feature_(feature), set_(std::move(set)), budget_(budget) {
+Test::Test(const Feature& feature, Set set, MemoryBudget& budget, double score)
+    : feature_(feature), set_(std::move(set)), score_(score), budget_(budget) {
   budget_.add(kBytes);
 }
 

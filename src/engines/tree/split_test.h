@@ -33,8 +33,8 @@ class Test {
  public:
   static constexpr std::int64_t kBytes = 16;
 
-  Test(const Feature& feature, float threshold, MemoryBudget& budget);
-  Test(const Feature& feature, Set set, MemoryBudget& budget);
+  Test(const Feature& feature, float threshold, MemoryBudget& budget, double score = 0.0);
+  Test(const Feature& feature, Set set, MemoryBudget& budget, double score = 0.0);
   Test(const Test&) = delete;
   Test& operator=(const Test&) = delete;
   ~Test() { budget_.release(kBytes); }

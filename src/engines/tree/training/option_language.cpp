@@ -1,0 +1,344 @@
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
+#include "engines/tree/messages.h"
+#include "engines/tree/training/messages.h"
+#include "engines/tree/training/tree_options.h"
+
+namespace zor::tree {
+namespace {
+
+// Options files may name further options files, but not without end.
+constexpr int kMaxOptionsNesting = 16;
+
+int wordCount(std::string_view text) { return static_cast<int>(words(text).size()); }
+
+std::string wordAt(std::string_view text, int n) {
+  const auto pieces = words(text);
+  return n >= 1 && n <= std::ssize(pieces) ? std::string(pieces[n - 1]) : std::string();
+}
+
+// The token rule with the count of words already passed as an argument.
+std::string tokenFrom(std::string_view text, int n, int passed, int& more) {
+  for (;;) {
+    const std::size_t quote = text.find('"');
+    const std::string_view before = text.substr(0, quote);
+    const std::string_view after =
+        quote == std::string_view::npos ? std::string_view() : text.substr(quote + 1);
+    const int w = wordCount(before);
+    if (passed + w >= n) {
+      more = 1;
+      return wordAt(before, n - passed);
+    }
+    passed += w;
+    if (after.empty()) {
+      more = 0;
+      return {};
+    }
+    const std::size_t close = after.find('"');
+    const std::string_view quoted = after.substr(0, close);
+    const std::string_view rest =
+        close == std::string_view::npos ? std::string_view() : after.substr(close + 1);
+    ++passed;
+    if (passed == n) {
+      more = 1;
+      return std::string(quoted);
+    }
+    text = rest;
+  }
+}
+
+int toInt(const std::string& text) { return std::atoi(text.c_str()); }
+double toReal(const std::string& text) { return std::atof(text.c_str()); }
+char letter(const std::string& text) { return text.empty() ? '\0' : text[0]; }
+float percent(const std::string& text) {
+  return static_cast<float>(static_cast<float>(toReal(text)) / 100.0F);
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class OptionReader {
+ public:
+  OptionReader(TreeOptions& options, std::ostream& console)
+      : options_(options), console_(console) {}
+
+  OptionOutcome apply(const std::string& text, std::vector<std::string>& openFiles) {
+    int more = 1;
+    for (int i = 1;; ++i) {
+      const std::string token = getToken(text, i, more);
+      if (more == 0) return {};
+      const auto value = [&] { return getToken(text, ++i, more); };
+      OptionOutcome outcome = keyword(token, value, openFiles);
+      if (outcome.stop) return outcome;
+      if (more == 0) return {};
+    }
+  }
+
+ private:
+  template <typename Value>
+  OptionOutcome keyword(const std::string& token, Value value,
+                        std::vector<std::string>& openFiles) {
+    TreeOptions& o = options_;
+    if (token == "-options") return optionsFile(value(), openFiles);
+    if (token == "-help") {
+      printHelp(console_);
+      return {true, 0};
+    }
+    if (token == "-in") {
+      o.InFileName = value();
+    } else if (token == "-apply" || token == "-prune") {
+      const bool apply = token == "-apply";
+      o.ApplyTree = apply ? 1 : 0;
+      o.PruneTree = apply ? 0 : 1;
+      o.GenerateTree = 0;
+      o.TreeName = value() + ".tree";
+      o.DistrName = o.TreeName + ".distr";
+      if (!apply) o.UnprunedTree = 0;
+    } else if (token == "-space") {
+      o.WorkSpace = value();
+    } else if (token == "-pruning") {
+      o.pruningAlgName = letter(value());
+    } else if (token == "-text") {
+      o.RulesFileName = value();
+    } else if (token == "-out") {
+      o.OutFileName = value();
+    } else if (token == "-buf") {
+      // The budget is 64 bits wide, so any count of MiB fits; a negative one is refused.
+      const long long mib = std::atoll(value().c_str());
+      if (mib < 0) return refuse(token);
+      o.BufSize = mib * 1048576LL;
+    } else if (token == "-memChkRelax") {
+      o.MemCheckRelaxation = static_cast<float>(toReal(value()));
+    } else if (token == "-list") {
+      o.MinListSize = toInt(value());
+    } else if (token == "-scale") {
+      o.Scaling = 1;
+    } else if (token == "-growthSize") {
+      o.GrowthMinNodeSize = toInt(value());
+    } else if (token == "-pruneSize") {
+      o.PruneMinNodeSize = toInt(value());
+    } else if (token == "-growthDepth") {
+      o.GrowthMaxDepth = toInt(value());
+    } else if (token == "-pruneDepth") {
+      o.PruneMaxDepth = toInt(value());
+    } else if (token == "-growthPurity") {
+      o.GrowthMinPurity = percent(value());
+    } else if (token == "-featureWeight") {
+      const std::string name = value();
+      o.setWeight(name, static_cast<float>(toReal(value())));
+    } else if (token == "-acc") {
+      o.MaxNodeAccuracy = percent(value());
+    } else if (token == "-mdl") {
+      o.TreePruning = 1;
+    } else if (token == "-S") {
+      o.FeatureSelection = 1;
+    } else if (token == "-sub") {
+      o.subsettingAlgName = letter(value());
+    } else if (token == "-i") {
+      o.splitIndexName = letter(value());
+    } else if (token == "-onDisk") {
+      o.DiskBased = 1;
+    } else if (token == "-multiple") {
+      o.MultipleFiles = 1;
+    } else if (token == "-unified") {
+      o.UnifiedPass = 1;
+    } else if (token == "-depthFirst") {
+      o.DepthFirst = 1;
+    } else if (token == "-numGainCharts") {
+      o.MaxNumGainCharts = static_cast<int>(std::trunc(toReal(value())));
+    } else if (token == "-pruningWeighting") {
+      o.PruningWeighting = toReal(value());
+    } else if (token == "-sampleFraction") {
+      o.SampleFrac = static_cast<float>(toReal(value()));
+    } else if (token == "-pruneFactor") {
+      // Read in the C notation: this system's texts do not depend on the locale.
+      o.PruneFactor = zorStringToRealC(value()).value_or(0.0);
+    } else if (token == "-confidenceOnlyforClass" || token == "-gains") {
+      o.ConfidenceOnlyforClass = withoutTrailingBlanks(value());
+      o.ConfidenceOnlyforClassSpecified = 1;
+    } else if (token == "-distrSizeThreshold") {
+      o.DistrSizeThreshold = toInt(value());
+    } else if (token == "-par") {
+      value();
+    } else {
+      return refuse(token);
+    }
+    return {};
+  }
+
+  OptionOutcome refuse(const std::string& token) {
+    miningError(msg::kUnknownOption, token);
+    return {true, kError};
+  }
+
+  OptionOutcome optionsFile(const std::string& name, std::vector<std::string>& openFiles) {
+    options_.OptionsFileName = name;
+    if (std::ssize(openFiles) >= kMaxOptionsNesting ||
+        std::find(openFiles.begin(), openFiles.end(), name) != openFiles.end()) {
+      miningError(msg::kOptionsLoop, name);
+      return {true, kError};
+    }
+    std::string text;
+    if (readOptionsFile(name, text) < 0) return {true, kError};
+    openFiles.push_back(name);
+    OptionOutcome outcome = apply(text, openFiles);
+    openFiles.pop_back();
+    return outcome;
+  }
+
+  TreeOptions& options_;
+  std::ostream& console_;
+};
+
+}  // namespace
+
+float TreeOptions::weightOf(const std::string& name) const {
+  for (const auto& [known, weight] : FeatureWeights) {
+    if (known == name) return weight;
+  }
+  return 1.0F;
+}
+
+void TreeOptions::setWeight(const std::string& name, float weight) {
+  for (auto& [known, value] : FeatureWeights) {
+    if (known == name) {
+      value = weight;
+      return;
+    }
+  }
+  FeatureWeights.emplace_back(name, weight);
+}
+
+std::string getParameterFileName(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "-par") return i + 1 < argc ? argv[i + 1] : "";
+  }
+  return {};
+}
+
+std::string getCmdLineOptions(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const auto pieces = words(argument);
+    const bool oneWord = pieces.size() == 1 && pieces[0].size() == argument.size();
+    if (oneWord) {
+      text.append(argument);
+    } else {
+      text.append("\"").append(argument).append("\"");
+    }
+    text.push_back(' ');
+  }
+  return text;
+}
+
+std::string getToken(const std::string& text, int n, int& more) {
+  return tokenFrom(text, n, 0, more);
+}
+
+OptionOutcome setPowerAndCmdLineOptions(const std::string& text, TreeOptions& options,
+                                        std::ostream& console) {
+  std::vector<std::string> openFiles;
+  return OptionReader(options, console).apply(text, openFiles);
+}
+
+int readOptionsFile(const std::string& name, std::string& text) {
+  text.clear();
+  std::ifstream in(name);
+  if (!in) {
+    miningError(msg::kFileNotOpened, name, "1");
+    return -1;
+  }
+  // Every word counts, the last one too when no line end follows it.
+  int count = 0;
+  for (std::string word; in >> word; ++count) {
+    if (!text.empty()) text.push_back(' ');
+    text.append(word);
+  }
+  return count;
+}
+
+void printHelp(std::ostream& out) { out << "sliq usage:\n\n    sliq -par <parfile>\n\n"; }
+
+int SetFlags(TreeOptions& o) {
+  switch (o.pruningAlgName) {
+    case 'm':
+      o.PruningAlg = 0;
+      break;
+    case 'M':
+      o.PruningAlg = 1;
+      break;
+    case 'B':
+      o.PruningAlg = 2;
+      break;
+    default:
+      std::cerr << "Invalid pruning algorithm (" << o.pruningAlgName
+                << ") specified\n  valid choices (m - MDL, M - Partial-MDL,"
+                << " B- Full and Partial MDL\n";
+      miningError(msg::kBadPruningLetter, std::string(1, o.pruningAlgName));
+      return kError;
+  }
+  switch (o.splitIndexName) {
+    case 'g':
+      o.SplitIndex = 0;
+      break;
+    case 't':
+      o.SplitIndex = 1;
+      break;
+    case 'm':
+      o.SplitIndex = 2;
+      break;
+    case 'n':
+      o.SplitIndex = 3;
+      break;
+    case 'r':
+      o.SplitIndex = 4;
+      break;
+    default:
+      std::cerr << "Invalid splitting index " << o.splitIndexName
+                << " specified\n  valid choices (m - MDL, g - GINI, t - TWOING,"
+                << " n - TWOING (w/o end/cut pref)\n";
+      miningError(msg::kBadSplitLetter, std::string(1, o.splitIndexName));
+      return kError;
+  }
+  switch (o.subsettingAlgName) {
+    case 'e':
+      o.SubsetStrat = 0;
+      break;
+    case 'g':
+      o.SubsetStrat = 1;
+      break;
+    default:
+      std::cerr << "Invalid subsetting algorithm " << o.subsettingAlgName
+                << " specified\n  valid choices (e - enumerate, g - greeedy\n";
+      miningError(msg::kBadSubsetLetter, std::string(1, o.subsettingAlgName));
+      return kError;
+  }
+  if (o.GenerateTree != 0) o.TreePruning = 1;
+  return kDone;
+}
+
+void setOrdinaryOptions(const ZORTreeClassifParameters& p, TreeOptions& o) {
+  o.WorkSpace = p.pcvTempDirectory;
+  o.BufSize = static_cast<std::int64_t>(p.cvMemorySize) * 1048576LL;
+  if (o.BufSize <= 0) o.BufSize = 67108864;
+  if (p.cvMaxTreeDepth != 0) o.GrowthMaxDepth = static_cast<int>(p.cvMaxTreeDepth);
+  if (p.cvPurity != 0.0) {
+    o.GrowthMinPurity = static_cast<float>(static_cast<float>(p.cvPurity) / 100.0F);
+  }
+  if (p.cvMinNbRecordsPerNode != 0) o.GrowthMinNodeSize = static_cast<int>(p.cvMinNbRecordsPerNode);
+  for (std::size_t i = 0; i < p.cvAttributeWeights.size() && i < p.pcvInputFields.size(); ++i) {
+    o.setWeight(p.pcvInputFields[i], static_cast<float>(p.cvAttributeWeights[i]));
+  }
+  if (!p.pcvInputResultFile.empty()) o.InFileName = p.pcvInputResultFile;
+}
+
+}  // namespace zor::tree

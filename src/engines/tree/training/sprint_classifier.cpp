@@ -1,0 +1,672 @@
+#include "engines/tree/training/sprint_classifier.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "anacore/messages/message_service.h"
+#include "engines/tree/messages.h"
+#include "engines/tree/training/messages.h"
+
+namespace zor::tree {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 1998;
+
+TreeRunSettings settingsOf(const TreeOptions& options) {
+  TreeRunSettings settings;
+  settings.BufSize = options.BufSize;
+  settings.MemCheckRelaxation = options.MemCheckRelaxation;
+  return settings;
+}
+
+void stopRun() { ZORLAbort(kError); }
+
+}  // namespace
+
+SPRINTClassifier::SPRINTClassifier(TreeOptions& options, const ZORTreeClassifParameters& parameters,
+                                   std::vector<std::string> commandLine, std::ostream& output)
+    : TreeClassifier(settingsOf(options)),
+      options_(options),
+      parameters_(parameters),
+      commandLine_(std::move(commandLine)),
+      output_(&output),
+      context_{options, budget_, features_, stats_, nullptr},
+      lists_{budget_, options.WorkSpace, options.BufSize} {}
+
+SPRINTClassifier::~SPRINTClassifier() {
+  // Nodes and lists count their bytes in the budget, which goes with the base class.
+  tree_.reset();
+  attLists_.clear();
+  sideReaders_ = {};
+  levelLists_ = {};
+}
+
+int SPRINTClassifier::parseParamFile() {
+  TreeOptions& o = options_;
+  dataCursor_ = parameters_.pcvDataSourceInput;
+  if (dataCursor_ == nullptr || dataCursor_->open() != kDone) stopRun();
+  numFields_ = static_cast<int>(parameters_.pcvInputFields.size());
+  for (const std::string& name : parameters_.pcvInputFields) {
+    ZORField* field = dataCursor_->getField(name);
+    if (field == nullptr) {
+      miningError(msg::kUnknownSplitField, name, "1");
+      stopRun();
+    }
+    inputFields_.push_back(field);
+  }
+  o.TreeType = static_cast<int>(parameters_.cvTreeType);
+  if (o.TreeType == 0 || o.TreeType == 1) {
+    o.TreeName = o.TreeType == 0 ? kPrunedLabel : kUnprunedLabel;
+    o.DistrName = o.TreeType == 0 ? kPrunedDistrLabel : kUnprunedDistrLabel;
+  } else {
+    miningError(msg::kBadTreeType, o.TreeName);
+    stopRun();
+  }
+  o.GenDistr = parameters_.cvProdDistributions ? 1 : 0;
+  o.UseMode = static_cast<int>(parameters_.cvUseMode);
+  const auto classFieldNeeded = [&] {
+    classField_ = dataCursor_->getField(parameters_.pcvClassField);
+    if (classField_ == nullptr) {
+      miningError(msg::kNoClassField);
+      stopRun();
+    }
+    o.LabelPresent = 1;
+    o.NumFields = numFields_ + 1;
+    inputFields_.push_back(classField_);
+  };
+  const auto openInFile = [&] {
+    inFile_.open(o.InFileName, std::ios::binary);
+    if (!inFile_) {
+      miningError(msg::kFileNotOpened, o.InFileName, "1");
+      stopRun();
+    }
+  };
+  switch (o.UseMode) {
+    case 0:
+      o.UnprunedTree = parameters_.cvProdUnprunedTree ? 1 : 0;
+      classFieldNeeded();
+      o.GenerateTree = 1;
+      o.PruneTree = o.ApplyTree = 0;
+      break;
+    case 1:
+      classFieldNeeded();
+      o.ApplyTree = 1;
+      o.PruneTree = o.GenerateTree = 0;
+      openInFile();
+      break;
+    case 2:
+      o.GenDistr = 0;
+      o.ApplyTree = 1;
+      o.PruneTree = o.GenerateTree = 0;
+      o.LabelPresent = 0;
+      classField_ = nullptr;
+      o.NumFields = numFields_;
+      openInFile();
+      break;
+    default:
+      break;
+  }
+  o.OutFileName = parameters_.pcvResultFile;
+  // The temporary result file is made anew under a name of its own and removed with the run.
+  tmpOutFile_ = ZORUFile::newTempFileName("SLIQ", o.WorkSpace);
+  if (!tmpOutFile_) {
+    miningError(msg::kNoTemporaryFile, "3");
+    return kError;
+  }
+  tmpOutput_ = std::make_unique<std::fstream>(tmpOutFile_->path(),
+                                              std::ios::in | std::ios::out | std::ios::binary);
+  getFieldInfo();
+  // The lists go to disk when they would not fit in the budget.
+  o.NumPoints = dataCursor_->getInputSize();
+  if (o.NumPoints < 0) {
+    o.NumPoints = 50000;
+    o.DiskBased = 1;
+  }
+  const double needed = static_cast<double>(o.NumPoints) * (numFields_ + 2) * 12.0;
+  if (needed > static_cast<double>(lists_.available())) o.DiskBased = 1;
+  return kDone;
+}
+
+void SPRINTClassifier::getFieldInfo() {
+  TreeOptions& o = options_;
+  features_.clear();
+  stats_.clear();
+  for (int i = 0; i < numFields_; ++i) {
+    std::string name = inputFields_[i]->getName().substr(0, kMaxNameLength);
+    std::unique_ptr<Feature> f;
+    if (inputFields_[i]->isCategorical()) {
+      f = std::make_unique<CategFtr>(name, Categorical);
+    } else {
+      f = std::make_unique<Feature>(name, Continuous);
+    }
+    f->index = f->number = i;
+    f->weight = o.weightOf(name);
+    features_.push_back(std::move(f));
+  }
+  if (o.LabelPresent != 0) {
+    std::string name = classField_->getName().substr(0, kMaxNameLength);
+    if (classField_->isCategorical()) {
+      o.Classification = 1;
+      o.Regression = 0;
+      features_.push_back(std::make_unique<CategFtr>(name, Classification));
+    } else {
+      o.Regression = 1;
+      o.Classification = 0;
+      features_.push_back(std::make_unique<Feature>(name, Regression));
+    }
+    features_.back()->index = features_.back()->number = numFields_;
+  }
+  stats_.resize(features_.size());
+  settings_.Classification = o.Classification;
+  settings_.Regression = o.Regression;
+}
+
+// One record of the data source as values and validity flags; -3 for a record to be passed over.
+int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned char> valid,
+                                 bool forTraining) {
+  const TreeOptions& o = options_;
+  const bool beforeGrowth = o.UseMode == 0 && o.CurrentState == 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    Feature& f = *features_[i];
+    const ZORField& field = *inputFields_[i];
+    valid[i] = 0;
+    if (f.type == Continuous || f.type == Regression) {
+      const auto number = field.getNumericValue();
+      if (!field.hasValue() || !number) {
+        if (f.type == Regression) return -3;
+        values[i] = 0.0F;
+        if (beforeGrowth) {
+          if (std::getenv("ZOR_MISS_VAL_X_ROW") != nullptr) return -3;
+          if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) valid[i] = 1;
+        }
+        continue;
+      }
+      valid[i] = 1;
+      values[i] = narrowToFloat(*number);
+      continue;
+    }
+    std::string text;
+    if (field.hasValue()) text = field.getValueText().substr(0, kMaxNameLength);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) {
+      if (f.type == Classification) return -3;
+      text = kMissingCategory;
+    }
+    HashTable& table = f.categorical().table;
+    const bool insert = forTraining || o.UseMode == 0 || f.type == Classification;
+    const int index = table.convert(text, insert ? HashTable::kInsert : HashTable::kLookup);
+    valid[i] = index < table.count() ? 1 : 0;
+    if (f.type == Classification) valid[i] = 1;
+    // The category is stored whether or not the caller keeps the flags.
+    values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
+  }
+  return 0;
+}
+
+double SPRINTClassifier::prob() {
+  randx_ = randx_ * 1103515245U + 12345U;
+  return static_cast<double>(randx_ & 0x7fffffffU) / 2147483648.0;
+}
+
+void SPRINTClassifier::appendToLists(std::span<const float> values) {
+  for (int a = 0; a <= numFields_; ++a) {
+    stats_[a].update(values[a]);
+    if (a == numFields_) {
+      if (numFields_ == 0) {
+        budget_.add(4);
+        classOnly_.push_back(values[a]);
+      }
+      break;
+    }
+    attLists_[a]->insert(
+        {values[a], static_cast<std::int32_t>(attLists_[a]->count()), values[numFields_]});
+  }
+}
+
+void SPRINTClassifier::readData(float fraction) {
+  TreeOptions& o = options_;
+  attLists_.clear();
+  for (int i = 0; i < numFields_; ++i) {
+    attLists_.push_back(std::make_unique<AttArray>(o.DiskBased != 0 ? 0 : o.NumPoints, i,
+                                                   o.DiskBased != 0, lists_));
+  }
+  std::vector<float> values(o.NumFields, 0.0F);
+  std::vector<unsigned char> valid(o.NumFields + 1, 0);
+  std::int64_t read = 0;
+  while (dataCursor_->getNextRecord()) {
+    ++read;
+    if (o.NumPoints > 0 && read % std::max<std::int64_t>(o.NumPoints / 100, 1) == 0) {
+      ZORMsg::updateStatusProgress(static_cast<double>(read) / static_cast<double>(o.NumPoints));
+    }
+    if (prob() > fraction) continue;
+    if (readRecord(values, valid, true) != 0) continue;
+    appendToLists(values);
+  }
+  if (dataCursor_->failed()) stopRun();
+  afterReading();
+}
+
+void SPRINTClassifier::afterReading() {
+  TreeOptions& o = options_;
+  const std::int64_t records = attLists_.empty() ? stats_.back().count : attLists_[0]->count();
+  if (records == 0) {
+    miningError(msg::kNoTrainingRecord);
+    stopRun();
+  }
+  o.NumPoints = static_cast<std::int64_t>(stats_.back().count);
+  if (o.Classification != 0 && features_[numFields_]->categorical().size() < 2) {
+    miningError(msg::kSingleClass, features_[numFields_]->categorical().table.lookup(0), "2");
+    stopRun();
+  }
+}
+
+void SPRINTClassifier::initialize() {
+  TreeOptions& o = options_;
+  if (o.ApplyTree != 0 || o.PruneTree != 0) return;
+  ZORMsg::updateStatusPhase(msg::kPhaseReading, 0, 0.0);
+  readData(o.FeatureSelection != 0 ? o.SampleFrac : 1.0F);
+  dataCursor_->close();
+  numClasses_ = o.Classification != 0 ? features_[numFields_]->categorical().size() : 1;
+  o.NumClasses = o.Classification != 0 ? numClasses_ : o.NumClasses;
+  readCostMatrix();
+  context_.cost = costMatrix_.get();
+}
+
+void SPRINTClassifier::growFromRows(const std::vector<std::vector<float>>& rows) {
+  attLists_.clear();
+  for (int i = 0; i < numFields_; ++i) {
+    attLists_.push_back(std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : std::ssize(rows),
+                                                   i, options_.DiskBased != 0, lists_));
+  }
+  for (const auto& row : rows) appendToLists(row);
+  afterReading();
+  numClasses_ = options_.Classification != 0 ? features_[numFields_]->categorical().size() : 1;
+  options_.NumClasses = options_.Classification != 0 ? numClasses_ : options_.NumClasses;
+  readCostMatrix();
+  context_.cost = costMatrix_.get();
+  perNodeLists_ = !(options_.DiskBased != 0 && options_.MultipleFiles == 0);
+  depthFirst_ = options_.DepthFirst != 0;
+  makeRoot();
+  if (numFields_ > 0) growDecisionTree();
+  tree_->removeSame();
+  tree_->restoreCategVals();
+}
+
+void SPRINTClassifier::makeRoot() {
+  tree_ = std::make_unique<GrowNode>(numClasses_, numFields_, context_);
+  std::fill(tree_->present.begin(), tree_->present.end(), 1);
+  prepareData();
+  tree_->value = tree_->bestDec();
+}
+
+int SPRINTClassifier::build() {
+  TreeOptions& o = options_;
+  o.CurrentState = 1;
+  ZORMsg::updateStatusPhase(msg::kPhaseGrowing, 0, 0.0);
+  perNodeLists_ = !(o.DiskBased != 0 && o.MultipleFiles == 0);
+  depthFirst_ = o.DepthFirst != 0;
+  makeRoot();
+  if (numFields_ > 0) growDecisionTree();
+  tree_->removeSame();
+  tree_->restoreCategVals();
+  if (o.UnprunedTree != 0 && printClassificationTree(kUnprunedLabel, *tmpOutput_) != kDone) {
+    stopRun();
+  }
+  o.CurrentState = 4;
+  return kDone;
+}
+
+// The root's counts, the cost matrix, and the root's core over the sorted lists. A run without
+// input attributes has no lists: the root then counts the class values read.
+void SPRINTClassifier::prepareData() {
+  for (auto& list : attLists_) {
+    if (features_[list->attIndex()]->type == Continuous) list->sort();
+  }
+  if (!attLists_.empty()) {
+    ListReader reader(*attLists_[0]);
+    for (SprintAtt r; reader.next(r);) tree_->addVector(r.classValue);
+  }
+  for (const float c : classOnly_) tree_->addVector(c);
+  budget_.release(4 * std::ssize(classOnly_));
+  std::vector<float>().swap(classOnly_);
+  adjustCostMatrix();
+  normalizeCostMatrix();
+  if (attLists_.empty()) return;
+  tree_->core = std::make_unique<SPRINTCore>(*tree_);
+  SPRINTCore& core = *tree_->core;
+  if (perNodeLists_) {
+    core.ownLists = std::move(attLists_);
+    for (auto& list : core.ownLists) core.lists.push_back(list.get());
+  } else {
+    levelLists_[0][0] = std::move(attLists_);
+    for (auto& list : levelLists_[0][0]) core.lists.push_back(list.get());
+    for (const auto& [parity, side] : {std::pair{0, 1}, {1, 0}, {1, 1}}) {
+      for (int i = 0; i < numFields_; ++i) {
+        levelLists_[parity][side].push_back(std::make_unique<AttArray>(0, i, true, lists_));
+      }
+    }
+    resetLevelReaders(0);
+  }
+  attLists_.clear();
+}
+
+void SPRINTClassifier::resetLevelReaders(int parity) {
+  for (int side = 0; side < 2; ++side) {
+    sideReaders_[side].clear();
+    for (int i = 0; i < numFields_; ++i) {
+      sideReaders_[side].push_back(std::make_unique<ListReader>(*levelLists_[parity][side][i]));
+    }
+  }
+}
+
+AttArray* SPRINTClassifier::listOf(const SPRINTCore& core, int att) const {
+  return perNodeLists_ ? core.ownLists[att].get() : core.lists[att];
+}
+
+ListReader& SPRINTClassifier::readerFor(GrowNode& node, int att, std::unique_ptr<ListReader>& own) {
+  SPRINTCore& core = *node.core;
+  if (perNodeLists_ || depthFirst_) {
+    own = std::make_unique<ListReader>(*listOf(core, att));
+    if (!perNodeLists_) own->seek(core.listOffset);
+    return *own;
+  }
+  ListReader& reader = *sideReaders_[core.childIndex][att];
+  reader.seek(core.listOffset);
+  return reader;
+}
+
+void SPRINTClassifier::growDecisionTree() {
+  if (depthFirst_) {
+    growDepthFirst();
+  } else {
+    growLevels();
+  }
+  sideReaders_ = {};
+  levelLists_ = {};
+}
+
+void SPRINTClassifier::growLevels() {
+  std::vector<GrowNode*> level{tree_.get()};
+  std::vector<GrowNode*> next;
+  for (int d = 0; !level.empty();) {
+    growLevel(level);
+    if (tree_->expandLevel(d, next) == kError) {
+      std::cerr << "ERROR: expandLevel failed in growDecisionTree\n";
+      return;
+    }
+    updateLabels(d, level);
+    ++d;
+    ZORMsg::updateStatusMessage(msg::kLevelGrown, {std::to_string(d)});
+    level.swap(next);
+    next.clear();
+  }
+}
+
+void SPRINTClassifier::growDepthFirst() {
+  std::vector<GrowNode*> stack;
+  std::vector<GrowNode*> level;
+  GrowNode* x = tree_.get();
+  while (x != nullptr) {
+    level.push_back(x);
+    growLevel(level);
+    if (x->expandLevel(x->depth, stack) == kError) {
+      std::cerr << "ERROR: expand failed in SPRINTClassifier::growDecisionTree()\n";
+      return;
+    }
+    updateLabels(x->depth, level);
+    level.clear();
+    x = nullptr;
+    while (!stack.empty()) {
+      GrowNode* top = stack.back();
+      stack.pop_back();
+      if (top->core && top->isImpure() != 0) {
+        x = top;
+        break;
+      }
+      cleanupNodes(*top);
+    }
+  }
+}
+
+void SPRINTClassifier::growLevel(std::vector<GrowNode*>& level) {
+  std::erase_if(level, [this](GrowNode* node) {
+    if (node->isImpure() != 0) {
+      if (node->core) node->core->allocCounts();
+      return false;
+    }
+    cleanupNodes(*node);
+    return true;
+  });
+  if (level.empty()) return;
+  for (int a = 0; a < numFields_; ++a) processAtt(a, level);
+  for (GrowNode* node : level) {
+    if (node->core) node->core->deleteCounts();
+  }
+}
+
+void SPRINTClassifier::processAtt(int att, const std::vector<GrowNode*>& level) {
+  const Feature& f = *features_[att];
+  for (GrowNode* node : level) {
+    if (node->core) node->core->initializeEvaluation(f);
+  }
+  for (GrowNode* node : level) {
+    if (!node->core) continue;
+    std::unique_ptr<ListReader> own;
+    ListReader& reader = readerFor(*node, att, own);
+    SprintAtt r;
+    for (Count i = 0; i < node->count; ++i) {
+      if (!reader.next(r)) {
+        std::cerr << "AttributeList EOF reached prematurely!\n";
+        break;
+      }
+      node->core->evaluate(f, r.value, r.classValue);
+    }
+  }
+  for (GrowNode* node : level) {
+    if (node->core) node->core->finalizeEvaluation(f);
+  }
+}
+
+void SPRINTClassifier::updateLabels(int level, std::vector<GrowNode*>& nodes) {
+  std::unique_ptr<Probe> probe;
+  for (GrowNode* node : nodes) {
+    if (node->hasChildren() && initializeChildren(*node) > 0) {
+      if (splitTestAttrib(*node, probe) != kDone) {
+        cleanupNodes(*node);
+        node->deleteChildren();
+        node->deleteSolution();
+      } else {
+        splitRemainAttribs(*node, probe.get());
+      }
+      if (probe && probe->type() != "BitProbe") probe.reset();
+    }
+    if (node->core) {
+      deleteRecords(*node);
+      node->core.reset();
+    }
+  }
+  if (!perNodeLists_ && !depthFirst_) {
+    resetLevelReaders((level + 1) % 2);
+    for (int side = 0; side < 2; ++side) {
+      for (auto& list : levelLists_[level % 2][side]) list->clear(-1);
+    }
+  }
+}
+
+int SPRINTClassifier::initializeChildren(GrowNode& node) {
+  if (!node.hasChildren()) return 0;
+  if (!node.core) {
+    std::cerr << "Node had children but no Core!  Truncating at this node.\n";
+    return 0;
+  }
+  int made = 0;
+  for (int j = 0; j < 2; ++j) {
+    GrowNode* c = node.child(j);
+    if (c == nullptr) continue;
+    c->core = std::make_unique<SPRINTCore>(*c);
+    c->core->childIndex = j;
+    if (perNodeLists_) {
+      c->core->ownLists.resize(numFields_);
+    } else {
+      for (auto& list : levelLists_[c->depth % 2][j]) c->core->lists.push_back(list.get());
+    }
+    ++made;
+  }
+  return made;
+}
+
+void SPRINTClassifier::prepareChildLists(GrowNode& node, int att) {
+  for (int j = 0; j < 2; ++j) {
+    GrowNode* c = node.child(j);
+    if (c == nullptr || !c->core) continue;
+    SPRINTCore& core = *c->core;
+    if (perNodeLists_ && !core.ownLists[att]) {
+      const Count size = j == 0 ? node.core->leftCount : node.count - node.core->leftCount;
+      core.ownLists[att] = std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : size, att,
+                                                      options_.DiskBased != 0, lists_);
+    }
+    core.listOffset = listOf(core, att)->count();
+  }
+}
+
+void SPRINTClassifier::releaseNodeList(GrowNode& node, int att) {
+  if (perNodeLists_) node.core->ownLists[att].reset();
+}
+
+int SPRINTClassifier::splitTestAttrib(GrowNode& node, std::unique_ptr<Probe>& probe) {
+  const int a = node.testAtt();
+  prepareChildLists(node, a);
+  const Count count = node.count;
+  const Count left = node.core->leftCount;
+  const bool probeRight = left >= count / 2;
+  if (!probe) {
+    probe = probeRight ? getRidProbe(options_.NumPoints, count - left)
+                       : getRidProbe(options_.NumPoints, left);
+  }
+  if (!probe) return kError;
+  std::unique_ptr<ListReader> own;
+  ListReader& reader = readerFor(node, a, own);
+  SprintAtt r;
+  for (Count i = 0; i < count; ++i) {
+    if (!reader.next(r)) {
+      std::cerr << "AttributeList EOF reached prematurely!\n";
+      break;
+    }
+    GrowNode* c = node.applyTest(r.value);
+    const bool isRight = c == node.child(1);
+    if (c != nullptr && c->core) {
+      c->addVector(r.classValue);
+      listOf(*c->core, a)->insert(r);
+    }
+    probe->consider(r.rid, probeRight ? isRight : !isRight);
+  }
+  own.reset();
+  releaseNodeList(node, a);
+  return kDone;
+}
+
+void SPRINTClassifier::splitRemainAttribs(GrowNode& node, Probe* probe) {
+  const Count count = node.count;
+  const Count left = node.core->leftCount;
+  GrowNode* larger = left >= count / 2 ? node.child(0) : node.child(1);
+  GrowNode* smaller = larger == node.child(0) ? node.child(1) : node.child(0);
+  const int testAtt = node.testAtt();
+  for (int i = 0; i < numFields_; ++i) {
+    if (i == testAtt) continue;
+    prepareChildLists(node, i);
+    std::unique_ptr<ListReader> own;
+    ListReader& reader = readerFor(node, i, own);
+    SprintAtt r;
+    for (Count k = 0; k < count; ++k) {
+      if (!reader.next(r)) {
+        std::cerr << "AttributeList EOF reached prematurely!\n";
+        break;
+      }
+      GrowNode* c = larger;
+      if (left != 0 && left != count) {
+        const int answer = probe->probe(r.rid);
+        if (answer < 0) {
+          own.reset();
+          cleanupNodes(node);
+          node.deleteChildren();
+          node.deleteSolution();
+          std::cerr << "Probe lookup failed.  Truncating a node!\n";
+          return;
+        }
+        c = answer == 1 ? smaller : larger;
+      }
+      if (c != nullptr && c->core) listOf(*c->core, i)->insert(r);
+    }
+    own.reset();
+    releaseNodeList(node, i);
+  }
+}
+
+void SPRINTClassifier::deleteRecords(GrowNode& node) {
+  if (!node.core) return;
+  SPRINTCore& core = *node.core;
+  if (perNodeLists_) {
+    core.ownLists.clear();
+  } else if (depthFirst_) {
+    for (AttArray* list : core.lists) list->clear(node.count);
+  }
+  core.lists.clear();
+}
+
+void SPRINTClassifier::cleanupNodes(GrowNode& start) {
+  preOrder(start, [this](GrowNode& node) {
+    if (node.core) {
+      node.core->deleteCounts();
+      if (perNodeLists_) deleteRecords(node);
+      node.core.reset();
+    }
+    if (node.numChildren >= 2 && node.hasChildren() && node.test) return true;
+    node.deleteChildren();
+    node.deleteSolution();
+    return false;
+  });
+}
+
+int SPRINTClassifier::pruneTree() {
+  TreeOptions& o = options_;
+  o.CurrentState = 5;
+  ZORMsg::updateStatusPhase(msg::kPhasePruning, 0, 0.0);
+  if (o.TreePruning != 0) PruneTreeForAcc();
+  if (o.PruneFactor > 0.0) {
+    tree_->removeSmallNodes();
+    tree_->removeDeepNodes();
+    tree_->removeOveraccNodes();
+  }
+  o.CurrentState = 6;
+  return kDone;
+}
+
+int SPRINTClassifier::PruneTreeForAcc() {
+  TreeOptions& o = options_;
+  o.RootLeaves = tree_->countLeaves();
+  o.RootNodes = tree_->countNodes();
+  const std::vector<int> subsets = tree_->countSubsets(numFields_ + 1);
+  if (o.PruneFactor <= 0.0) return kDone;
+  switch (o.PruningAlg) {
+    case 0:
+      tree_->fullMdlPruning(subsets.data());
+      break;
+    case 1:
+      tree_->partialMdlPruning(subsets.data(), false);
+      tree_->restoreChildren();
+      break;
+    case 2:
+      o.PruningAlg = 0;
+      tree_->fullMdlPruning(subsets.data());
+      o.PruningAlg = 3;
+      tree_->partialMdlPruning(subsets.data(), true);
+      tree_->restoreChildren();
+      break;
+    default:
+      break;
+  }
+  return kDone;
+}
+
+}  // namespace zor::tree

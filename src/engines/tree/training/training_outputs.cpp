@@ -1,0 +1,534 @@
+// The runs' outputs: the tree file with its header, the statistics, the rules and distributions,
+// the classification of a data source with its output table and test result, and the cost matrix
+// adjustments before growth.
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "anacore/messages/message_service.h"
+#include "engines/tree/messages.h"
+#include "engines/tree/training/messages.h"
+#include "engines/tree/training/sprint_classifier.h"
+
+namespace zor::tree {
+namespace {
+
+// A label line names its tree either whole or by what follows the label mark.
+bool isLabel(std::string_view line, std::string_view label) {
+  if (line == label) return true;
+  constexpr std::string_view kMark = "ZORSLIQLABEL___";
+  if (!line.starts_with(kMark)) return false;
+  line.remove_prefix(kMark.size());
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return line == label;
+}
+
+bool holdsLineEnd(std::string_view text) {
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
+void stopRun() { ZORLAbort(kError); }
+
+}  // namespace
+
+int SPRINTClassifier::printClassificationTree(const std::string& label, std::ostream& os) {
+  const TreeOptions& o = options_;
+  for (const auto& f : features_) {
+    if (holdsLineEnd(f->name)) return miningError(msg::kLineFeedInName, f->name);
+    if (!f->isCategory()) continue;
+    const HashTable& table = f->categorical().table;
+    for (int c = 0; c < table.count(); ++c) {
+      if (holdsLineEnd(table.lookup(c))) {
+        return miningError(msg::kLineFeedInName, std::string(table.lookup(c)));
+      }
+    }
+  }
+  os.precision(std::max<std::streamsize>(os.precision(), 9));
+  os << '\n' << label << '\n';
+  for (std::size_t i = 0; i < commandLine_.size(); ++i) {
+    std::string word = commandLine_[i];
+    std::replace(word.begin(), word.end(), '\n', ' ');
+    os << (i == 0 ? "" : " ") << word;
+  }
+  os << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n";
+  os << "mode " << o.UseMode << '\n';
+  os << "classes " << numClasses_ << " features " << numFields_ + 1 << '\n';
+  for (int i = 0; i <= numFields_; ++i) {
+    const Feature& f = *features_[i];
+    os << f.name << '\n' << static_cast<int>(f.type) << ' ';
+    if (f.isCategory()) {
+      const HashTable& table = f.categorical().table;
+      os << table.count() << '\n';
+      for (int c = 0; c < table.count(); ++c) os << table.lookup(c) << '\n';
+    } else {
+      const FeatureStats& s = stats_[i];
+      os << s.maxValue << ' ' << s.minValue << ' ' << (s.count > 0 ? s.sum / s.count : 0.0) << '\n';
+    }
+  }
+  os << '\n';
+  return tree_->print(os) == kDone && os ? kDone : miningError(msg::kResultNotSaved, o.OutFileName);
+}
+
+int SPRINTClassifier::correctClassificationSum() const {
+  if (!testResult_) return 0;
+  int correct = 0;
+  for (int i = 0; i < std::ssize(testResult_->getLabels()); ++i) {
+    correct += static_cast<int>(testResult_->getPredictions(i, i));
+  }
+  return correct;
+}
+
+int SPRINTClassifier::printApplyResults() {
+  TreeOptions& o = options_;
+  Count n = 0;
+  if (o.ApplyTree != 0) {
+    n = tree_->appliedCount;
+  } else if (o.GenerateTree != 0) {
+    n = o.NumPoints;
+  } else if (o.PruneTree != 0) {
+    n = tree_->count;
+  }
+  if (o.ApplyTree != 0 && o.LabelPresent == 0) return kDone;
+  std::ostream& out = *output_;
+  // The result goes first, and the stream stays open for the trees that follow it.
+  std::unique_ptr<ZORDClassificationResult> own;
+  ZORDClassificationResult* result = testResult_.get();
+  if (result == nullptr) {
+    own = std::make_unique<ZORDClassificationResult>(ZORV6ResultKind::kDecisionTree,
+                                                     parameters_.pcvSettingsName, o.OutFileName);
+    result = own.get();
+  }
+  result->setMiningSettings(parameters_.pcvMiningSettings);
+  if (result->save(out) != kDone) {
+    miningError(msg::kResultNotSaved, o.OutFileName);
+    stopRun();
+  }
+  out << "ZORSLIQLABEL___ tree-stats\n";
+  for (std::size_t i = 0; i < commandLine_.size(); ++i)
+    out << (i == 0 ? "" : " ") << commandLine_[i];
+  out << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n\n";
+  out << "        Classification Results\n        ~~~~~~~~~~~~~~~~~~~~~~\n";
+  if (o.Classification != 0) {
+    n = std::max<Count>(n, 1);
+    const Count errors = n - correctClassificationSum();
+    out.precision(4);
+    out << "        Number of classes = " << numClasses_ << '\n'
+        << "        Errors            = " << errors << " ("
+        << 100.0 * static_cast<double>(errors) / static_cast<double>(n) << "%)\n\n";
+    out.precision(9);
+  } else {
+    double mean = o.ApplyTree != 0 ? o.DIFF : tree_->diff();
+    const double square = o.ApplyTree != 0 ? o.DIFFSQ : tree_->diffSq();
+    double rms = 0.0;
+    if (n < 2) {
+      rms = std::sqrt(square);
+    } else {
+      mean /= static_cast<double>(n);
+      rms = std::sqrt(square / static_cast<double>(n - 1));
+    }
+    out << "        Mean Error = " << mean << "\n        RMS Error = " << rms << "\n\n";
+  }
+  out.flush();
+  return kDone;
+}
+
+void SPRINTClassifier::printRules(std::ostream& os) {
+  const TreeOptions& o = options_;
+  if (o.ApplyTree != 0 || o.RulesFileName.empty()) return;
+  for (std::size_t i = 0; i < commandLine_.size(); ++i)
+    os << (i == 0 ? "" : " ") << commandLine_[i];
+  os << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n\n";
+  os << "        Classification Rules\n        ~~~~~~~~~~~~~~~~~~~~\n\n\n";
+  tree_->printRules(os);
+}
+
+void SPRINTClassifier::genDistr() {
+  if (options_.GenDistr != 0) tree_->addDistr();
+}
+
+void SPRINTClassifier::printDistr(const std::string& label, std::ostream& os) {
+  if (options_.GenDistr == 0) return;
+  os << "\n\n" << label << '\n';
+  tree_->printDistr(os);
+}
+
+// In 64 bits, so that the product of a large tree cannot wrap around below the threshold.
+void SPRINTClassifier::checkDistributionSize(int& genDistr, int threshold) {
+  std::int64_t categories = 0;
+  for (int i = 0; i < numFields_; ++i) {
+    if (features_[i]->type == Categorical) categories += features_[i]->categorical().size();
+  }
+  const std::int64_t size = static_cast<std::int64_t>(numClasses_ + 1) *
+                            (tree_->countNodes() + tree_->countLeaves()) * categories;
+  if (size > threshold) {
+    genDistr = 0;
+    miningWarning(msg::kDistributionsTooLarge, std::to_string(size), std::to_string(threshold));
+  }
+}
+
+int SPRINTClassifier::prune(std::istream& in) {
+  TreeOptions& o = options_;
+  if (o.PruneTree != 0 && o.GenDistr != 0) {
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+      if (isLabel(line, o.DistrName)) {
+        found = true;
+        break;
+      }
+    }
+    genDistr();
+    if (found) tree_->readDistr(in);
+  }
+  pruneTree();
+  checkDistributionSize(o.GenDistr, o.DistrSizeThreshold);
+  if (o.GenerateTree != 0) {
+    genDistr();
+    // The pruned tree's nodes count the training records again.
+    preOrder(*tree_, [](GrowNode& node) {
+      node.appliedCount = 0;
+      return true;
+    });
+    classifyData(0);
+  }
+  printApplyResults();
+  std::ostream& out = *output_;
+  if (tmpOutput_) {
+    tmpOutput_->flush();
+    tmpOutput_->seekg(0);
+    if (tmpOutput_->peek() != std::char_traits<char>::eof()) out << tmpOutput_->rdbuf();
+  }
+  if (!out) {
+    out.clear();
+  }
+  tmpOutput_.reset();
+  tmpOutFile_.reset();
+  if (printClassificationTree(kPrunedLabel, out) != kDone) stopRun();
+  printDistr(kPrunedDistrLabel, out);
+  out.flush();
+  if (!out) {
+    miningError(msg::kResultNotSaved, o.OutFileName);
+    stopRun();
+  }
+  return kDone;
+}
+
+void SPRINTClassifier::initializeOutputCursor() {
+  ZOROutputCursor* cursor = parameters_.pcvOutputCursor;
+  if (cursor == nullptr) return;
+  TreeOptions& o = options_;
+  outputCursorFields_.clear();
+  outputColumns_.clear();
+  for (const std::string& name : parameters_.pcvOutputFields) {
+    if (ZORField* field = dataCursor_->getField(name)) outputCursorFields_.push_back(field);
+  }
+  std::string name = parameters_.pcvClassOutputField;
+  if (name.empty()) name = o.LabelPresent != 0 ? classField_->getName() : o.DefaultClassLabel;
+  outputColumns_.push_back(o.Classification != 0
+                               ? std::unique_ptr<ZORField>(new ZORCategoricalField(name))
+                               : std::unique_ptr<ZORField>(new ZORNumericField(name)));
+  outputClassField_ = outputColumns_.back().get();
+  outputCursorFields_.push_back(outputClassField_);
+  o.WriteConfValue = 0;
+  confValueField_ = nullptr;
+  if (o.Classification != 0 && !parameters_.pcvClassStrengthField.empty()) {
+    o.WriteConfValue = 1;
+    outputColumns_.push_back(std::make_unique<ZORNumericField>(parameters_.pcvClassStrengthField));
+    confValueField_ = outputColumns_.back().get();
+    outputCursorFields_.push_back(confValueField_);
+  }
+  if (cursor->open(outputCursorFields_) < 0) stopRun();
+}
+
+void SPRINTClassifier::createTestResult() {
+  testResult_.reset();
+  if (options_.Classification == 0) return;
+  testResult_ = std::make_unique<ZORDClassificationResult>(
+      ZORV6ResultKind::kDecisionTree, parameters_.pcvSettingsName, options_.OutFileName);
+  std::vector<std::string> labels;
+  const HashTable& table = classTable();
+  for (int c = 0; c < numClasses_; ++c) labels.emplace_back(table.lookup(c));
+  testResult_->setLabels(std::move(labels));
+  if (options_.LabelPresent != 0 && classField_ != nullptr) {
+    testResult_->setClassFieldName(classField_->getName());
+  }
+}
+
+float SPRINTClassifier::classify(std::span<const float> record,
+                                 std::span<const unsigned char> valid, bool countRecords) {
+  TreeOptions& o = options_;
+  std::vector<Count> classCounts(numClasses_, 0);
+  float value = 3.4028234663852886e+38F;
+  tree_->classifyVector(record, valid, classCounts, value, countRecords);
+  float confidence = 0.0F;
+  int best = 0;
+  if (o.Classification != 0) {
+    Count bestCount = 0;
+    Count total = 0;
+    double lowest = 2147483647.0;
+    for (int j = 0; j < numClasses_; ++j) {
+      if (o.ConfidenceOnlyforClassSpecified == 0) {
+        double cost = 0.0;
+        for (int i = 0; i < numClasses_; ++i) {
+          if (i != j) cost += static_cast<double>(classCounts[i]) * costMatrix_->val(i, j);
+        }
+        if (cost < lowest) {
+          lowest = cost;
+          best = j;
+          bestCount = classCounts[j];
+        }
+      }
+      total += classCounts[j];
+    }
+    if (o.ConfidenceOnlyforClassSpecified != 0) {
+      best = o.ConfidenceOnlyforClassNumber;
+      bestCount = classCounts[best];
+    }
+    value = static_cast<float>(best);
+    if (o.WriteConfValue != 0 && total != 0) {
+      confidence = static_cast<float>(bestCount) / static_cast<float>(total);
+    }
+    if (o.LabelPresent != 0 && testResult_) {
+      testResult_->updatePrediction(static_cast<long>(record[numFields_]), best);
+    }
+  }
+  if (parameters_.pcvOutputCursor != nullptr && outputClassField_ != nullptr) {
+    if (o.Classification != 0) {
+      outputClassField_->asCategorical()->setValue(classTable().lookup(best));
+      if (confValueField_ != nullptr) confValueField_->asNumeric()->setValue(confidence);
+    } else {
+      outputClassField_->asNumeric()->setValue(value);
+    }
+    if (parameters_.pcvOutputCursor->putRecord() < 0) stopRun();
+  }
+  if (o.LabelPresent == 0) return 0.0F;
+  if (o.Classification != 0) {
+    const int actual = static_cast<int>(record[numFields_]);
+    if (actual < numClasses_ && best < numClasses_) {
+      return static_cast<float>(costMatrix_->val(actual, best));
+    }
+    return actual == best ? 0.0F : 1.0F;
+  }
+  const float d = record[numFields_] - value;
+  o.DIFF += d;
+  o.DIFFSQ += static_cast<double>(d * d);
+  return d * d;
+}
+
+float SPRINTClassifier::classifyData(int mode) {
+  TreeOptions& o = options_;
+  std::vector<float> record(o.NumFields, 0.0F);
+  std::vector<unsigned char> valid(o.NumFields + 1, 0);
+  if (dataCursor_->getState() != ZORDataInput::State::kClosed) dataCursor_->close();
+  initializeOutputCursor();
+  if (dataCursor_->open() != kDone) stopRun();
+  ZORMsg::updateStatusPhase(msg::kPhaseClassifying, 0, 0.0);
+  createTestResult();
+  if (o.Classification == 0) o.ConfidenceOnlyforClassSpecified = 0;
+  if (o.ConfidenceOnlyforClassSpecified != 0) {
+    o.ConfidenceOnlyforClassNumber = classIndexOf(o.ConfidenceOnlyforClass);
+    if (o.ConfidenceOnlyforClassNumber < 0) o.ConfidenceOnlyforClassSpecified = 0;
+  }
+  double total = 0.0;
+  Count classified = 0;
+  while (dataCursor_->getNextRecord()) {
+    if (readRecord(record, valid, false) != 0) continue;
+    ++classified;
+    total += classify(record, valid, mode != 0);
+  }
+  ZORMsg::updateStatusProgress(1.0);
+  if (dataCursor_->failed()) stopRun();
+  dataCursor_->close();
+  if (parameters_.pcvOutputCursor != nullptr && parameters_.pcvOutputCursor->close() < 0) {
+    stopRun();
+  }
+  if (classified == 0) {
+    miningError(msg::kNothingClassified);
+    stopRun();
+  }
+  return static_cast<float>(total / static_cast<double>(classified));
+}
+
+void SPRINTClassifier::adjustCostMatrix() {
+  if (options_.Classification == 0) return;
+  if (ZORDataInput* weights = parameters_.pcvErrorWeights) {
+    if (weights->open() < 0) stopRun();
+    const FieldList& fields = weights->getAllFields();
+    while (fields.size() >= 3 && weights->getNextRecord()) {
+      const int i = classTable().lookup(fields[0]->getValueText());
+      const int j = classTable().lookup(fields[1]->getValueText());
+      const auto w = fields[2]->getNumericValue();
+      if (i >= 0 && j >= 0 && i < numClasses_ && j < numClasses_ && w) costMatrix_->val(i, j) = *w;
+    }
+    weights->close();
+    return;
+  }
+  if (std::getenv("ZOR_SKEWED_DATA") == nullptr) return;
+  for (int i = 0; i < numClasses_; ++i) {
+    for (int j = i + 1; j < numClasses_; ++j) {
+      if (tree_->counts[j] > 0) {
+        costMatrix_->val(j, i) *=
+            static_cast<double>(tree_->counts[i]) / static_cast<double>(tree_->counts[j]);
+      }
+    }
+  }
+}
+
+// The inverse geometric mean of the positive off-diagonal costs, found through the mean of their
+// logarithms: a product of many costs would reach infinity or zero.
+void SPRINTClassifier::normalizeCostMatrix() {
+  double logSum = 0.0;
+  int counted = 0;
+  for (int i = 0; i < numClasses_; ++i) {
+    for (int j = 0; j < numClasses_; ++j) {
+      if (i != j && costMatrix_->val(i, j) > 0.0) {
+        logSum += std::log(costMatrix_->val(i, j));
+        ++counted;
+      }
+    }
+  }
+  const double factor = counted > 0 ? 1.0 / std::exp(logSum / counted) : 1.0;
+  if (factor == 1.0) return;
+  for (int i = 0; i < numClasses_; ++i) {
+    for (int j = 0; j < numClasses_; ++j) costMatrix_->val(i, j) *= factor;
+  }
+}
+
+int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool resetCounts) {
+  TreeOptions& o = options_;
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (isLabel(line, label)) {
+      found = true;
+      break;
+    }
+  }
+  const auto bad = [](const char* place) {
+    miningError(msg::kTreeFileOutOfForm, place);
+    ZORLAbort(kError);
+  };
+  if (!found) bad("6");
+  const auto next = [&]() -> std::string {
+    if (!std::getline(in, line) || line.size() > 1999) bad("6");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  };
+  next();
+  next();
+  {
+    std::istringstream version(next());
+    std::string w1, w2, w3;
+    double v = 0.0;
+    if (!(version >> w1 >> w2 >> w3 >> v) || v != 2.0) {
+      miningError(msg::kTreeFileVersion);
+      ZORLAbort(kError);
+    }
+  }
+  next();
+  int mode = 0;
+  {
+    std::istringstream modeLine(next());
+    std::string word;
+    if (!(modeLine >> word >> mode) || mode < 0 || mode > 2) bad("6");
+  }
+  int classes = 0;
+  int numFeatures = 0;
+  {
+    std::istringstream counts(next());
+    std::string w1, w2;
+    if (!(counts >> w1 >> classes >> w2 >> numFeatures) || classes < 0 || numFeatures < 1 ||
+        numFeatures > 1000000) {
+      bad("6");
+    }
+  }
+  if (o.PruneTree != 0) {
+    o.NumFields = numFeatures;
+    numFields_ = numFeatures - 1;
+    features_.clear();
+    stats_.clear();
+  }
+  stats_.resize(std::max<std::size_t>(stats_.size(), numFeatures));
+  for (int b = 0; b < numFeatures; ++b) {
+    const std::string name = next();
+    std::istringstream kind(next());
+    int type = -1;
+    kind >> type;
+    if (type < 0 || type > 4) bad("6");
+    Feature* feature = nullptr;
+    int index = -1;
+    if (o.ApplyTree != 0) {
+      for (std::size_t i = 0; i < features_.size(); ++i) {
+        if (features_[i]->name == name) {
+          feature = features_[i].get();
+          index = static_cast<int>(i);
+        }
+      }
+      if (feature != nullptr && static_cast<int>(feature->type) != type) {
+        miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
+                    std::string(Feature::typeString(feature->type)));
+        ZORLAbort(kError);
+      }
+      if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
+        features_.push_back(type == 2 ? std::unique_ptr<Feature>(new CategFtr(name, Classification))
+                                      : std::make_unique<Feature>(name, Regression));
+        feature = features_.back().get();
+        index = static_cast<int>(features_.size()) - 1;
+        feature->index = feature->number = index;
+      } else if (feature == nullptr) {
+        miningError(msg::kUnknownSplitField, name, "1");
+        ZORLAbort(kError);
+      }
+    } else {
+      const bool categorical = type == 1 || type == 2;
+      features_.push_back(
+          categorical ? std::unique_ptr<Feature>(
+                            new CategFtr(name, type == 2 ? Classification : Categorical))
+                      : std::make_unique<Feature>(name, type == 3 ? Regression : Continuous));
+      feature = features_.back().get();
+      index = static_cast<int>(features_.size()) - 1;
+      feature->index = feature->number = index;
+      feature->weight = o.weightOf(name);
+    }
+    if (index >= std::ssize(stats_)) stats_.resize(index + 1);
+    if (type == 0 || type == 3) {
+      double mx = 0.0, mn = 0.0, mean = 0.0;
+      if (!(kind >> mx >> mn >> mean)) bad("6");
+      stats_[index] = {mx, mn, mean, 1.0};
+      if (type == 3) {
+        o.Regression = 1;
+        o.Classification = 0;
+      }
+    } else if (type == 1 || type == 2) {
+      long long n = -1;
+      if (!(kind >> n) || n < 0 || n > 10000000) bad("6");
+      HashTable& table = feature->categorical().table;
+      for (long long v = 0; v < n; ++v) {
+        std::string value = next();
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        table.convert(value, HashTable::kInsert);
+      }
+      if (type == 2) {
+        o.Classification = 1;
+        o.Regression = 0;
+      }
+    }
+  }
+  settings_.Classification = o.Classification;
+  settings_.Regression = o.Regression;
+  if (o.Classification != 0 && features_.back()->type != Classification) bad("6");
+  if (o.Classification != 0 && features_.back()->categorical().size() != classes) bad("6");
+  o.NumClasses = numClasses_ = o.Classification != 0 ? classes : 1;
+  next();
+  readCostMatrix();
+  context_.cost = costMatrix_.get();
+  tree_ = std::make_unique<GrowNode>(numClasses_, numFields_, context_);
+  if (tree_->readTree(in, mode, resetCounts) != kDone) {
+    miningError(msg::kTreeFileOutOfForm, "7");
+    ZORLAbort(kError);
+  }
+  return kDone;
+}
+
+}  // namespace zor::tree

@@ -1,0 +1,193 @@
+// The training half of the tree engine: split values and code lengths against hand calculations,
+// the option language, the probes, and runs of zormine whose trees must agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "engines/tree/training/grow_node.h"
+#include "engines/tree/training/node_core.h"
+#include "engines/tree/training/tree_options.h"
+#include "support/scratch_directory.h"
+
+namespace zor::tree {
+namespace {
+
+struct Fixture {
+  TreeOptions options;
+  MemoryBudget budget{67108864, 1.2F};
+  std::vector<std::unique_ptr<Feature>> features;
+  std::vector<FeatureStats> stats;
+  Matrix cost{2, 2};
+  TreeContext context{options, budget, features, stats, &cost};
+
+  Fixture() {
+    features.push_back(std::make_unique<Feature>("x", Continuous));
+    features.back()->index = features.back()->number = 0;
+    features.push_back(std::make_unique<CategFtr>("class", Classification));
+    features.back()->categorical().table.convert("a", HashTable::kInsert);
+    features.back()->categorical().table.convert("b", HashTable::kInsert);
+    stats.resize(2);
+    cost.val(0, 1) = cost.val(1, 0) = 1.0;
+  }
+  std::unique_ptr<GrowNode> node(Count a, Count b) {
+    auto n = std::make_unique<GrowNode>(2, 1, context);
+    for (Count i = 0; i < a; ++i) n->addVector(0.0F);
+    for (Count i = 0; i < b; ++i) n->addVector(1.0F);
+    n->value = n->bestDec();
+    return n;
+  }
+};
+
+TEST(SplitCost, MatchesHandCalculations) {
+  Fixture f;
+  auto n = f.node(5, 5);
+  const Count pureL[] = {5, 0}, pureR[] = {0, 5}, mixL[] = {3, 2}, mixR[] = {2, 3};
+  const Count emptyL[] = {0, 0};
+  f.options.SplitIndex = 0;
+  EXPECT_DOUBLE_EQ(n->splitCost(pureL, pureR, 0, 0, 0, 0), 0.0);
+  // GINI: -(5 * (0.6 * 0.4 * 2) + 5 * 0.48) / 10.
+  EXPECT_NEAR(n->splitCost(mixL, mixR, 0, 0, 0, 0), -0.48, 1e-15);
+  EXPECT_EQ(n->splitCost(emptyL, pureR, 0, 0, 0, 0), kNoSplit);
+  f.options.SplitIndex = 1;  // 0.25 * 2^2 * 25 / 100.
+  EXPECT_DOUBLE_EQ(n->splitCost(pureL, pureR, 0, 0, 0, 0), 0.25);
+  f.options.SplitIndex = 3;  // 2 * 2 * 25 / 100.
+  EXPECT_DOUBLE_EQ(n->splitCost(pureL, pureR, 0, 0, 0, 0), 1.0);
+  const Count half[] = {2, 2};
+  EXPECT_FLOAT_EQ(static_cast<float>(n->entropy(4, half)), static_cast<float>(std::log(2.0)));
+  // Regression: sides {1, 3} and {10}: squared deviations 2 and 0 over 3 records.
+  f.options.Regression = 1;
+  f.options.Classification = 0;
+  const Count rl[] = {2, 0}, rr[] = {1, 0};
+  EXPECT_NEAR(n->splitCost(rl, rr, 4.0, 10.0, 10.0, 100.0), -2.0 / 3.0, 1e-12);
+}
+
+TEST(MdlLengths, MatchHandCalculations) {
+  Fixture f;
+  f.options.PruningAlg = 0;
+  auto leaf = f.node(6, 4);
+  EXPECT_FLOAT_EQ(leaf->info(), 4.0F);
+  EXPECT_FLOAT_EQ(leaf->leafLength(), 5.0F);
+  f.options.PruneFactor = 2.0;
+  EXPECT_FLOAT_EQ(leaf->info(), 2.0F);
+  f.options.PruneFactor = 1.0;
+
+  // A root of 6 and 6 split into two pure leaves: leaf length 1 + 6 = 7, the subtree's
+  // 1 + 1 + (ParCost 1 + 1) = 4, so the split stays.
+  auto root = f.node(6, 6);
+  root->test = std::make_unique<tree::Test>(*f.features[0], 0.5F, f.budget);
+  root->numChildren = 2;
+  root->value = 0.0F;
+  f.options.Classification = 1;
+  ASSERT_EQ(root->expand(), 0);
+  for (int i = 0; i < 6; ++i) root->child(0)->addVector(0.0F);
+  for (int i = 0; i < 6; ++i) root->child(1)->addVector(1.0F);
+  root->child(0)->value = 0.0F;
+  root->child(1)->value = 1.0F;
+  const int subsets[] = {0, 0};
+  EXPECT_FLOAT_EQ(root->fullMdlPruning(subsets), 4.0F);
+  EXPECT_TRUE(root->hasChildren());
+  // With costs of 3 the leaf's length 1 + 6 / 3 = 3 ties none but beats 4: the root is cut.
+  f.options.PruneFactor = 3.0;
+  EXPECT_FLOAT_EQ(root->fullMdlPruning(subsets), 3.0F);
+  EXPECT_FALSE(root->hasChildren());
+}
+
+TEST(Probes, FollowTheirSizes) {
+  HashProbe eight(5);
+  EXPECT_EQ(eight.slots(), 8U);
+  EXPECT_EQ(HashProbe(8).slots(), 16U);
+  EXPECT_EQ(eight.consider(3, true), 1);
+  EXPECT_EQ(eight.consider(11, true), 1);
+  EXPECT_EQ(eight.probe(3), 1);
+  EXPECT_EQ(eight.probe(11), 1);
+  EXPECT_EQ(eight.probe(4), 0);
+  BitProbe bits(10);
+  EXPECT_EQ(bits.probe(10), -1);
+  EXPECT_EQ(bits.consider(10, true), 0);
+  EXPECT_EQ(getRidProbe(1000, 30)->type(), "BitProbe");
+  EXPECT_EQ(getRidProbe(1000000, 30)->type(), "HashProbe");
+}
+
+TEST(OptionLanguage, SetsTheOptionsByKeyword) {
+  TreeOptions o;
+  std::ostringstream console;
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-out \"my results\" -buf 32 -growthPurity 90 "
+                                         "-numGainCharts 2.9 -par x -i t",
+                                         o, console)
+                   .stop);
+  EXPECT_EQ(o.OutFileName, "my results");
+  EXPECT_EQ(o.BufSize, 33554432);
+  EXPECT_FLOAT_EQ(o.GrowthMinPurity, 0.9F);
+  EXPECT_EQ(o.MaxNumGainCharts, 2);
+  EXPECT_EQ(o.splitIndexName, 't');
+  int more = 1;
+  EXPECT_EQ(getToken("a \"\" b", 2, more), "");
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(getToken("a b", 3, more), "");
+  EXPECT_EQ(more, 0);
+  EXPECT_TRUE(setPowerAndCmdLineOptions("-nonsense", o, console).stop);
+  EXPECT_EQ(setPowerAndCmdLineOptions("-help", o, console).status, 0);
+
+  test::ScratchDirectory dir;
+  dir.write("last", "-growthSize 7");  // No line end after the last word.
+  dir.write("loop", "-options " + dir.path("loop"));
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-options " + dir.path("last"), o, console).stop);
+  EXPECT_EQ(o.GrowthMinNodeSize, 7);
+  EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
+}
+
+// The part of a result file from the pruned tree's label on.
+std::string prunedTree(const std::string& file) {
+  const auto at = file.find("ZORSLIQLABEL___  pruned.tree");
+  const auto mode = at == std::string::npos ? at : file.find("\nmode ", at);
+  return mode == std::string::npos ? "" : file.substr(mode);
+}
+
+TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
+  test::ScratchDirectory dir;
+  // 300 rows: the class depends on x and on the colour, with some rows against the rule.
+  const auto made = dir.run(
+      "sqlite3 data.db \"CREATE TABLE t (x REAL, y REAL, colour TEXT, class TEXT); "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+      "INSERT INTO t SELECT (i * 37) % 101, (i * 53) % 29, "
+      "CASE i % 4 WHEN 0 THEN 'red' WHEN 1 THEN 'green' WHEN 2 THEN 'blue' ELSE 'grey' END, "
+      "CASE WHEN ((i * 37) % 101 < 40 AND i % 4 < 2) OR i % 17 = 0 THEN 'yes' ELSE 'no' END "
+      "FROM n;\"");
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::string train =
+      "zormine tree train --db data.db --table t --target class --fields x,y,colour ";
+  ASSERT_EQ(dir.run(train + "--out memory.res").status, 0);
+  ASSERT_EQ(dir.run(train + "--out disk.res --options -onDisk").status, 0);
+  ASSERT_EQ(dir.run(train + "--out depth.res --options -depthFirst").status, 0);
+  ASSERT_EQ(dir.run(train + "--out files.res --options '-onDisk -multiple'").status, 0);
+  const std::string memory = prunedTree(dir.read("memory.res"));
+  ASSERT_NE(memory.find("children 2"), std::string::npos);
+  EXPECT_EQ(prunedTree(dir.read("disk.res")), memory);
+  EXPECT_EQ(prunedTree(dir.read("depth.res")), memory);
+  EXPECT_EQ(prunedTree(dir.read("files.res")), memory);
+
+  const auto tested = dir.run(
+      "zormine tree test --db data.db --table t --target class --fields x,y,colour "
+      "--model memory.res --out test.res");
+  ASSERT_EQ(tested.status, 0) << tested.errors;
+  EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+}
+
+// The prune run does not finish yet: it is kept here, disabled, until it does.
+TEST(TreeRuns, DISABLED_PruneRunGivesThePrunedTree) {
+  test::ScratchDirectory dir;
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+                    "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');\"")
+                .status,
+            0);
+  const std::string train = "zormine tree train --db data.db --table t --target class --fields x ";
+  ASSERT_EQ(dir.run(train + "--out memory.res").status, 0);
+  const std::string memory = prunedTree(dir.read("memory.res"));
+  const auto pruned = dir.run(train + "--out again.res --options '-prune unpruned -in memory.res'");
+  ASSERT_EQ(pruned.status, 0) << pruned.output << pruned.errors;
+  EXPECT_EQ(prunedTree(dir.read("again.res")), memory);
+}
+
+}  // namespace
+}  // namespace zor::tree

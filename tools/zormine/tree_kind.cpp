@@ -1,0 +1,72 @@
+// The tree kind: grows, prunes, tests and applies decision trees. The option text of the run
+// (--options) is the tree training's option language.
+#include <iostream>
+
+#include "anacore/messages/message_service.h"
+#include "engines/tree/training/tree_training_run.h"
+#include "zormine/messages.h"
+#include "zormine/run_kinds.h"
+
+namespace zor::tool {
+namespace {
+
+class TreeRun final : public MiningRun {
+ public:
+  ZORMiningParameters& parameters() override { return parameters_; }
+
+  void addSettings(Settings& settings) override {
+    addClassificationSettings(settings, parameters_);
+    settings.add("TreeType", parameters_.cvTreeType,
+                 "0 writes and reads the pruned tree, 1 the unpruned one");
+    settings.add("ProduceDistributions", parameters_.cvProdDistributions,
+                 "whether the value distributions of the nodes are written");
+    settings.add("ProduceUnprunedTree", parameters_.cvProdUnprunedTree,
+                 "whether the unpruned tree is written too");
+    settings.add("MaxTreeDepth", parameters_.cvMaxTreeDepth, "the most levels; 0 for no limit");
+    settings.add("Purity", parameters_.cvPurity,
+                 "percent: a node whose largest class reaches it is not split; 0 for 100");
+    settings.add("MinRecordsPerNode", parameters_.cvMinNbRecordsPerNode,
+                 "a node with fewer records is not split; 0 for 5");
+    settings.add("AttributeWeights", parameters_.cvAttributeWeights,
+                 "one weight for each input column, in their order");
+    settings.add("ErrorWeights", errorWeights_,
+                 "a table of class label, class label and the cost of that mistake");
+    settings.add("MemorySize", parameters_.cvMemorySize, "MiB for the tree; 0 for 64");
+  }
+
+  ReturnCode execute(const RunContext& context) override {
+    parameters_.pcvClassField = context.target;
+    parameters_.pcvInputFields = context.fields;
+    if (!errorWeights_.empty()) {
+      parameters_.pcvErrorWeights = context.openTable(errorWeights_);
+      if (parameters_.pcvErrorWeights == nullptr) return kError;
+    }
+    static constexpr const char* kModes[] = {"train", "test", "apply"};
+    const std::vector<std::string> commandLine = {
+        "zormine", "tree", kModes[static_cast<int>(parameters_.cvUseMode)], parameters_.pcvOptions};
+    const int status =
+        tree::runTreeTraining(parameters_, commandLine, parameters_.pcvOptions, std::cout);
+    return status < 0 ? kError : kDone;
+  }
+
+ private:
+  ZORTreeClassifParameters parameters_;
+  std::string errorWeights_;
+};
+
+}  // namespace
+
+RunKind treeKind() {
+  return {
+      "tree",
+      "decision trees that classify by a categorical column or predict a numeric one",
+      {{ZOR_UseMode::kTraining, Need::kRequired, Need::kNever, Need::kRequired, Need::kOptional},
+       {ZOR_UseMode::kTest, Need::kRequired, Need::kRequired, Need::kOptional, Need::kOptional},
+       {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kOptional,
+        Need::kRequired}},
+      ZOR_FieldType::kCategorical,
+      ZOR_FieldType::kCategorical,
+      [] { return std::make_unique<TreeRun>(); }};
+}
+
+}  // namespace zor::tool
