@@ -4,7 +4,7 @@
 namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
-  static const std::vector<RunKind> kKinds = {regressionKind()};
+  static const std::vector<RunKind> kKinds = {regressionKind(), neuralKind(), kohonenKind()};
   return kKinds;
 }
 

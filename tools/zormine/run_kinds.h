@@ -6,5 +6,7 @@
 namespace zor::tool {
 
 RunKind regressionKind();
+RunKind neuralKind();
+RunKind kohonenKind();
 
 }  // namespace zor::tool
