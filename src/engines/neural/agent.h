@@ -60,7 +60,7 @@ class ZORRAgent : public PYXAgent {
   // fields and the target, then the sample filter (when the out fraction is positive) as the top.
   ReturnCode openTrainingInput(ZORField* target);
   // Sets the model's outlier treatment from "-outliers VALUE" in the option text.
-  void optionalOutlierTreatment(std::string_view options);
+  void optionalOutlierTreatment(std::string_view optionText);
   static ReturnCode initializeStatsResult(ZORDBasicDescrStatsResult& result,
                                           const NumericFieldList& continuous,
                                           const FieldList& discrete, const FieldList& supplementary,
@@ -71,6 +71,9 @@ class ZORRAgent : public PYXAgent {
   // Appends the saved stream to the file; an error when it cannot be written whole.
   ReturnCode appendToFile(const std::string& path) const;
   static void pause(int seconds);
+  // One pass that gives the named fields their statistics (two when continuous fields need their
+  // histograms), ending rewound. The number of records, or -1 when the input fails.
+  static long computeStatistics(ZORDataInput& input, const NameList& statisticsFields);
 
   long recordCount = 0;
   std::string workingDirectory;

@@ -40,7 +40,8 @@ ReturnCode ZORRAgent::openTrainingInput(ZORField* target) {
   return top->open();
 }
 
-void ZORRAgent::optionalOutlierTreatment(std::string_view text) {
+void ZORRAgent::optionalOutlierTreatment(std::string_view optionText) {
+  const std::string_view text = optionText;
   const std::size_t at = text.find("-outliers");
   if (at == std::string_view::npos) return;
   std::string_view value = text.substr(at + std::string_view("-outliers").size());
@@ -111,7 +112,7 @@ void ZORRAgent::pause(int seconds) {
   }
 }
 
-long ZORRAgent__computeStatistics(ZORDataInput& input, const NameList& statisticsFields) {
+long ZORRAgent::computeStatistics(ZORDataInput& input, const NameList& statisticsFields) {
   ZORMsg::trace(ZOR_Component::kMining, 1, neural::msg::kTrace, "Import - computeStatistics()");
   ZORInStatisticsFilter statistics(input);
   statistics.setWithStatistics(statisticsFields);

@@ -46,15 +46,8 @@ ReturnCode ZORRClassifyRun::finalPass() {
 
   std::unique_ptr<ZORDClassificationResult> result;
   if (training) {
-    result = std::make_unique<ZORDClassificationResult>(ZORV6ResultKind::kNeuralClassification,
-                                                        p_.pcvSettingsName, p_.pcvResultFile);
-    if (ZORRAgent::initializeStatsResult(*result, model->activeContinuous, model->activeDiscrete,
-                                         {}, classField_, usage::kClass) < 0) {
-      return 1;
-    }
-    result->setClassFieldName(classField_->getName());
-    result->setLabels(labels);
-    result->setOutlierTreatment(model->outlierTreatment);
+    result = makeResult(labels);
+    if (!result) return 1;
   }
 
   const std::unique_ptr<ZORField> classOutput =
@@ -83,24 +76,10 @@ ReturnCode ZORRClassifyRun::finalPass() {
     result->setSensitivity({}, {});
   }
   agent_.top->close();
-
   if (training) {
-    if (const ReturnCode code = result->save(); code < 0) {
-      trace(tmsg::kResultTrace, 1, " Error writing result to " + p_.pcvResultFile);
-      if (cursor != nullptr) cursor->close();
-      return code;
-    }
-  }
-  if (cursor != nullptr && cursor->close() < 0) return kError;
-  trace(tmsg::kClassifyTrace, 1, " Results written to " + p_.pcvResultFile);
-  if (training) {
-    if (const ReturnCode code = agent_.appendToFile(p_.pcvResultFile); code < 0) return code;
-    trace(tmsg::kClassifyTrace, 1, "PYXAgent appended to results file");
-    ZORMsg::writeStatus(
-        tmsg::kPhaseFinalPass, 0, 1.0, tmsg::kQualityAccuracy, net_->percentCorrect() / 100.0,
-        tmsg::kRemarkClassified,
-        makeTokens(percent(net_->percentCorrect()), percent(net_->percentIncorrect()),
-                   percent(net_->percentUnknown())));
+    if (const ReturnCode code = writeResultFile(*result, cursor); code < 0) return code;
+  } else if (cursor != nullptr && cursor->close() < 0) {
+    return kError;
   }
   if (ZORMsg::cvTraceLevel() != 0) {
     trace(tmsg::kClassifyTrace, 1,
@@ -108,6 +87,40 @@ ReturnCode ZORRClassifyRun::finalPass() {
               " %Incorrect: " + ZORString::fromRealC(net_->percentIncorrect()) +
               " %Unknown: " + ZORString::fromRealC(net_->percentUnknown()));
   }
+  return kDone;
+}
+
+std::unique_ptr<ZORDClassificationResult> ZORRClassifyRun::makeResult(
+    const std::vector<std::string>& labels) const {
+  const ZORRClfModel& model = *agent_.myModel();
+  auto result = std::make_unique<ZORDClassificationResult>(ZORV6ResultKind::kNeuralClassification,
+                                                           p_.pcvSettingsName, p_.pcvResultFile);
+  if (ZORRAgent::initializeStatsResult(*result, model.activeContinuous, model.activeDiscrete, {},
+                                       classField_, usage::kClass) < 0) {
+    return nullptr;
+  }
+  result->setClassFieldName(classField_->getName());
+  result->setLabels(labels);
+  result->setOutlierTreatment(model.outlierTreatment);
+  return result;
+}
+
+// The result's section, then the agent's stream after it.
+ReturnCode ZORRClassifyRun::writeResultFile(ZORDClassificationResult& result,
+                                            ZOROutputCursor* cursor) {
+  if (const ReturnCode code = result.save(); code < 0) {
+    trace(tmsg::kResultTrace, 1, " Error writing result to " + p_.pcvResultFile);
+    if (cursor != nullptr) cursor->close();
+    return code;
+  }
+  if (cursor != nullptr && cursor->close() < 0) return kError;
+  trace(tmsg::kClassifyTrace, 1, " Results written to " + p_.pcvResultFile);
+  if (const ReturnCode code = agent_.appendToFile(p_.pcvResultFile); code < 0) return code;
+  trace(tmsg::kClassifyTrace, 1, "PYXAgent appended to results file");
+  ZORMsg::writeStatus(tmsg::kPhaseFinalPass, 0, 1.0, tmsg::kQualityAccuracy,
+                      net_->percentCorrect() / 100.0, tmsg::kRemarkClassified,
+                      makeTokens(percent(net_->percentCorrect()), percent(net_->percentIncorrect()),
+                                 percent(net_->percentUnknown())));
   return kDone;
 }
 

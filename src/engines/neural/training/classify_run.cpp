@@ -122,7 +122,7 @@ ReturnCode ZORRClassifyRun::train() {
                       tmsg::kPhaseStatistics);
   import_->classification = 1;
 
-  const long count = ZORRAgent__computeStatistics(base, p_.pcvStatisticsFields);
+  const long count = ZORRAgent::computeStatistics(base, p_.pcvStatisticsFields);
   if (count < 0) return 2;
   agent_.recordCount = count;
   if (classField_->isContinuous()) return miningError(tmsg::kContinuousClass);

@@ -82,6 +82,10 @@ class ZORRClassifyRun {
   void selectRecords(bool testRecords) const;
   bool saveNetwork(const std::string& path) const;
   bool restoreNetwork(const std::string& path) const;
+  // The classification result of a training run, or null when it cannot be set up.
+  std::unique_ptr<ZORDClassificationResult> makeResult(
+      const std::vector<std::string>& labels) const;
+  ReturnCode writeResultFile(ZORDClassificationResult& result, ZOROutputCursor* cursor);
   ReturnCode scoreRecords(ZORDClassificationResult* result, ZORField& classOutput,
                           ZORNumericField* strength, ZOROutputCursor* cursor) const;
 

@@ -18,12 +18,14 @@ void trace(long level, const std::string& text) {
   ZORMsg::trace(ZOR_Component::kMining, level, tmsg::kClusterTrace, text);
 }
 
+}  // namespace
+
 // The columns of the output table that the settings name.
-struct OutputFields {
+struct KohonenOutputFields {
   std::unique_ptr<ZORCategoricalField> cluster, secondCluster;
   std::unique_ptr<ZORNumericField> score, secondScore, confidence;
 
-  explicit OutputFields(const ZORClusteringParameters& p) {
+  explicit KohonenOutputFields(const ZORClusteringParameters& p) {
     const auto categorical = [](const std::string& name) {
       return name.empty() ? nullptr : std::make_unique<ZORCategoricalField>(name);
     };
@@ -45,13 +47,10 @@ struct OutputFields {
   }
 };
 
-}  // namespace
-
 ReturnCode ZORRClusterRun::finalPass() {
   ZORRCluModel* model = agent_.myModel();
   if (model == nullptr || model->map == nullptr) return miningError(tmsg::kNoModel);
   KohonenMapNetwork& map = *model->map;
-  ZORRImport& import = *model->import;
   agent_.top =
       agent_.normalizationFilter() != nullptr ? agent_.normalizationFilter() : agent_.baseInput;
   ZORMsg::writeStatus(tmsg::kPhaseFinalPass, 0, 0.0, tmsg::kQualityMap, 0.0, tmsg::kPhaseFinalPass);
@@ -62,7 +61,7 @@ ReturnCode ZORRClusterRun::finalPass() {
   }
   if (p_.cvUseMode == ZOR_UseMode::kTest) return 1;
 
-  const OutputFields out(p_);
+  const KohonenOutputFields out(p_);
   ZOROutputCursor* cursor = nullptr;
   if (!p_.pcvOutputFields.empty() && p_.pcvOutputCursor != nullptr) {
     FieldList record = agent_.baseInput->getFields(p_.pcvOutputFields);
@@ -74,6 +73,40 @@ ReturnCode ZORRClusterRun::finalPass() {
 
   const long units = map.numberOfUnits();
   std::vector<long> sizes(static_cast<std::size_t>(units), 0);
+  if (const ReturnCode code = assignRecords(out, cursor, sizes); code < 0) {
+    if (cursor != nullptr) cursor->close();
+    return code;
+  }
+  if (cursor != nullptr && cursor->close() < 0) return kError;
+
+  // A unit that no record won is no cluster. The others keep their unit's number as their name.
+  for (long unit = 0; unit < units; ++unit) {
+    const long size = sizes[static_cast<std::size_t>(unit)];
+    if (size > 0) result.getClusters().push_back({std::to_string(unit), unit, {}, size});
+  }
+  result.setAccuracy(map.quantizationError());
+  result.setNbOfPasses(maxPasses_);
+  result.setMiningSettings(p_.pcvMiningSettings);
+  result.setOutlierTreatment(model->outlierTreatment);
+
+  trace(1, " -- Writing result to " + p_.pcvResultFile);
+  if (result.save() < 0) return 4;
+  trace(1, " -- Results written ");
+  if (const ReturnCode code = agent_.appendToFile(p_.pcvResultFile); code < 0) return code;
+  trace(1, " -- PYX model appended to " + p_.pcvResultFile);
+  char quality[32];
+  std::snprintf(quality, sizeof quality, "%.4g", map.quantizationError());
+  ZORMsg::writeStatus(tmsg::kPhaseFinalPass, 0, 1.0, tmsg::kQualityMap, 0.0,
+                      tmsg::kRemarkQuantisation, makeTokens(std::string(quality)));
+  return kDone;
+}
+
+ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutputCursor* cursor,
+                                         std::vector<long>& sizes) {
+  ZORRCluModel& model = *agent_.myModel();
+  KohonenMapNetwork& map = *model.map;
+  ZORRImport& import = *model.import;
+  const long units = map.numberOfUnits();
   map.setRunMode(1);
   ZORDataInput& top = *agent_.top;
   if (p_.cvUseMode == ZOR_UseMode::kTraining && top.rewind() < 0) return kError;
@@ -83,12 +116,8 @@ ReturnCode ZORRClusterRun::finalPass() {
   const long step = count / 10;
   const auto inputs = static_cast<double>(import.inputSize());
   long done = 0;
-  const auto fail = [&] {
-    if (cursor != nullptr) cursor->close();
-    return kError;
-  };
   while (top.getNextRecord()) {
-    if (import.process() != 0 || map.process() != 0) return fail();
+    if (import.process() != 0 || map.process() != 0) return kError;
     ++done;
     if (step == 0 || done % step == 0) {
       ZORMsg::updateStatusIteration(0, static_cast<float>(done) / static_cast<float>(count));
@@ -112,33 +141,12 @@ ReturnCode ZORRClusterRun::finalPass() {
                    "  score2=" + ZORString::fromRealC(map.runnerUpScore()) +
                    "  conf= " + ZORString::fromRealC(conf));
     }
-    if (cursor != nullptr && cursor->putRecord() < 0) return fail();
+    if (cursor != nullptr && cursor->putRecord() < 0) return kError;
   }
-  if (top.failed()) return fail();
+  if (top.failed()) return kError;
   import.endEpoch();
   map.endEpoch();
   top.close();
-  if (cursor != nullptr && cursor->close() < 0) return kError;
-
-  // A unit that no record won is no cluster. The others keep their unit's number as their name.
-  for (long unit = 0; unit < units; ++unit) {
-    const long size = sizes[static_cast<std::size_t>(unit)];
-    if (size > 0) result.getClusters().push_back({std::to_string(unit), unit, {}, size});
-  }
-  result.setAccuracy(map.quantizationError());
-  result.setNbOfPasses(maxPasses_);
-  result.setMiningSettings(p_.pcvMiningSettings);
-  result.setOutlierTreatment(model->outlierTreatment);
-
-  trace(1, " -- Writing result to " + p_.pcvResultFile);
-  if (result.save() < 0) return 4;
-  trace(1, " -- Results written ");
-  if (const ReturnCode code = agent_.appendToFile(p_.pcvResultFile); code < 0) return code;
-  trace(1, " -- PYX model appended to " + p_.pcvResultFile);
-  char quality[32];
-  std::snprintf(quality, sizeof quality, "%.4g", map.quantizationError());
-  ZORMsg::writeStatus(tmsg::kPhaseFinalPass, 0, 1.0, tmsg::kQualityMap, 0.0,
-                      tmsg::kRemarkQuantisation, makeTokens(std::string(quality)));
   return kDone;
 }
 

@@ -82,7 +82,7 @@ ReturnCode ZORRClusterRun::train() {
   NameList names = p_.pcvActiveFields;
   names.insert(names.end(), p_.pcvSupplementaryFields.begin(), p_.pcvSupplementaryFields.end());
   const FieldList fields = base.getFields(names);
-  const long count = ZORRAgent__computeStatistics(base, p_.pcvStatisticsFields);
+  const long count = ZORRAgent::computeStatistics(base, p_.pcvStatisticsFields);
   if (count < 0) return 2;
   agent_.recordCount = count;
   if (!p_.pcvInputResultFile.empty() && readResultStatistics(p_.pcvInputResultFile, fields) < 0) {

@@ -20,6 +20,8 @@
 
 namespace zor {
 
+struct KohonenOutputFields;
+
 class ZORRClusterRun {
  public:
   explicit ZORRClusterRun(const ZORNeuralClusteringParameters& parameters) : p_(parameters) {}
@@ -41,7 +43,9 @@ class ZORRClusterRun {
   long columns() const { return columns_; }
 
  private:
-  ReturnCode wireInputs(const FieldList& inputs);
+  // Assigns every record of the pipeline top to its winning unit, counting the records of each.
+  ReturnCode assignRecords(const KohonenOutputFields& out, ZOROutputCursor* cursor,
+                           std::vector<long>& sizes);
 
   const ZORNeuralClusteringParameters& p_;
   ZORRClusterAgent agent_;
