@@ -105,6 +105,8 @@ class PYXObject {
   virtual ~PYXObject() = default;
 
   const std::string& getName() const { return name_; }
+  // An agent finds its objects by name, so a run renames the one it keeps.
+  void setName(std::string name) { name_ = std::move(name); }
   long getTypeId() const { return typeId_; }
   int getStatus() const { return status_; }
   void setStatus(int status) { status_ = status; }

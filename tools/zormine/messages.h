@@ -25,6 +25,7 @@ enum : long {
 
   kRunFailed = 2241,
   kOutOfMemory = 2242,
+  kNotAppliedInRun = 2243,
 };
 
 }  // namespace zor::tool::msg

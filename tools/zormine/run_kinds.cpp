@@ -5,7 +5,7 @@ namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
   static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(), demographicKind(),
-                                              treeKind()};
+                                              treeKind(), neuralKind(), kohonenKind()};
   return kKinds;
 }
 

@@ -9,5 +9,7 @@ RunKind regressionKind();
 RunKind rbfKind();
 RunKind demographicKind();
 RunKind treeKind();
+RunKind neuralKind();
+RunKind kohonenKind();
 
 }  // namespace zor::tool

@@ -13,8 +13,11 @@
 #include <string>
 
 #include "anacore/data/data_input.h"
+#include "anacore/data/lookaside_buffer.h"
+#include "anacore/data/sample_filter.h"
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/return_code.h"
+#include "anacore/results/basic_result.h"
 #include "anacore/xml/dom_document.h"
 #include "engines/neural/messages.h"
 #include "engines/neural/normalize_filter.h"
@@ -50,6 +53,35 @@ class ZORRAgent : public PYXAgent {
   ZORDataInput* top = nullptr;
   long inputSize = -1;
   ZORRNormalizeDataFilter* normalizationFilter() const { return filter_.get(); }
+
+  // The training half, defined in training/agent_training.cpp. Scoring reaches none of it.
+
+  // openDataInput, then a look-aside buffer in the working directory (when one is set) over the
+  // fields and the target, then the sample filter (when the out fraction is positive) as the top.
+  ReturnCode openTrainingInput(ZORField* target);
+  // Sets the model's outlier treatment from "-outliers VALUE" in the option text.
+  void optionalOutlierTreatment(std::string_view optionText);
+  static ReturnCode initializeStatsResult(ZORDBasicDescrStatsResult& result,
+                                          const NumericFieldList& continuous,
+                                          const FieldList& discrete, const FieldList& supplementary,
+                                          ZORField* target, long targetUsage);
+  static FieldList concatContDiscr(const NumericFieldList& continuous, const FieldList& discrete);
+  static ReturnCode setLABInputFields(ZORLookasideBuffer& buffer, const FieldList& fields,
+                                      ZORField* outField);
+  // Appends the saved stream to the file; an error when it cannot be written whole.
+  ReturnCode appendToFile(const std::string& path) const;
+  static void pause(int seconds);
+  // One pass that gives the named fields their statistics (two when continuous fields need their
+  // histograms), ending rewound. The number of records, or -1 when the input fails.
+  static long computeStatistics(ZORDataInput& input, const NameList& statisticsFields);
+
+  long recordCount = 0;
+  std::string workingDirectory;
+  std::string options;
+  long inFraction = 0;
+  long outFraction = 0;
+  std::unique_ptr<ZORLookasideBuffer> lookaside;
+  std::unique_ptr<ZORInSampleFilter> sampleFilter;
 
  protected:
   // Restores the stream, raising 4002 on failure. `resultFile` names the source in the message.

@@ -19,6 +19,8 @@ class ZORRClassifyAgent final : public ZORRAgent {
   ~ZORRClassifyAgent() override { model_.reset(); }
 
   ZORRClfModel* myModel() const override { return model_.get(); }
+  // A training run gives the agent the model that it builds.
+  void setModel(std::unique_ptr<ZORRClfModel> model) { model_ = std::move(model); }
 
   // Also makes the import object reserve one target slot per class.
   ReturnCode loadResult(const ZORDMemData& text, const ZORLangContext* context);

@@ -1,8 +1,17 @@
 #include "engines/neural/cluster_agent.h"
 
+#include <cmath>
+
 #include "engines/neural/import_object.h"
 
 namespace zor {
+
+double ZORRClusterAgent::confidence(double s1, double s2, double inputs) {
+  if (!(inputs > 0.0 && s1 >= 0.0 && s2 >= 0.0)) return 0.0;
+  const double root = std::sqrt(inputs);
+  if (s2 >= inputs) return 1.0 - std::sqrt(s1) / root;
+  return 0.5 + 0.5 * (std::sqrt(s2) - std::sqrt(s1)) / root;
+}
 
 ReturnCode ZORRClusterAgent::loadXMLResult(const ZORDMemData& text, const ZORLangContext* context) {
   ZORDOMDocument document;

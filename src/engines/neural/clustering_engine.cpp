@@ -17,17 +17,9 @@ struct NeuralClusterApplyHandle {
   std::unique_ptr<ZORRClusterAgent> agent;
   std::unique_ptr<ZORDSingleRecordFeeder> feeder;
   FieldList fields;
-  double rootOfInputs = 0.0;
+  double inputs = 0.0;
   ZORModelAssignedCluster result;
 };
-
-// All encoded inputs lie in [0, 1], so the square root of the input count is the largest distance
-// possible: the distances are scaled by it.
-double confidence(double s1, double s2, double rootOfInputs) {
-  if (!(rootOfInputs > 0.0 && s1 >= 0.0 && s2 >= 0.0)) return 0.0;
-  if (s2 >= rootOfInputs * rootOfInputs) return 1.0 - std::sqrt(s1) / rootOfInputs;
-  return 0.5 + 0.5 * (std::sqrt(s2) - std::sqrt(s1)) / rootOfInputs;
-}
 
 ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
                 NeuralClusterApplyHandle& handle) {
@@ -40,7 +32,7 @@ ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
   handle.fields = model.getnewAllActiveFieldsFromStats();
   agent.setInputFields(handle.fields, model.normalize);
   if (const ReturnCode code = model.setDefaultInputLinks(nullptr); code < 0) return code;
-  handle.rootOfInputs = std::sqrt(static_cast<double>(model.import->inputSize()));
+  handle.inputs = static_cast<double>(model.import->inputSize());
   handle.feeder->setFields(handle.fields);
   handle.feeder->allValuesAreValid(false);
   if (agent.openDataInput() == kError) return kError;
@@ -89,7 +81,7 @@ ReturnCode zorNeuralClusterApply_fetch(void* handle, const char* record,
   out.score1 = model.map->winnerScore();
   out.clusId2 = static_cast<std::int32_t>(model.map->runnerUpUnit());
   out.score2 = model.map->runnerUpScore();
-  out.conf = zor::confidence(*out.score1, *out.score2, opened.rootOfInputs);
+  out.conf = zor::ZORRClusterAgent::confidence(*out.score1, *out.score2, opened.inputs);
   *result = &opened.result;
   return rc;
 }

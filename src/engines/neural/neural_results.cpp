@@ -76,6 +76,7 @@ void ZORDNeuralClassificationResult::writePMMLFooterExtensions(ZORUXMLostream& x
 
 void ZORDNeuralClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const {
   xml.writeAttr("modelClass", "centerBased").writeAttr("numberOfClusters", clusters_.size());
+  xml.writeAttr("x-numberOfPasses", passes_).writeAttr("x-accuracy", accuracy_);
 }
 
 ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
@@ -88,6 +89,7 @@ ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
   }
   for (const ZORDNeuralCluster& cluster : clusters_) {
     xml.startElem("Cluster").writeAttr("name", cluster.name).writeAttr("x-unit", cluster.unit);
+    if (cluster.size >= 0) xml.writeAttr("size", cluster.size);
     if (!cluster.centre.empty()) writeArray(xml, cluster.centre);
     xml.endElem();
   }
@@ -96,11 +98,14 @@ ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
 
 ReturnCode ZORDNeuralClusteringResult::loadModelXML(DOM_Element model) {
   clusters_.clear();
+  passes_ = model.getIntegerAttribute("x-numberOfPasses").value_or(0);
+  accuracy_ = model.getRealAttribute("x-accuracy").value_or(0.0);
   for (const DOM_Element element : model.getElementChildrenWithName("Cluster")) {
     ZORDNeuralCluster& cluster = clusters_.emplace_back();
     cluster.name = element.getAttributeValue("name").value_or(std::to_string(clusters_.size()));
     const std::optional<long> unit = element.getIntegerAttribute("x-unit");
     cluster.unit = unit.value_or(static_cast<long>(clusters_.size()) - 1);
+    cluster.size = element.getIntegerAttribute("size").value_or(-1);
     if (const DOM_Element array = element.getFirstElementChildWithName("Array")) {
       auto centre = readRealArray(array);
       if (!centre) return fileError(msg::kBadElement, "Cluster", "Array");

@@ -73,6 +73,7 @@ struct ZORDNeuralCluster {
   std::string name;
   long unit = 0;
   std::vector<double> centre;
+  long size = -1;  // The records that the unit won in the training run; -1 when not known.
 };
 
 // The centre-based clustering model written for a Kohonen map: a ClusteringModel whose clusters
@@ -81,6 +82,10 @@ class ZORDNeuralClusteringResult final : public ZORDBasicDescrStatsResult {
  public:
   ZORDNeuralClusteringResult()
       : ZORDBasicDescrStatsResult(ZORV6ResultKind::kNeuralClustering, {}, {}) {}
+  // The result of a training run, written under `fileName`.
+  ZORDNeuralClusteringResult(std::string name, std::string fileName)
+      : ZORDBasicDescrStatsResult(ZORV6ResultKind::kNeuralClustering, std::move(name),
+                                  std::move(fileName)) {}
 
   ReturnCode loadOldResult(std::istream& in, std::string_view path) { return load(in, path); }
 
@@ -90,6 +95,12 @@ class ZORDNeuralClusteringResult final : public ZORDBasicDescrStatsResult {
     centerFields_ = std::move(fields);
   }
   void writePMMLFooterExtensions(ZORUXMLostream& xml) const override;
+
+  // Of the training run: its passes and the map's quantisation error.
+  long getNbOfPasses() const { return passes_; }
+  void setNbOfPasses(long passes) { passes_ = passes; }
+  double getAccuracy() const { return accuracy_; }
+  void setAccuracy(double accuracy) { accuracy_ = accuracy; }
 
   ZORRCluModel* model = nullptr;
 
@@ -102,6 +113,8 @@ class ZORDNeuralClusteringResult final : public ZORDBasicDescrStatsResult {
  private:
   std::vector<ZORDNeuralCluster> clusters_;
   std::vector<ZORDNormalizedField> centerFields_;
+  long passes_ = 0;
+  double accuracy_ = 0.0;
 };
 
 }  // namespace zor

@@ -1,0 +1,127 @@
+// The training runs of the neural engines: the settings they derive, and the failures that they
+// must pass on rather than report as success.
+#include <gtest/gtest.h>
+
+#include "anacore/messages/message_service.h"
+#include "engines/neural/training/classify_run.h"
+#include "engines/neural/training/kohonen_run.h"
+#include "support/memory_table.h"
+#include "support/scratch_directory.h"
+
+namespace zor::test {
+namespace {
+
+// 40 rows of x, y and a class that is "a" exactly when x > y.
+MemoryTable points() {
+  std::vector<Row> rows;
+  for (int i = 0; i < 40; ++i) {
+    const double x = (i * 37 % 41) / 40.0, y = (i * 13 % 43) / 42.0;
+    rows.push_back({x, y, std::string(x > y ? "a" : "b")});
+  }
+  return MemoryTable({{"x", ZOR_FieldType::kContinuous},
+                      {"y", ZOR_FieldType::kContinuous},
+                      {"class", ZOR_FieldType::kCategorical}},
+                     std::move(rows));
+}
+
+class NeuralTraining : public ::testing::Test {
+ protected:
+  NeuralTraining() {
+    p.pcvDataSourceInput = &table;
+    p.pcvClassField = "class";
+    p.pcvInputFields = {"x", "y"};
+    p.pcvStatisticsFields = {"x", "y", "class"};
+    p.pcvResultFile = scratch.path("points.res");
+    p.pcvWorkingDirectory = scratch.path();
+  }
+
+  ScratchDirectory scratch;
+  ZORMsg messages;
+  ZORMsg::Scope scope{messages};
+  MemoryTable table = points();
+  ZORNeuralClassifParameters p;
+};
+
+TEST_F(NeuralTraining, DerivesItsSettings) {
+  p.cvNbHiddenUnits1 = 0;
+  p.cvNbHiddenUnits2 = 5;
+  p.cvNbHiddenUnits3 = 0;
+  p.cvInFraction = 0;
+  p.pcvOptions = "-allPasses -errorWeight b 2.5";
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  const auto& s = run.settings();
+  EXPECT_FALSE(s.automaticArchitecture);
+  EXPECT_EQ(s.hidden[0], 5);
+  EXPECT_EQ(s.hidden[1], 0);
+  EXPECT_TRUE(s.automaticLearning);
+  EXPECT_EQ(s.inFraction, 4);
+  EXPECT_EQ(s.outFraction, 1);
+  EXPECT_EQ(s.maxPasses, 500);
+  EXPECT_EQ(s.targetAccuracy, 80.0);
+  EXPECT_FALSE(s.terminationDetection);
+  EXPECT_EQ(s.errorWeightLabel, "b");
+  EXPECT_EQ(s.errorWeight, 2.5);
+
+  p.pcvOptions = "-errorWeight b x";
+  ZORRClassifyRun bad(p);
+  EXPECT_LT(bad.initParameters(), 0);
+  EXPECT_EQ(messages.pending().number, 4443);
+  EXPECT_EQ(messages.pending().tokens.at(0), "x");
+
+  p.pcvOptions.clear();
+  p.pcvClassField = "nothing";
+  ZORRClassifyRun missing(p);
+  EXPECT_LT(missing.initParameters(), 0);
+  EXPECT_EQ(messages.pending().number, 4447);
+}
+
+TEST_F(NeuralTraining, TrainsAndStoresWhetherItNormalised) {
+  p.cvNormalizeData = 0;
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+  // 40 records: 32 train and 8 test; 100000 / 32 epochs of the search, at most 50.
+  EXPECT_EQ(run.settings().trainingRecords, 32);
+  EXPECT_EQ(run.settings().testRecords, 8);
+  EXPECT_EQ(run.settings().architectureEpochs, 50);
+  EXPECT_EQ(run.agent().normalizeData(), 0);
+  ASSERT_NE(run.agent().find<BackPropNetwork>("ClassificationNetwork"), nullptr);
+  ASSERT_EQ(run.finalPass(), kDone) << messages.pending().text();
+  EXPECT_NE(scratch.read("points.res").find("NormalizeData 0"), std::string::npos);
+}
+
+TEST_F(NeuralTraining, PassesOnFailures) {
+  // A table that fails in a pass of fine training: the training stops with an error instead of
+  // going on (without a look-aside buffer, every pass reads the table).
+  {
+    ZORNeuralClassifParameters direct = p;
+    direct.pcvWorkingDirectory.clear();
+    ZORRClassifyRun run(direct);
+    ASSERT_EQ(run.initParameters(), kDone);
+    ASSERT_EQ(run.train(), kDone);
+    table.failAfter(5);
+    EXPECT_EQ(run.fineTraining(), kError);
+    EXPECT_EQ(messages.pending().number, 4450);
+    table.failAfter(-1);
+  }
+  // A result file that cannot be appended to.
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  ASSERT_EQ(run.train(), kDone);
+  EXPECT_LT(run.agent().appendToFile(scratch.path("no/such/dir/file")), 0);
+  EXPECT_EQ(messages.pending().number, 4454);
+  // The final pass of a run that has no model fails instead of reading through a null pointer.
+  ZORRClassifyRun untrained(p);
+  ASSERT_EQ(untrained.initParameters(), kDone);
+  EXPECT_LT(untrained.finalPass(), 0);
+
+  ZORNeuralClusteringParameters clustering;
+  clustering.pcvDataSourceInput = &table;
+  ZORRClusterRun map(clustering);
+  ASSERT_EQ(map.initParameters(), kDone);
+  EXPECT_LT(map.finalPass(), 0);
+}
+
+}  // namespace
+}  // namespace zor::test

@@ -1,0 +1,69 @@
+// The neural kind: trains a back-propagation network that classifies the rows by a class column.
+#include "anacore/messages/message_service.h"
+#include "engines/neural/training/classify_run.h"
+#include "zormine/messages.h"
+#include "zormine/run_kinds.h"
+
+namespace zor::tool {
+namespace {
+
+class NeuralRun final : public MiningRun {
+ public:
+  ZORMiningParameters& parameters() override { return parameters_; }
+
+  void addSettings(Settings& settings) override {
+    addClassificationSettings(settings, parameters_);
+    settings.add("HiddenUnits1", parameters_.cvNbHiddenUnits1,
+                 "units of the first hidden layer; 0, 0 and 1 choose the architecture");
+    settings.add("HiddenUnits2", parameters_.cvNbHiddenUnits2, "units of the second hidden layer");
+    settings.add("HiddenUnits3", parameters_.cvNbHiddenUnits3, "units of the third hidden layer");
+    settings.add("LearnRate", parameters_.cvLearnRate, "0 learns at 0.02 with momentum 0.9");
+    settings.add("Momentum", parameters_.cvMomentum, "with a learning rate other than 0");
+    settings.add("Accuracy", parameters_.cvAverageClassifError,
+                 "percent of test rows to classify right before training stops; below 0, 80");
+    settings.add("ErrorLimit", parameters_.cvWorstCaseClassifError,
+                 "percent of test rows classified wrong at most; below 0, 20");
+    settings.add("NormalizeData", parameters_.cvNormalizeData,
+                 "1 scales numbers to [0, 1] and codes categories one of N");
+    settings.add("InFraction", parameters_.cvInFraction, "of each In + Out rows, these train...");
+    settings.add("OutFraction", parameters_.cvOutFraction, "...and these test");
+    settings.add("MaxNumberOfPasses", parameters_.cvMaxNbOfPasses,
+                 "the most epochs of training; 0 gives 500");
+  }
+
+  ReturnCode execute(const RunContext& context) override {
+    parameters_.pcvClassField = context.target;
+    parameters_.pcvInputFields = context.fields;
+    ZORRClassifyRun run(parameters_);
+    if (const ReturnCode code = run.initParameters(); code < 0) return code;
+    if (parameters_.cvUseMode != ZOR_UseMode::kTraining) {
+      // The network of a result file is applied by importing it and scoring it in SQL.
+      run.application();
+      return miningError(msg::kNotAppliedInRun, "neural", "impClassifFile and applyClassifMdl");
+    }
+    if (run.train() != kDone) return failed();
+    return run.finalPass() != kDone ? failed() : kDone;
+  }
+
+ private:
+  // A step that failed with a positive code has raised its message already.
+  static ReturnCode failed() { return kError; }
+
+  ZORNeuralClassifParameters parameters_;
+};
+
+}  // namespace
+
+RunKind neuralKind() {
+  return {
+      "neural",
+      "a back-propagation network that classifies by a categorical column",
+      {{ZOR_UseMode::kTraining, Need::kRequired, Need::kNever, Need::kRequired, Need::kOptional},
+       {ZOR_UseMode::kTest, Need::kRequired, Need::kRequired, Need::kNever, Need::kNever},
+       {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kNever, Need::kOptional}},
+      ZOR_FieldType::kCategorical,
+      ZOR_FieldType::kDiscreteNumeric,
+      [] { return std::make_unique<NeuralRun>(); }};
+}
+
+}  // namespace zor::tool
