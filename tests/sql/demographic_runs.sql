@@ -6,8 +6,8 @@ INSERT INTO people VALUES
   (5, 153, 1, 'north'), (6, 150, 0, 'north'),
   (7, 190, 3, 'south'), (8, 192, 4, 'south'), (9, 191, 3, 'south'), (10, 189, 4, 'south'),
   (11, 193, 3, 'south'), (12, 190, 4, 'south');
-.shell "$ZORMINE" demographic train --db run.db --table people --fields height,children,town --discrete children --out people.res
-.shell "$ZORMINE" demographic apply --db run.db --table people --model people.res --into scored
+.shell zormine demographic train --db run.db --table people --fields height,children,town --discrete children --out people.res
+.shell zormine demographic apply --db run.db --table people --model people.res --into scored
 CREATE TABLE models AS SELECT impClusterFile('people.res') AS image;
 CREATE TABLE by_sql AS
 SELECT p.id, getClusterId(s.r) AS cluster, getClusterScore(s.r) AS score,

@@ -7,9 +7,9 @@ CREATE TABLE d.steps(x REAL, y REAL);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)
 INSERT INTO d.steps SELECT i, CASE WHEN i <= 100 THEN 10 ELSE 30 END FROM n;
 DETACH d;
-.shell "$ZORMINE" rbf train --db steps.db --table steps --target y --out steps.rbf --set MaxNumberOfPasses=4 --set InSample=2 --set OutOfSample=1 2>/dev/null
-.shell "$ZORMINE" rbf apply --db steps.db --table steps --model steps.rbf --into scored 2>/dev/null
-.shell "$ZORMINE" rbf test --db steps.db --table steps --target y --model steps.rbf --out tested.rbf 2>/dev/null
+.shell zormine rbf train --db steps.db --table steps --target y --out steps.rbf --set MaxNumberOfPasses=4 --set InSample=2 --set OutOfSample=1 2>/dev/null
+.shell zormine rbf apply --db steps.db --table steps --model steps.rbf --into scored 2>/dev/null
+.shell zormine rbf test --db steps.db --table steps --target y --model steps.rbf --out tested.rbf 2>/dev/null
 CREATE TABLE models(image BLOB);
 INSERT INTO models VALUES (impRegressFile('steps.rbf'));
 ATTACH 'steps.db' AS d;

@@ -17,7 +17,7 @@ extension=$(cd "$(dirname "$extension")" && pwd)/$(basename "$extension")
 export PATH="$(dirname "$(dirname "$extension")")/bin:$PATH"
 cd "$TMPDIR/work"
 
-output=$(LD_PRELOAD=${ZOR_SHELL_PRELOAD:-} "$shell" -echo -header -column :memory: -cmd ".load $extension" <"$script" \
+output=$(LD_PRELOAD=${ZOR_SHELL_PRELOAD:-} "$shell" -echo -header -column run.db -cmd ".load $extension" <"$script" \
   2>"$TMPDIR/errors" || true)
 if ! diff -u "$expected" <(printf '%s\n-- errors\n%s\n' "$output" "$(<"$TMPDIR/errors")"); then
   echo "The output of $script differs from $expected (- expected, + printed)."
