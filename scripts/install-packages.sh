@@ -3,8 +3,9 @@
 # there already.
 set -euo pipefail
 
+# Python with numpy and scipy is an independent program that some tests check figures with.
 packages=(g++ cmake ninja-build libicu-dev libxerces-c-dev libsqlite3-dev sqlite3
-  libgtest-dev libgmock-dev "$@")
+  libgtest-dev libgmock-dev python3 python3-numpy python3-scipy "$@")
 
 missing=()
 for package in "${packages[@]}"; do
