@@ -4,8 +4,8 @@
 namespace zor::tool {
 
 const std::vector<RunKind>& runKinds() {
-  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(), demographicKind(),
-                                              treeKind(), neuralKind(), kohonenKind()};
+  static const std::vector<RunKind> kKinds = {regressionKind(), rbfKind(),    demographicKind(),
+                                              treeKind(),       neuralKind(), kohonenKind()};
   return kKinds;
 }
 

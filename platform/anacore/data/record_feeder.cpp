@@ -89,12 +89,12 @@ std::optional<std::string_view> takeName(std::string_view& rest) {
 
 // Nearly every value is a plain number right before its end tag, and needs no other scan.
 bool takePlainNumber(std::string_view& rest, ZORNumericField& field) {
-  const char* const last = rest.data() + rest.size();
-  double number = 0.0;
-  const auto [end, error] = std::from_chars(rest.data(), last, number);
-  std::string_view after(end, last);
-  if (error != std::errc() || std::isnan(number) || !take(after, "</field>")) return false;
-  field.setValue(number);
+  const std::size_t end = rest.find('<');
+  if (end == kNowhere) return false;
+  const std::optional<double> number = zorStringToRealC(rest.substr(0, end));
+  std::string_view after = rest.substr(end);
+  if (!number || std::isnan(*number) || !take(after, "</field>")) return false;
+  field.setValue(*number);
   rest = after;
   return true;
 }

@@ -54,6 +54,7 @@ void copyName(char (&target)[129], std::string_view name) {
 }  // namespace
 
 Diagnostics::Diagnostics(std::string_view name) {
+  message[0] = '\0';
   copyName(functionName, name);
   copyName(specificName, name);
 }
