@@ -1,0 +1,414 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "anacore/messages/message_service.h"
+#include "engines/rbf/rbf_model.h"
+#include "engines/rbf/region_model.h"
+#include "engines/rbf/training/rbf_run_state.h"
+#include "engines/rbf/training/region_statistics.h"
+#include "engines/rbf/training/weight_solver.h"
+#include "support/memory_table.h"
+
+namespace zor {
+namespace {
+
+using test::MemoryTable;
+using ::testing::ElementsAre;
+
+// Collects the numbers and tokens of the messages raised while it lives.
+class MessageLog {
+ public:
+  MessageLog() : scope_(service_) {
+    service_.onMessage = [this](const Message& m) { messages.push_back(m); };
+  }
+  std::vector<long> numbers() const {
+    std::vector<long> result;
+    for (const Message& m : messages) result.push_back(m.number);
+    return result;
+  }
+  Tokens tokensOf(long number) const {
+    for (const Message& m : messages) {
+      if (m.number == number) return m.tokens;
+    }
+    return {};
+  }
+  void clear() { messages.clear(); }
+  std::vector<Message> messages;
+
+ private:
+  ZORMsg service_;
+  ZORMsg::Scope scope_;
+};
+
+// ---- Weight solver, every figure solved by hand.
+
+TEST(WeightSolver, SolvesByCholeskyOrFallsBackToLU) {
+  const struct {
+    const char* what;
+    WeightMatrix a;
+    std::vector<double> b;
+    std::vector<double> x;
+    std::vector<long> messages;
+  } cases[] = {
+      // 4x + 2y = 2, 2x + 3y = 1.
+      {"positive definite", {{4, 2}, {2, 3}}, {2, 1}, {0.5, 0.0}, {}},
+      // L = ((2), (1, 2), (1, 1, 2)); b = a·(1, 1, 1).
+      {"three by three", {{4, 2, 2}, {2, 5, 3}, {2, 3, 6}}, {8, 10, 11}, {1, 1, 1}, {}},
+      // Eigenvalues 3 and -1; x + 2y = 3, 2x + y = 3.
+      {"indefinite", {{1, 2}, {2, 1}}, {3, 3}, {1, 1}, {3223}},
+      // A zero first pivot: the rows are exchanged. y = 2, x = 3.
+      {"row exchange", {{0, 1}, {1, 0}}, {2, 3}, {3, 2}, {3223}},
+  };
+  for (const auto& c : cases) {
+    MessageLog log;
+    WeightMatrix a = c.a;
+    std::vector<double> b = c.b;
+    std::vector<double> x;
+    EXPECT_EQ(solveWeightEquation(a, b, x), kDone) << c.what;
+    ASSERT_EQ(x.size(), c.x.size()) << c.what;
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-12) << c.what;
+    EXPECT_EQ(log.numbers(), c.messages) << c.what;
+  }
+}
+
+TEST(WeightSolver, CholeskyKeepsTheUpperTriangleAndLeavesTheFactorBelow) {
+  WeightMatrix a{{4, 2, 2}, {2, 5, 3}, {2, 3, 6}};
+  std::vector<double> b{8, 10, 11};
+  std::vector<double> x;
+  ASSERT_EQ(solveWeightEquation(a, b, x), kDone);
+  EXPECT_THAT(a[0], ElementsAre(4, 2, 2));
+  EXPECT_THAT(a[1], ElementsAre(1, 5, 3));
+  EXPECT_THAT(a[2], ElementsAre(1, 1, 6));
+  EXPECT_THAT(b, ElementsAre(8, 10, 11));
+}
+
+TEST(WeightSolver, RefusesSingularSystems) {
+  const struct {
+    const char* what;
+    WeightMatrix a;
+    bool luAlone;
+    std::vector<long> messages;
+  } cases[] = {
+      {"singular", {{1, 1}, {1, 1}}, false, {3223, 3225}},
+      {"row of zeros", {{1, 0}, {0, 0}}, false, {3223, 3224}},
+      {"row of zeros, LU alone", {{1, 0}, {0, 0}}, true, {3224}},
+  };
+  for (const auto& c : cases) {
+    MessageLog log;
+    WeightMatrix a = c.a;
+    std::vector<double> b{1, 1};
+    std::vector<double> x;
+    EXPECT_EQ(c.luAlone ? ludcmp(a, b, x) : solveWeightEquation(a, b, x), -3) << c.what;
+    EXPECT_EQ(log.numbers(), c.messages) << c.what;
+  }
+}
+
+// ---- A training model over 30 records: x = 0..29 continuous, c in {a, b, c}, target y = x.
+
+class TrainingModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<test::Row> rows;
+    rows.reserve(30);
+    const char* categories[] = {"a", "b", "c"};
+    for (int i = 0; i < 30; ++i) {
+      rows.push_back({double(i), std::string(categories[i % 3]), double(i)});
+    }
+    table_ = std::make_unique<MemoryTable>(
+        std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                           {"c", ZOR_FieldType::kCategorical},
+                                                           {"y", ZOR_FieldType::kContinuous}},
+        std::move(rows));
+    p_.pcvDataSourceInput = table_.get();
+    p_.pcvActiveFields = {"x", "c"};
+    p_.pcvPredictedField = "y";
+    ASSERT_EQ(model_.initialize(p_), kDone);
+    ASSERT_EQ(model_.openDataCursor(), kDone);
+    ASSERT_EQ(model_.doPrePass(), kDone);
+    ASSERT_EQ(model_.vectorSize(), 4);
+    log_.clear();
+  }
+
+  ZORRBFRunState& run() { return model_.run(); }
+
+  // A region model whose root has seen every record, so that its variances are all positive.
+  std::unique_ptr<ZORRegionModel> newRegionModel() {
+    auto regions = std::make_unique<ZORRegionModel>(&model_);
+    regions->attachTrainingData();
+    ZORRegion& root = *regions->currentRegion();
+    for (int i = 0; i < 30; ++i) feed(root, i, i % 3, i);
+    return regions;
+  }
+
+  // One in-sample record of a region's statistics, as the statistics pass counts it.
+  static void feed(const ZORRegion& region, double x, long category, double y) {
+    ZORRStatisticsBearer& s = statisticsOf(region);
+    s.continuous[0].update(x);
+    s.categorical[0].update(category);
+    s.crossSums[0] += x * y;
+    s.crossSums[1 + category] += y;
+    s.targetSum += y;
+    s.targetSquareSum += y * y;
+    s.recordCount += 1.0;
+    ++errorsOf(region).inSampleCount;
+  }
+
+  static ZORRegion& regionOf(ZORTree* node) { return *static_cast<ZORRBFTree*>(node)->getRegion(); }
+
+  // Every summed region knows its place in the sum.
+  static void expectSumConsistent(const ZORRegionModel& regions) {
+    for (std::size_t i = 0; i < regions.summedRegions().size(); ++i) {
+      EXPECT_EQ(regions.summedRegions()[i]->index(), static_cast<long>(i));
+    }
+  }
+
+  MessageLog log_;
+  std::unique_ptr<MemoryTable> table_;
+  ZORValuePredictionParameters p_;
+  ZORRBFModel model_;
+};
+
+TEST_F(TrainingModel, RecordsInSampleAndOutOfSampleErrors) {
+  ZORRErrorAdministrator errors(&model_);
+  errors.updateErrors(3.0, 0.0, true);  // e 3, r is the prediction itself: 3
+  errors.updateErrors(2.0, 4.0, true);  // e -2, r -0.5
+  errors.updateErrors(1.0, 2.0, false);
+  errors.updateErrors(4.0, 1.0, false);
+  EXPECT_EQ(errors.inSampleCount, 2);
+  EXPECT_DOUBLE_EQ(errors.inSampleErrorSum, 1.0);
+  EXPECT_DOUBLE_EQ(errors.inSampleSquaredErrorSum, 13.0);
+  EXPECT_DOUBLE_EQ(errors.inSampleRelativeErrorSum, 3.5);
+  EXPECT_DOUBLE_EQ(errors.inSampleSquaredRelativeErrorSum, 9.25);
+  EXPECT_DOUBLE_EQ(errors.inSampleAbsoluteErrorSum, 5.0);
+  // 13/2 - 1/4.
+  EXPECT_DOUBLE_EQ(errors.getErrorVariance(true), 6.25);
+  EXPECT_EQ(errors.outOfSampleCount, 2);
+  EXPECT_DOUBLE_EQ(errors.outOfSampleSquares(), 10.0);
+  EXPECT_DOUBLE_EQ(errors.outOfSampleAbsoluteErrorSum, 4.0);
+  EXPECT_DOUBLE_EQ(errors.outOfSampleProductSum, 6.0);
+
+  errors.resetErrors();
+  EXPECT_EQ(errors.inSampleCount, 0);
+  EXPECT_EQ(errors.outOfSampleCount, 0);
+  EXPECT_EQ(errors.outOfSampleSquares(), 0.0);
+  EXPECT_EQ(errors.getErrorVariance(true), 0.0);
+  // Not reset, as it never was.
+  EXPECT_DOUBLE_EQ(errors.outOfSampleProductSum, 6.0);
+}
+
+TEST_F(TrainingModel, JudgesRegionsByTheirErrors) {
+  auto regions = newRegionModel();
+  ZORRegion& root = *regions->currentRegion();
+  ZORRErrorAdministrator& e = errorsOf(root);
+  e.resetErrors();
+  // No out-of-sample record: never accurate, nothing printed, not overtrained.
+  EXPECT_TRUE(toBeSplit(root, 1.0, 50.0));
+  printErrors(root, 1.0);
+  EXPECT_TRUE(log_.messages.empty());
+
+  // One error 0 in the sample, one error 2 out of it: out 0.25·2/sqrt(v), in 0.
+  e.updateErrors(1.0, 1.0, true);
+  e.updateErrors(3.0, 1.0, false);
+  EXPECT_TRUE(isOvertrained(root, 16.0));   // 0.125 > 0.1
+  EXPECT_FALSE(isOvertrained(root, 36.0));  // 0.0833
+  EXPECT_FALSE(toBeSplit(root, 16.0, 0.0));
+  EXPECT_EQ(log_.numbers(), std::vector<long>{3245});
+
+  // Errors 0.42 in and out of the sample: normalised error 25·0.42 = 10.5, not overtrained.
+  run().accuracy = 10.7;
+  root.setTargetVariance(1.0);
+  e.resetErrors();
+  e.updateErrors(1.42, 1.0, true);
+  e.updateErrors(1.42, 1.0, false);
+  log_.clear();
+  EXPECT_TRUE(toBeSplit(root, 1.0, run().accuracy));  // the region's limit is 10
+  EXPECT_TRUE(regions->fitIsAccurate());              // the fit's is 10.7
+  EXPECT_TRUE(log_.messages.empty());
+
+  // 25·0.38 = 9.5 is within 10.
+  e.resetErrors();
+  e.updateErrors(1.38, 1.0, true);
+  e.updateErrors(1.38, 1.0, false);
+  EXPECT_FALSE(toBeSplit(root, 1.0, run().accuracy));
+  EXPECT_THAT(log_.tokensOf(3244), ElementsAre("1", "9.500"));
+}
+
+TEST_F(TrainingModel, CategoryMeansAndEmptyCovariances) {
+  auto regions = newRegionModel();
+  ZORRegion& root = *regions->currentRegion();
+  const ZORRStatisticsBearer& s = statisticsOf(root);
+  // 10 of 30 records per category; y = x has mean 14.5; x·y sums to Σi² = 8555.
+  EXPECT_DOUBLE_EQ(s.getCatMean(0, 1), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(s.getCatVariance(0, 1), 2.0 / 9.0);
+  // Σ x·y / n - mean x · mean y = 8555/30 - 14.5² = 74.91666...
+  EXPECT_NEAR(s.getContCovariance(0), 8555.0 / 30.0 - 14.5 * 14.5, 1e-9);
+  // Category b holds 1, 4, ..., 28: Σy = 145, so 145/30 - 1/3 · 14.5 = 0.
+  EXPECT_NEAR(s.getCatCovariance(0, 1), 0.0, 1e-12);
+
+  ZORRStatisticsBearer empty(&model_);
+  EXPECT_EQ(empty.getContCovariance(0), 0.0);
+  EXPECT_EQ(empty.getCatCovariance(0, 2), 0.0);
+  EXPECT_EQ(empty.targetMean(), 0.0);
+  // 3 of 12: mean 0.25, variance 0.1875.
+  for (int i = 0; i < 12; ++i) empty.categorical[0].update(i < 3 ? 0 : 2);
+  EXPECT_DOUBLE_EQ(empty.getCatMean(0, 0), 0.25);
+  EXPECT_DOUBLE_EQ(empty.getCatVariance(0, 0), 0.1875);
+}
+
+TEST_F(TrainingModel, SmallRootIsNotSplitAndFrozenLeavesStay) {
+  auto regions = newRegionModel();
+  run().minRegionSize = 50;
+  errorsOf(*regions->currentRegion()).inSampleCount = 80;  // 80 < 2·50
+  errorsOf(*regions->currentRegion()).outOfSampleCount = 40;
+  int done = 0;
+  ASSERT_EQ(regions->updateAndRefineRegions(1, done), kDone);
+  EXPECT_EQ(done, 1);
+  EXPECT_THAT(log_.tokensOf(3243), ElementsAre("1", "80"));
+  EXPECT_FALSE(regions->currentRegion()->isRefinable());
+  ASSERT_EQ(regions->updateAndRefineRegions(1, done), kDone);
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(regions->root()->isLeaf());
+  EXPECT_EQ(regions->numberOfSummedRegions(), 1);
+}
+
+TEST_F(TrainingModel, RootWithoutTargetVarianceStopsTheRun) {
+  auto regions = std::make_unique<ZORRegionModel>(&model_);
+  regions->attachTrainingData();
+  for (int i = 0; i < 30; ++i) feed(*regions->currentRegion(), i, i % 3, 7.0);
+  run().minRegionSize = 2;
+  int done = 0;
+  EXPECT_EQ(regions->updateAndRefineRegions(-1, done), kError);
+  EXPECT_EQ(log_.numbers(), std::vector<long>{3237});
+}
+
+TEST_F(TrainingModel, GrowsSonsWithTheParentsVectorsAndNeverMergesIntoTheRoot) {
+  auto regions = newRegionModel();
+  run().minRegionSize = 5;
+  int done = 1;
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  EXPECT_EQ(done, 0);
+  ZORRBFTree& root = *regions->root();
+  ASSERT_FALSE(root.isLeaf());
+  const ZORRegion& son = *root.son(0)->getRegion();
+  EXPECT_EQ(son.getRegionNumber(), 2);
+  EXPECT_EQ(root.son(1)->getRegion()->getRegionNumber(), 3);
+  EXPECT_THAT(std::vector<double>(son.centre().begin(), son.centre().end()),
+              ElementsAre(14.5, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0));
+  EXPECT_EQ(std::vector<double>(son.variance().begin(), son.variance().end()),
+            std::vector<double>(root.getRegion()->variance().begin(),
+                                root.getRegion()->variance().end()));
+  EXPECT_EQ(regions->numberOfSummedRegions(), 3);
+
+  // Son 2 has 4 records, fewer than 5: it would merge into the root.
+  for (int i = 0; i < 4; ++i) feed(son, i, i % 3, i);
+  EXPECT_EQ(regions->updateAndRefineRegions(-1, done), kError);
+  EXPECT_EQ(log_.numbers().back(), 3274);
+}
+
+// Region 4 is constant: it predicts its mean less the offset (the offset is added to every
+// prediction) and leaves the sum. Its sibling 5 is too small, so both merge into region 2, and
+// the constant one, no longer summed, is passed over.
+TEST_F(TrainingModel, ConstantLeafLeavesTheSumAndMergesWithItsSibling) {
+  auto regions = newRegionModel();
+  run().minRegionSize = 5;
+  model_.setOffset(2.0);
+  int done = 1;
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  ZORRBFTree& root = *regions->root();
+  for (int i = 0; i < 12; ++i) feed(*root.son(0)->getRegion(), i, i % 3, i);
+  root.son(1)->getRegion()->setRefinable(false);
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  ASSERT_FALSE(root.son(0)->isLeaf());
+  EXPECT_EQ(regions->numberOfSummedRegions(), 5);
+
+  ZORRegion& constant = *root.son(0)->son(0)->getRegion();
+  ZORRegion& small = *root.son(0)->son(1)->getRegion();
+  ASSERT_EQ(constant.getRegionNumber(), 4);
+  // Seven times 1.1: the sums leave a variance of about 3e-16, which is rounding alone.
+  for (int i = 0; i < 7; ++i) feed(constant, i, i % 3, 1.1);
+  for (int i = 0; i < 3; ++i) feed(small, i, i % 3, i);
+  log_.clear();
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  EXPECT_EQ(done, 1);
+  EXPECT_THAT(log_.numbers(), ElementsAre(3234, 3243));
+  EXPECT_THAT(log_.tokensOf(3243), ElementsAre("5", "3"));
+  EXPECT_TRUE(root.son(0)->isLeaf());
+  EXPECT_EQ(regions->numberOfSummedRegions(), 3);
+  expectSumConsistent(*regions);
+}
+
+TEST_F(TrainingModel, ConstantLeafStoresItsMeanLessTheOffset) {
+  auto regions = newRegionModel();
+  run().minRegionSize = 5;
+  model_.setOffset(2.0);
+  int done = 1;
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  ZORRegion& son = *regions->root()->son(0)->getRegion();
+  for (int i = 0; i < 7; ++i) feed(son, i, i % 3, 1.1);
+  regions->root()->son(1)->getRegion()->setRefinable(false);
+  ASSERT_EQ(regions->updateAndRefineRegions(-1, done), kDone);
+  EXPECT_TRUE(son.isConstant());
+  EXPECT_EQ(son.targetVariance(), 0.0);
+  EXPECT_NEAR(son.weight(), 1.1 - 2.0, 1e-12);
+  EXPECT_EQ(son.index(), -1);
+  EXPECT_TRUE(regions->hasConstantLeaves());
+  EXPECT_EQ(regions->numberOfSummedRegions(), 2);
+  expectSumConsistent(*regions);
+}
+
+// A data source that only tells its size.
+class SizedInput final : public ZORDataInput {
+ public:
+  explicit SizedInput(long size) : size_(size) {}
+  ReturnCode open() override { return kDone; }
+  ReturnCode rewind() override { return kDone; }
+  ReturnCode close() override { return kDone; }
+  bool getNextRecord() override { return false; }
+  State getState() const override { return State::kEndOfData; }
+  long getInputSize() override { return size_; }
+  long getRecordNumber() const override { return 0; }
+  const FieldList& getAllFields() const override { return fields_; }
+
+ private:
+  long size_;
+  FieldList fields_;
+};
+
+// Four dimensions, in 200 and out 100: needed = 40·300/200 + 1 = 61. Region size 15.
+TEST_F(TrainingModel, DerivesTrainingLimitsFromTheAmountOfData) {
+  const struct {
+    long records;
+    long passes, centres, minPasses;
+  } cases[] = {
+      // L = int(log2(1000/15) + 1) = 7, H = 3, T = 2.
+      {1000, 3, 8, 2},
+      // n·in = 4e9 passes 32 bits. L = int(log2(20e6/15) + 1) = 21, H = 10, T = 7.
+      {20'000'000, 10, 1024, 7},
+  };
+  for (const auto& c : cases) {
+    SizedInput input(c.records);
+    run().dataSource = &input;
+    run().inCount = 200;
+    run().outCount = 100;
+    run().minRegionSize = run().minPasses = run().maxPasses = run().maxCentres = 0;
+    run().accuracy = 0.0;
+    log_.clear();
+    EXPECT_EQ(model_.computeDefaults(), kDone) << c.records;
+    EXPECT_EQ(run().minRegionSize, 15) << c.records;
+    EXPECT_EQ(run().maxPasses, c.passes) << c.records;
+    EXPECT_EQ(run().maxCentres, c.centres) << c.records;
+    EXPECT_EQ(run().minPasses, c.minPasses) << c.records;
+    EXPECT_EQ(log_.numbers(), std::vector<long>{3210}) << c.records;
+  }
+  SizedInput few(50);
+  run().dataSource = &few;
+  log_.clear();
+  model_.computeDefaults();
+  EXPECT_THAT(log_.tokensOf(3220), ElementsAre("50", "61"));
+}
+
+}  // namespace
+}  // namespace zor
