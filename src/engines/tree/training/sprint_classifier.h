@@ -73,6 +73,11 @@ class SPRINTClassifier final : public TreeClassifier {
  private:
   using ListSet = std::vector<std::unique_ptr<AttArray>>;
 
+  void setRunMode();
+  int readTreeHeader(std::istream& in, int& mode, int& classes);
+  void readAttributeBlock(std::istream& in);
+  void useClassField();
+  void openInFile();
   void getFieldInfo();
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
   void readData(float fraction);
@@ -90,7 +95,7 @@ class SPRINTClassifier final : public TreeClassifier {
   void splitRemainAttribs(GrowNode& node, Probe* probe);
   void prepareChildLists(GrowNode& node, int att);
   void deleteRecords(GrowNode& node);
-  void cleanupNodes(GrowNode& node);
+  void cleanupNodes(GrowNode& start);
   void releaseNodeList(GrowNode& node, int att);
   AttArray* listOf(const SPRINTCore& core, int att) const;
   ListReader& readerFor(GrowNode& node, int att, std::unique_ptr<ListReader>& own);

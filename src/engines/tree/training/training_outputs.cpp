@@ -247,6 +247,7 @@ void SPRINTClassifier::createTestResult() {
   testResult_ = std::make_unique<ZORDClassificationResult>(
       ZORV6ResultKind::kDecisionTree, parameters_.pcvSettingsName, options_.OutFileName);
   std::vector<std::string> labels;
+  labels.reserve(numClasses_);
   const HashTable& table = classTable();
   for (int c = 0; c < numClasses_; ++c) labels.emplace_back(table.lookup(c));
   testResult_->setLabels(std::move(labels));
@@ -395,6 +396,22 @@ void SPRINTClassifier::normalizeCostMatrix() {
   }
 }
 
+namespace {
+
+struct BadTreeFile {
+  const char* place;
+};
+
+// A line of the tree file without its carriage return; longer lines do not belong to one.
+std::string nextLine(std::istream& in) {
+  std::string line;
+  if (!std::getline(in, line) || line.size() > 1999) throw BadTreeFile{"6"};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
 int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool resetCounts) {
   TreeOptions& o = options_;
   std::string line;
@@ -405,122 +422,31 @@ int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool 
       break;
     }
   }
-  const auto bad = [](const char* place) {
-    miningError(msg::kTreeFileOutOfForm, place);
-    ZORLAbort(kError);
-  };
-  if (!found) bad("6");
-  const auto next = [&]() -> std::string {
-    if (!std::getline(in, line) || line.size() > 1999) bad("6");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  };
-  next();
-  next();
-  {
-    std::istringstream version(next());
-    std::string w1, w2, w3;
-    double v = 0.0;
-    if (!(version >> w1 >> w2 >> w3 >> v) || v != 2.0) {
-      miningError(msg::kTreeFileVersion);
-      ZORLAbort(kError);
-    }
-  }
-  next();
   int mode = 0;
-  {
-    std::istringstream modeLine(next());
-    std::string word;
-    if (!(modeLine >> word >> mode) || mode < 0 || mode > 2) bad("6");
-  }
-  int classes = 0;
-  int numFeatures = 0;
-  {
-    std::istringstream counts(next());
-    std::string w1, w2;
-    if (!(counts >> w1 >> classes >> w2 >> numFeatures) || classes < 0 || numFeatures < 1 ||
-        numFeatures > 1000000) {
-      bad("6");
+  try {
+    if (!found) throw BadTreeFile{"6"};
+    int classes = 0;
+    const int numFeatures = readTreeHeader(in, mode, classes);
+    if (o.PruneTree != 0) {
+      o.NumFields = numFeatures;
+      numFields_ = numFeatures - 1;
+      features_.clear();
+      stats_.clear();
     }
-  }
-  if (o.PruneTree != 0) {
-    o.NumFields = numFeatures;
-    numFields_ = numFeatures - 1;
-    features_.clear();
-    stats_.clear();
-  }
-  stats_.resize(std::max<std::size_t>(stats_.size(), numFeatures));
-  for (int b = 0; b < numFeatures; ++b) {
-    const std::string name = next();
-    std::istringstream kind(next());
-    int type = -1;
-    kind >> type;
-    if (type < 0 || type > 4) bad("6");
-    Feature* feature = nullptr;
-    int index = -1;
-    if (o.ApplyTree != 0) {
-      for (std::size_t i = 0; i < features_.size(); ++i) {
-        if (features_[i]->name == name) {
-          feature = features_[i].get();
-          index = static_cast<int>(i);
-        }
-      }
-      if (feature != nullptr && static_cast<int>(feature->type) != type) {
-        miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
-                    std::string(Feature::typeString(feature->type)));
-        ZORLAbort(kError);
-      }
-      if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
-        features_.push_back(type == 2 ? std::unique_ptr<Feature>(new CategFtr(name, Classification))
-                                      : std::make_unique<Feature>(name, Regression));
-        feature = features_.back().get();
-        index = static_cast<int>(features_.size()) - 1;
-        feature->index = feature->number = index;
-      } else if (feature == nullptr) {
-        miningError(msg::kUnknownSplitField, name, "1");
-        ZORLAbort(kError);
-      }
-    } else {
-      const bool categorical = type == 1 || type == 2;
-      features_.push_back(
-          categorical ? std::unique_ptr<Feature>(
-                            new CategFtr(name, type == 2 ? Classification : Categorical))
-                      : std::make_unique<Feature>(name, type == 3 ? Regression : Continuous));
-      feature = features_.back().get();
-      index = static_cast<int>(features_.size()) - 1;
-      feature->index = feature->number = index;
-      feature->weight = o.weightOf(name);
+    stats_.resize(std::max<std::size_t>(stats_.size(), numFeatures));
+    for (int b = 0; b < numFeatures; ++b) readAttributeBlock(in);
+    settings_.Classification = o.Classification;
+    settings_.Regression = o.Regression;
+    if (o.Classification != 0 && features_.back()->type != Classification) throw BadTreeFile{"6"};
+    if (o.Classification != 0 && features_.back()->categorical().size() != classes) {
+      throw BadTreeFile{"6"};
     }
-    if (index >= std::ssize(stats_)) stats_.resize(index + 1);
-    if (type == 0 || type == 3) {
-      double mx = 0.0, mn = 0.0, mean = 0.0;
-      if (!(kind >> mx >> mn >> mean)) bad("6");
-      stats_[index] = {mx, mn, mean, 1.0};
-      if (type == 3) {
-        o.Regression = 1;
-        o.Classification = 0;
-      }
-    } else if (type == 1 || type == 2) {
-      long long n = -1;
-      if (!(kind >> n) || n < 0 || n > 10000000) bad("6");
-      HashTable& table = feature->categorical().table;
-      for (long long v = 0; v < n; ++v) {
-        std::string value = next();
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-        table.convert(value, HashTable::kInsert);
-      }
-      if (type == 2) {
-        o.Classification = 1;
-        o.Regression = 0;
-      }
-    }
+    o.NumClasses = numClasses_ = o.Classification != 0 ? classes : 1;
+    nextLine(in);
+  } catch (const BadTreeFile& bad) {
+    miningError(msg::kTreeFileOutOfForm, bad.place);
+    ZORLAbort(kError);
   }
-  settings_.Classification = o.Classification;
-  settings_.Regression = o.Regression;
-  if (o.Classification != 0 && features_.back()->type != Classification) bad("6");
-  if (o.Classification != 0 && features_.back()->categorical().size() != classes) bad("6");
-  o.NumClasses = numClasses_ = o.Classification != 0 ? classes : 1;
-  next();
   readCostMatrix();
   context_.cost = costMatrix_.get();
   tree_ = std::make_unique<GrowNode>(numClasses_, numFields_, context_);
@@ -529,6 +455,104 @@ int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool 
     ZORLAbort(kError);
   }
   return kDone;
+}
+
+// The lines from the command line to the counts: the number of attribute blocks.
+int SPRINTClassifier::readTreeHeader(std::istream& in, int& mode, int& classes) {
+  nextLine(in);
+  nextLine(in);
+  {
+    std::istringstream version(nextLine(in));
+    std::string w1, w2, w3;
+    double v = 0.0;
+    if (!(version >> w1 >> w2 >> w3 >> v) || v != 2.0) {
+      miningError(msg::kTreeFileVersion);
+      ZORLAbort(kError);
+    }
+  }
+  nextLine(in);
+  {
+    std::istringstream modeLine(nextLine(in));
+    std::string word;
+    if (!(modeLine >> word >> mode) || mode < 0 || mode > 2) throw BadTreeFile{"6"};
+  }
+  int numFeatures = 0;
+  std::istringstream counts(nextLine(in));
+  std::string w1, w2;
+  if (!(counts >> w1 >> classes >> w2 >> numFeatures) || classes < 0 || numFeatures < 1 ||
+      numFeatures > 1000000) {
+    throw BadTreeFile{"6"};
+  }
+  return numFeatures;
+}
+
+// One attribute block. A test or apply run finds the attribute among the data source's, or takes
+// the class attribute from the file; a prune run makes every attribute anew.
+void SPRINTClassifier::readAttributeBlock(std::istream& in) {
+  TreeOptions& o = options_;
+  const std::string name = nextLine(in);
+  std::istringstream kind(nextLine(in));
+  int type = -1;
+  kind >> type;
+  if (type < 0 || type > 4) throw BadTreeFile{"6"};
+  Feature* feature = nullptr;
+  int index = -1;
+  if (o.ApplyTree != 0) {
+    for (std::size_t i = 0; i < features_.size(); ++i) {
+      if (features_[i]->name == name) {
+        feature = features_[i].get();
+        index = static_cast<int>(i);
+      }
+    }
+    if (feature != nullptr && static_cast<int>(feature->type) != type) {
+      miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
+                  std::string(Feature::typeString(feature->type)));
+      ZORLAbort(kError);
+    }
+    if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
+      features_.push_back(type == 2 ? std::unique_ptr<Feature>(new CategFtr(name, Classification))
+                                    : std::make_unique<Feature>(name, Regression));
+      feature = features_.back().get();
+      index = static_cast<int>(features_.size()) - 1;
+      feature->index = feature->number = index;
+    } else if (feature == nullptr) {
+      miningError(msg::kUnknownSplitField, name, "1");
+      ZORLAbort(kError);
+    }
+  } else {
+    const bool categorical = type == 1 || type == 2;
+    features_.push_back(
+        categorical
+            ? std::unique_ptr<Feature>(new CategFtr(name, type == 2 ? Classification : Categorical))
+            : std::make_unique<Feature>(name, type == 3 ? Regression : Continuous));
+    feature = features_.back().get();
+    index = static_cast<int>(features_.size()) - 1;
+    feature->index = feature->number = index;
+    feature->weight = o.weightOf(name);
+  }
+  if (index >= std::ssize(stats_)) stats_.resize(index + 1);
+  if (type == 0 || type == 3) {
+    double mx = 0.0, mn = 0.0, mean = 0.0;
+    if (!(kind >> mx >> mn >> mean)) throw BadTreeFile{"6"};
+    stats_[index] = {mx, mn, mean, 1.0};
+    if (type == 3) {
+      o.Regression = 1;
+      o.Classification = 0;
+    }
+  } else if (type == 1 || type == 2) {
+    long long n = -1;
+    if (!(kind >> n) || n < 0 || n > 10000000) throw BadTreeFile{"6"};
+    HashTable& table = feature->categorical().table;
+    for (long long v = 0; v < n; ++v) {
+      std::string value = nextLine(in);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      table.convert(value, HashTable::kInsert);
+    }
+    if (type == 2) {
+      o.Classification = 1;
+      o.Regression = 0;
+    }
+  }
 }
 
 }  // namespace zor::tree
