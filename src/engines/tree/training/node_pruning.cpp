@@ -448,7 +448,9 @@ Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
   } else {
     value = static_cast<float>(std::atof(label.c_str()));
   }
-  const auto tokens = tokensOf(nextLine(in, "2"));
+  // The tokens are views of the line, which must outlive them.
+  const std::string countsLine = nextLine(in, "2");
+  const auto tokens = tokensOf(countsLine);
   const auto need = [&](std::size_t n) {
     if (tokens.size() < n) throw BadTreeFile{"2"};
   };
@@ -518,9 +520,11 @@ int GrowNode::readNodeTest(std::istream& in) {
   return kDone;
 }
 
+// The tree's attributes with the class one. A prune run counts them all in NumFields, as they
+// stand in its tree file; without that the rows would reach one attribute beyond the last.
 int GrowNode::distributionFeatures() const {
   const TreeOptions& o = context_.options;
-  return o.LabelPresent != 0 ? o.NumFields : o.NumFields + 1;
+  return o.LabelPresent != 0 || o.PruneTree != 0 ? o.NumFields : o.NumFields + 1;
 }
 
 int GrowNode::addDistr() {

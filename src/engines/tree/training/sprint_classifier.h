@@ -105,6 +105,7 @@ class SPRINTClassifier final : public TreeClassifier {
                  bool countRecords);
   void initializeOutputCursor();
   void createTestResult();
+  void resultFromLeaves();
   void makeRoot();
   double prob();
 

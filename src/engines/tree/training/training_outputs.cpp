@@ -178,10 +178,17 @@ int SPRINTClassifier::prune(std::istream& in) {
         break;
       }
     }
-    genDistr();
-    if (found) tree_->readDistr(in);
+    // A tree file without the tree's distributions gives none: empty tables would be written as
+    // if no record had reached the nodes.
+    if (found) {
+      genDistr();
+      tree_->readDistr(in);
+    } else {
+      o.GenDistr = 0;
+    }
   }
   pruneTree();
+  if (o.PruneTree != 0) resultFromLeaves();
   checkDistributionSize(o.GenDistr, o.DistrSizeThreshold);
   if (o.GenerateTree != 0) {
     genDistr();
@@ -212,6 +219,23 @@ int SPRINTClassifier::prune(std::istream& in) {
     stopRun();
   }
   return kDone;
+}
+
+// A prune run reads no records: its result counts the training records as the pruned tree's
+// leaves hold them, each record with the class of its leaf. Without it the statistics would call
+// every record an error.
+void SPRINTClassifier::resultFromLeaves() {
+  createTestResult();
+  if (!testResult_) return;
+  testResult_->setClassFieldName(features_[numFields_]->name);
+  std::vector<GrowNode*> leaves;
+  tree_->collectLeafNodes(leaves);
+  for (const GrowNode* leaf : leaves) {
+    const auto predicted = static_cast<long>(leaf->value);
+    for (int k = 0; k < numClasses_; ++k) {
+      for (Count r = 0; r < leaf->counts[k]; ++r) testResult_->updatePrediction(k, predicted);
+    }
+  }
 }
 
 void SPRINTClassifier::initializeOutputCursor() {
