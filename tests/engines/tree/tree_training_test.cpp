@@ -209,5 +209,35 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   EXPECT_NE(dir.read("twice.res").find("Errors            = 0 (0%)"), std::string::npos);
 }
 
+// Three pure leaves of 3 a, 5 b and 5 c among 13 records. The largest classes come first (b before
+// c on a tie, in class order); each chart takes its class's leaf first, then the others: x goes
+// 5 / 13, 10 / 13, 1 and y reaches 1 at once. The third chart is not written.
+TEST(TreeRuns, WriteAGainChartForEachOfTheLargestClasses) {
+  test::ScratchDirectory dir;
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+                    "(1,'a'),(2,'a'),(3,'a'),(3.5,'b'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),"
+                    "(8,'c'),(9,'c'),(10,'c'),(11,'c'),(12,'c');\"")
+                .status,
+            0);
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --fields x --out r.res "
+      "--options '-numGainCharts 2 -pruneFactor 0.5'");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Gain charts are written for 2 of the 3 classes."), std::string::npos);
+  const std::string file = dir.read("r.res");
+  const auto chart = [](const char* label) {
+    return std::string(
+               "ZOR-DATA-SAMPLE\tZOR-CLASSIFICATION-GAIN-CHART___ gain.chart\nchart\t1\n"
+               "title\tclass = ") +
+           label +
+           "\naxes\tshare of records [%]\tshare of records with class label value [%]\n"
+           "fields\tx axis\ty axis\nrecord\t0\t0\nrecord\t0.38461538461538464\t1\n"
+           "record\t0.7692307692307693\t1\nrecord\t1\t1\n";
+  };
+  const auto first = file.find(chart("b"));
+  ASSERT_NE(first, std::string::npos) << file;
+  EXPECT_EQ(file.substr(first), chart("b") + "\n" + chart("c"));
+}
+
 }  // namespace
 }  // namespace zor::tree

@@ -22,6 +22,7 @@
 
 #include "anacore/fields/field.h"
 #include "anacore/results/classification_result.h"
+#include "anacore/results/data_sample.h"
 #include "anacore/text/files.h"
 #include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/grow_node.h"
@@ -30,6 +31,13 @@
 #include "engines/tree/tree_classifier.h"
 
 namespace zor::tree {
+
+// A leaf with its weight, the sum of its records over the classes.
+struct TreeNodeWeighted {
+  GrowNode* node = nullptr;
+  Count weight = 0;
+  void init(GrowNode* leaf);
+};
 
 class SPRINTClassifier final : public TreeClassifier {
  public:
@@ -56,6 +64,8 @@ class SPRINTClassifier final : public TreeClassifier {
   void printDistr(const std::string& label, std::ostream& os);
   void checkDistributionSize(int& genDistr, int threshold);
   int correctClassificationSum() const;
+  // The gain charts appended to the file: 0, -3 for a regression tree, or -2 after a warning.
+  int printGainCharts(const std::string& fileName);
   void adjustCostMatrix();
   void normalizeCostMatrix();
 
@@ -106,6 +116,9 @@ class SPRINTClassifier final : public TreeClassifier {
   void initializeOutputCursor();
   void createTestResult();
   void resultFromLeaves();
+  int buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
+                     const std::string& title, int classIndex, Count classTotal, Count total,
+                     std::span<const TreeNodeWeighted* const> sorted);
   void makeRoot();
   double prob();
 

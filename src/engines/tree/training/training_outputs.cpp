@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 #include <sstream>
 
 #include "anacore/messages/message_service.h"
@@ -236,6 +237,96 @@ void SPRINTClassifier::resultFromLeaves() {
       for (Count r = 0; r < leaf->counts[k]; ++r) testResult_->updatePrediction(k, predicted);
     }
   }
+}
+
+// One gain chart for each class, the largest classes first, up to MaxNumGainCharts of them, each a
+// data sample of the result file. A chart takes the leaves from the richest in the class to the
+// poorest: x is the share of all records, y the share of the class's records, both as fractions.
+int SPRINTClassifier::printGainCharts(const std::string& fileName) {
+  const TreeOptions& o = options_;
+  if (o.MaxNumGainCharts <= 0) return kDone;
+  if (o.Classification == 0) return -3;
+  std::vector<GrowNode*> leaves;
+  tree_->collectLeafNodes(leaves);
+  std::vector<TreeNodeWeighted> weighted(leaves.size());
+  Count total = 0;
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    weighted[i].init(leaves[i]);
+    total += weighted[i].weight;
+  }
+  ZORNumericField x("x axis", ZOR_FieldType::kContinuous);
+  ZORNumericField y("y axis", ZOR_FieldType::kContinuous);
+  ZORDDataSample sample("ZOR-CLASSIFICATION-GAIN-CHART___ gain.chart", fileName);
+  sample.setChartingInformation(
+      ZOR_ChartingType::kClassGains,
+      {"share of records [%]", "share of records with class label value [%]"});
+  const std::vector<int> order = tree_->sortGroupsAccSize();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (std::cmp_greater_equal(k, o.MaxNumGainCharts)) {
+      miningWarning(msg::kTooManyGainCharts, std::to_string(o.MaxNumGainCharts),
+                    std::to_string(numClasses_));
+      break;
+    }
+    const int c = order[k];
+    Count classTotal = 0;
+    for (const TreeNodeWeighted& leaf : weighted) classTotal += leaf.node->counts[c];
+    const auto key = [c](const TreeNodeWeighted& leaf) {
+      return leaf.weight == 0
+                 ? 0.0
+                 : static_cast<double>(leaf.node->counts[c]) / static_cast<double>(leaf.weight);
+    };
+    std::vector<const TreeNodeWeighted*> sorted;
+    sorted.reserve(weighted.size());
+    for (const TreeNodeWeighted& leaf : weighted) sorted.push_back(&leaf);
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [&](const TreeNodeWeighted* a, const TreeNodeWeighted* b) { return key(*a) < key(*b); });
+    const std::string label(classTable().lookup(c));
+    if (buildGainChart(sample, x, y, features_[numFields_]->name + " = " + label, c, classTotal,
+                       total, sorted) != kDone) {
+      return kError;
+    }
+  }
+  return kDone;
+}
+
+int SPRINTClassifier::buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
+                                     const std::string& title, int classIndex, Count classTotal,
+                                     Count total, std::span<const TreeNodeWeighted* const> sorted) {
+  sample.setTitle(title);
+  if (sample.initialize({&x, &y}) != kDone) {
+    miningWarning(msg::kGainChartNotWritten, "2");
+    return kError;
+  }
+  double xValue = 0.0;
+  double yValue = 0.0;
+  const auto put = [&](const char* place) {
+    x.setValue(xValue);
+    y.setValue(yValue);
+    if (sample.putRecord() == kDone) return true;
+    miningWarning(msg::kGainChartNotWritten, place);
+    return false;
+  };
+  if (!put("3")) return kError;
+  for (auto at = sorted.rbegin(); at != sorted.rend(); ++at) {
+    const TreeNodeWeighted& leaf = **at;
+    if (total != 0) xValue += static_cast<double>(leaf.weight) / static_cast<double>(total);
+    if (classTotal != 0) {
+      yValue +=
+          static_cast<double>(leaf.node->counts[classIndex]) / static_cast<double>(classTotal);
+    }
+    if (!put("4")) return kError;
+  }
+  if (sample.close() != kDone) {
+    miningWarning(msg::kGainChartNotWritten, "5");
+    return kError;
+  }
+  return kDone;
+}
+
+void TreeNodeWeighted::init(GrowNode* leaf) {
+  node = leaf;
+  weight = std::accumulate(leaf->counts.begin(), leaf->counts.end(), Count{0});
 }
 
 void SPRINTClassifier::initializeOutputCursor() {
