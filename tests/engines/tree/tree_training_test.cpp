@@ -137,11 +137,13 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
 }
 
-// The part of a result file from the pruned tree's label on.
-std::string prunedTree(const std::string& file) {
+// The part of a result file from the pruned tree's label on, or only its nodes.
+std::string prunedTree(const std::string& file, bool withDistributions = true) {
   const auto at = file.find("ZORSLIQLABEL___  pruned.tree");
   const auto mode = at == std::string::npos ? at : file.find("\nmode ", at);
-  return mode == std::string::npos ? "" : file.substr(mode);
+  if (mode == std::string::npos) return "";
+  const auto end = withDistributions ? std::string::npos : file.find("\n\nZORSLIQLABEL___", mode);
+  return file.substr(mode, end == std::string::npos ? end : end - mode);
 }
 
 TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
@@ -174,19 +176,67 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
 }
 
-// The prune run does not finish yet: it is kept here, disabled, until it does.
-TEST(TreeRuns, DISABLED_PruneRunGivesThePrunedTree) {
+// A prune run of the unpruned tree gives the pruned tree of a build run with the same settings,
+// and its errors. The file holds no distributions of the unpruned tree, so the run writes none;
+// pruning the pruned tree again keeps the tree and its distributions.
+TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   test::ScratchDirectory dir;
   ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
                     "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');\"")
                 .status,
             0);
   const std::string train = "zormine tree train --db data.db --table t --target class --fields x ";
-  ASSERT_EQ(dir.run(train + "--out memory.res").status, 0);
-  const std::string memory = prunedTree(dir.read("memory.res"));
-  const auto pruned = dir.run(train + "--out again.res --options '-prune unpruned -in memory.res'");
+  // The split x < 3.5 costs 1 + 1 + (1 + 1) = 4 bits. At a prune factor of 0.5 the root as a leaf
+  // costs 1 + 3 / 0.5 = 7 and the split stays; at 1 it costs 1 + 3 = 4, no more, and is cut.
+  ASSERT_EQ(dir.run(train + "--out kept.res --options '-pruneFactor 0.5'").status, 0);
+  ASSERT_EQ(dir.run(train + "--out cut.res").status, 0);
+  const std::string kept = dir.read("kept.res");
+  ASSERT_NE(prunedTree(kept).find("x\n < 3.5\n"), std::string::npos) << kept;
+
+  const auto pruned = dir.run(train + "--out again.res --options '-prune unpruned -in kept.res'");
   ASSERT_EQ(pruned.status, 0) << pruned.output << pruned.errors;
-  EXPECT_EQ(prunedTree(dir.read("again.res")), memory);
+  const std::string again = dir.read("again.res");
+  EXPECT_EQ(prunedTree(again), prunedTree(dir.read("cut.res"), false));
+  EXPECT_NE(prunedTree(again).find("b\npoints 8 error 3 distribution 3 5  children 0 \n"),
+            std::string::npos);
+  EXPECT_NE(again.find("Errors            = 3 (37.5%)"), std::string::npos) << again;
+  EXPECT_EQ(again.find("pruned.tree.distr"), std::string::npos);
+
+  const auto twice =
+      dir.run(train + "--out twice.res --options '-prune pruned -in kept.res -pruneFactor 0.5'");
+  ASSERT_EQ(twice.status, 0) << twice.output << twice.errors;
+  EXPECT_EQ(prunedTree(dir.read("twice.res")), prunedTree(kept));
+  EXPECT_NE(dir.read("twice.res").find("Errors            = 0 (0%)"), std::string::npos);
+}
+
+// Three pure leaves of 3 a, 5 b and 5 c among 13 records. The largest classes come first (b before
+// c on a tie, in class order); each chart takes its class's leaf first, then the others: x goes
+// 5 / 13, 10 / 13, 1 and y reaches 1 at once. The third chart is not written.
+TEST(TreeRuns, WriteAGainChartForEachOfTheLargestClasses) {
+  test::ScratchDirectory dir;
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+                    "(1,'a'),(2,'a'),(3,'a'),(3.5,'b'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),"
+                    "(8,'c'),(9,'c'),(10,'c'),(11,'c'),(12,'c');\"")
+                .status,
+            0);
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --fields x --out r.res "
+      "--options '-numGainCharts 2 -pruneFactor 0.5'");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Gain charts are written for 2 of the 3 classes."), std::string::npos);
+  const std::string file = dir.read("r.res");
+  const auto chart = [](const char* label) {
+    return std::string(
+               "ZOR-DATA-SAMPLE\tZOR-CLASSIFICATION-GAIN-CHART___ gain.chart\nchart\t1\n"
+               "title\tclass = ") +
+           label +
+           "\naxes\tshare of records [%]\tshare of records with class label value [%]\n"
+           "fields\tx axis\ty axis\nrecord\t0\t0\nrecord\t0.38461538461538464\t1\n"
+           "record\t0.7692307692307693\t1\nrecord\t1\t1\n";
+  };
+  const auto first = file.find(chart("b"));
+  ASSERT_NE(first, std::string::npos) << file;
+  EXPECT_EQ(file.substr(first), chart("b") + "\n" + chart("c"));
 }
 
 }  // namespace

@@ -146,13 +146,20 @@ void AttArray::sort() {
 // in which equal values come in run order. A list that fits in one run is written once.
 void AttArray::sortOnDisk() {
   flushWrites();
+  std::vector<std::int64_t> runCounts;
+  std::vector<File> runs = writeSortedRuns(runCounts);
+  if (!runs.empty()) mergeRuns(runs, runCounts);
+}
+
+// The sorted runs with their record counts; none when the whole list fitted in one run, which
+// then replaces the list's records.
+std::vector<File> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts) {
   const std::int64_t runSize =
       std::clamp<std::int64_t>(context_.available() / kRecordBytes, 1, count_);
   std::vector<SprintAtt> run;
   context_.budget.add(runSize * kRecordBytes);
   run.reserve(static_cast<std::size_t>(runSize));
   std::vector<File> runs;
-  std::vector<std::int64_t> runCounts;
   std::vector<unsigned char> bytes;
   ListReader reader(*this);
   SprintAtt record;
@@ -178,11 +185,12 @@ void AttArray::sortOnDisk() {
     writeRun(runs.back());
   }
   context_.budget.release(runSize * kRecordBytes);
-  std::vector<SprintAtt>().swap(run);
-  std::vector<unsigned char>().swap(bytes);
-  if (runs.empty()) return;
+  return runs;
+}
 
-  // The merge: a block of each run in memory at a time.
+// The merge: a block of each run in memory at a time, the smallest value first and equal values
+// in run order. The merged file becomes the list's.
+void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t>& runCounts) {
   const std::int64_t perRun = std::clamp<std::int64_t>(
       context_.available() / kRecordBytes / std::ssize(runs), 1, kBlockRecords);
   struct Cursor {

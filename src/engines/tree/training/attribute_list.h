@@ -66,6 +66,8 @@ class AttArray {
   void reserveMemory(std::int64_t capacity);
   void flushWrites();
   void sortOnDisk();
+  std::vector<File> writeSortedRuns(std::vector<std::int64_t>& runCounts);
+  void mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t>& runCounts);
   File newScratchFile(const char* place) const;
 
   ListContext& context_;

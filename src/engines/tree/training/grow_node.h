@@ -166,8 +166,11 @@ class GrowNode {
  private:
   using Table = std::vector<std::vector<std::unique_ptr<Distribution>>>;
 
-  float completeLength(const int* sc) const;
+  float completeLength(const int* subsetCounts) const;
   int distributionFeatures() const;
+  // Steps of readTree; a form error is thrown to it.
+  Count readNodeHead(std::istream& in, int useMode, bool resetCounts);
+  int readNodeTest(std::istream& in);
   void cut() {
     deleteChildren();
     deleteSolution();

@@ -50,8 +50,8 @@ float GrowNode::leafCost() const {
   }
 }
 
-float GrowNode::nonLeafCost(const int* sc) const {
-  const float sol = test ? testCost(*test, sc, context_.options.ParCost) : 0.0F;
+float GrowNode::nonLeafCost(const int* subsetCounts) const {
+  const float sol = test ? testCost(*test, subsetCounts, context_.options.ParCost) : 0.0F;
   switch (context_.options.PruningAlg) {
     case 0:
       return sol + 1.0F;
@@ -97,22 +97,21 @@ float GrowNode::partialError() const {
 
 float GrowNode::leafLength() const { return leafCost() + info(); }
 
-float GrowNode::completeLength(const int* sc) const {
+float GrowNode::completeLength(const int* subsetCounts) const {
   float total = 0.0F;
   for (const auto& c : children_) {
     if (c) total += c->length;
   }
-  return total + nonLeafCost(sc);
+  return total + nonLeafCost(subsetCounts);
 }
 
-float GrowNode::fullMdlPruning(const int* sc) {
+float GrowNode::fullMdlPruning(const int* subsetCounts) {
   postOrder(
       *this,
       [](GrowNode& node) {
         if (node.count == 0) {
           node.length = 0.0F;
-        } else if (node.parent_ != nullptr && node.parent_ != nullptr &&
-                   node.parent_->count == node.count) {
+        } else if (node.parent_ != nullptr && node.parent_->count == node.count) {
           node.length = kNeverBeaten;
         } else if (!node.hasChildren_ || (!node.children_[0] && !node.children_[1])) {
           node.length = node.leafLength();
@@ -121,8 +120,8 @@ float GrowNode::fullMdlPruning(const int* sc) {
         }
         return false;
       },
-      [sc](GrowNode& node) {
-        const float nl = node.completeLength(sc);
+      [subsetCounts](GrowNode& node) {
+        const float nl = node.completeLength(subsetCounts);
         const float ll = node.leafLength();
         if (ll > nl) {
           node.length = nl;
@@ -135,7 +134,7 @@ float GrowNode::fullMdlPruning(const int* sc) {
 }
 
 // Without keepNode a subtree may become a leaf; with it only one of the children may.
-float GrowNode::partialMdlPruning(const int* sc, bool keepNode) {
+float GrowNode::partialMdlPruning(const int* subsetCounts, bool keepNode) {
   postOrder(
       *this,
       [keepNode](GrowNode& node) {
@@ -152,15 +151,15 @@ float GrowNode::partialMdlPruning(const int* sc, bool keepNode) {
         }
         return false;
       },
-      [sc, keepNode](GrowNode& node) {
+      [subsetCounts, keepNode](GrowNode& node) {
         GrowNode* left = node.children_[0].get();
         GrowNode* right = node.children_[1].get();
-        const float complete = node.completeLength(sc);
+        const float complete = node.completeLength(subsetCounts);
         if (left == nullptr || right == nullptr) {
           node.length = complete;
           return;
         }
-        const float cost = node.nonLeafCost(sc);
+        const float cost = node.nonLeafCost(subsetCounts);
         const float noLeft = right->length + left->partialError() + cost;
         const float noRight = left->length + right->partialError() + cost;
         const float leaf = node.leafLength();
@@ -414,85 +413,13 @@ std::string nextLine(std::istream& in, const char* place) {
 // and tests are checked against the tree's classes and features; a file that does not fit fails
 // with 8404 and the place.
 int GrowNode::readTree(std::istream& in, int useMode, bool resetCounts) {
-  const TreeOptions& o = context_.options;
-  const int numFeatures = classIndex_;
   try {
     std::vector<GrowNode*> pending{this};
     while (!pending.empty()) {
       GrowNode& node = *pending.back();
       pending.pop_back();
-      const std::string label = nextLine(in, "1");
-      if (o.Classification != 0) {
-        const int index =
-            context_.features[classIndex_]->categorical().table.convert(label, HashTable::kInsert);
-        if (index < 0 || index >= numClasses_) throw BadTreeFile{"1"};
-        node.value = static_cast<float>(index);
-      } else {
-        node.value = static_cast<float>(std::atof(label.c_str()));
-      }
-      const auto tokens = tokensOf(nextLine(in, "2"));
-      const auto need = [&](std::size_t n) {
-        if (tokens.size() < n) throw BadTreeFile{"2"};
-      };
-      const auto countAt = [&](std::size_t i) {
-        need(i + 1);
-        const auto v = wholeNumber(tokens[i]);
-        if (!v || *v < 0) throw BadTreeFile{"2"};
-        return static_cast<Count>(*v);
-      };
-      node.count = resetCounts ? 0 : countAt(1);
-      countAt(1);
-      std::size_t at = 4;
-      if (o.Classification == 0) {
-        need(8);
-        const auto s = realNumber(tokens[5]);
-        const auto q = realNumber(tokens[7]);
-        if (!s || !q) throw BadTreeFile{"2"};
-        node.sum = resetCounts ? 0.0 : *s;
-        node.sqSum = resetCounts ? 0.0 : *q;
-        at = 8;
-      } else if (useMode != 2) {
-        for (int k = 0; k < numClasses_; ++k) {
-          const Count c = countAt(5 + k);
-          node.modelCounts[k] = c;
-          node.counts[k] = resetCounts ? 0 : c;
-          node.present[k] = 1;
-        }
-        at = 5 + numClasses_;
-      }
-      const Count children = countAt(at + 1);
-      if (children == 0) continue;
-      if (children != 2) throw BadTreeFile{"2"};
-
-      const std::string name = nextLine(in, "3");
-      const Feature* feature = nullptr;
-      for (int f = 0; f < numFeatures && f < std::ssize(context_.features); ++f) {
-        if (context_.features[f]->name == name) {
-          feature = context_.features[f].get();
-          break;
-        }
-      }
-      if (feature == nullptr) {
-        miningError(msg::kUnknownSplitField, name, "2");
-        return kError;
-      }
-      const std::string splitLine = nextLine(in, "4");
-      const auto split = tokensOf(splitLine);
-      if (split.empty()) throw BadTreeFile{"4"};
-      if (split[0].starts_with("in")) {
-        const auto m = split.size() > 1 ? wholeNumber(split[1]) : std::nullopt;
-        if (!m || *m < 0 || feature->type != Categorical) throw BadTreeFile{"4"};
-        Set set;
-        HashTable& table = const_cast<Feature*>(feature)->categorical().table;
-        for (long long i = 0; i < *m; ++i)
-          set.insert(table.convert(nextLine(in, "5"), HashTable::kInsert));
-        node.test = std::make_unique<Test>(*feature, std::move(set), context_.budget, 0.0);
-      } else {
-        const auto threshold = split.size() > 1 ? realNumber(split[1]) : std::nullopt;
-        if (!threshold || feature->type != Continuous) throw BadTreeFile{"4"};
-        node.test =
-            std::make_unique<Test>(*feature, static_cast<float>(*threshold), context_.budget, 0.0);
-      }
+      if (node.readNodeHead(in, useMode, resetCounts) == 0) continue;
+      if (node.readNodeTest(in) != kDone) return kError;
       node.numChildren = 2;
       node.makeChildren();
       for (int side = 0; side < 2; ++side) {
@@ -509,9 +436,95 @@ int GrowNode::readTree(std::istream& in, int useMode, bool resetCounts) {
   return kDone;
 }
 
+// A node's label line and its line of counts: the number of its children, 0 or 2.
+Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
+  const TreeOptions& o = context_.options;
+  const std::string label = nextLine(in, "1");
+  if (o.Classification != 0) {
+    const int index =
+        context_.features[classIndex_]->categorical().table.convert(label, HashTable::kInsert);
+    if (index < 0 || index >= numClasses_) throw BadTreeFile{"1"};
+    value = static_cast<float>(index);
+  } else {
+    value = static_cast<float>(std::atof(label.c_str()));
+  }
+  // The tokens are views of the line, which must outlive them.
+  const std::string countsLine = nextLine(in, "2");
+  const auto tokens = tokensOf(countsLine);
+  const auto need = [&](std::size_t n) {
+    if (tokens.size() < n) throw BadTreeFile{"2"};
+  };
+  const auto countAt = [&](std::size_t i) {
+    need(i + 1);
+    const auto v = wholeNumber(tokens[i]);
+    if (!v || *v < 0) throw BadTreeFile{"2"};
+    return static_cast<Count>(*v);
+  };
+  count = resetCounts ? 0 : countAt(1);
+  countAt(1);
+  std::size_t at = 4;
+  if (o.Classification == 0) {
+    need(8);
+    const auto s = realNumber(tokens[5]);
+    const auto q = realNumber(tokens[7]);
+    if (!s || !q) throw BadTreeFile{"2"};
+    sum = resetCounts ? 0.0 : *s;
+    sqSum = resetCounts ? 0.0 : *q;
+    at = 8;
+  } else if (useMode != 2) {
+    for (int k = 0; k < numClasses_; ++k) {
+      const Count c = countAt(5 + k);
+      modelCounts[k] = c;
+      counts[k] = resetCounts ? 0 : c;
+      present[k] = 1;
+    }
+    at = 5 + numClasses_;
+  }
+  const Count children = countAt(at + 1);
+  if (children != 0 && children != 2) throw BadTreeFile{"2"};
+  return children;
+}
+
+// The attribute and the threshold or category set of a node's test; -2 after message 8405 for an
+// attribute that the tree does not know.
+int GrowNode::readNodeTest(std::istream& in) {
+  const int numFeatures = classIndex_;
+  const std::string name = nextLine(in, "3");
+  const Feature* feature = nullptr;
+  for (int f = 0; f < numFeatures && f < std::ssize(context_.features); ++f) {
+    if (context_.features[f]->name == name) {
+      feature = context_.features[f].get();
+      break;
+    }
+  }
+  if (feature == nullptr) {
+    miningError(msg::kUnknownSplitField, name, "2");
+    return kError;
+  }
+  const std::string splitLine = nextLine(in, "4");
+  const auto split = tokensOf(splitLine);
+  if (split.empty()) throw BadTreeFile{"4"};
+  if (split[0].starts_with("in")) {
+    const auto m = split.size() > 1 ? wholeNumber(split[1]) : std::nullopt;
+    if (!m || *m < 0 || feature->type != Categorical) throw BadTreeFile{"4"};
+    Set set;
+    HashTable& table = const_cast<Feature*>(feature)->categorical().table;
+    for (long long i = 0; i < *m; ++i)
+      set.insert(table.convert(nextLine(in, "5"), HashTable::kInsert));
+    test = std::make_unique<Test>(*feature, std::move(set), context_.budget, 0.0);
+  } else {
+    const auto threshold = split.size() > 1 ? realNumber(split[1]) : std::nullopt;
+    if (!threshold || feature->type != Continuous) throw BadTreeFile{"4"};
+    test = std::make_unique<Test>(*feature, static_cast<float>(*threshold), context_.budget, 0.0);
+  }
+  return kDone;
+}
+
+// The tree's attributes with the class one. A prune run counts them all in NumFields, as they
+// stand in its tree file; without that the rows would reach one attribute beyond the last.
 int GrowNode::distributionFeatures() const {
   const TreeOptions& o = context_.options;
-  return o.LabelPresent != 0 ? o.NumFields : o.NumFields + 1;
+  return o.LabelPresent != 0 || o.PruneTree != 0 ? o.NumFields : o.NumFields + 1;
 }
 
 int GrowNode::addDistr() {

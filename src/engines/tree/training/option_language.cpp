@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
@@ -83,15 +84,25 @@ class OptionReader {
   }
 
  private:
+  // The keywords fall into three groups; every keyword is in one of them, so the order of the
+  // groups does not matter.
   template <typename Value>
   OptionOutcome keyword(const std::string& token, Value value,
                         std::vector<std::string>& openFiles) {
-    TreeOptions& o = options_;
     if (token == "-options") return optionsFile(value(), openFiles);
     if (token == "-help") {
       printHelp(console_);
       return {true, 0};
     }
+    if (auto outcome = runKeyword(token, value)) return *outcome;
+    if (limitKeyword(token, value) || algorithmKeyword(token, value)) return {};
+    return refuse(token);
+  }
+
+  // Files, run modes and the memory budget; nothing when the token is none of them.
+  template <typename Value>
+  std::optional<OptionOutcome> runKeyword(const std::string& token, Value& value) {
+    TreeOptions& o = options_;
     if (token == "-in") {
       o.InFileName = value();
     } else if (token == "-apply" || token == "-prune") {
@@ -104,8 +115,6 @@ class OptionReader {
       if (!apply) o.UnprunedTree = 0;
     } else if (token == "-space") {
       o.WorkSpace = value();
-    } else if (token == "-pruning") {
-      o.pruningAlgName = letter(value());
     } else if (token == "-text") {
       o.RulesFileName = value();
     } else if (token == "-out") {
@@ -119,9 +128,27 @@ class OptionReader {
       o.MemCheckRelaxation = static_cast<float>(toReal(value()));
     } else if (token == "-list") {
       o.MinListSize = toInt(value());
-    } else if (token == "-scale") {
-      o.Scaling = 1;
-    } else if (token == "-growthSize") {
+    } else if (token == "-onDisk") {
+      o.DiskBased = 1;
+    } else if (token == "-multiple") {
+      o.MultipleFiles = 1;
+    } else if (token == "-unified") {
+      o.UnifiedPass = 1;
+    } else if (token == "-depthFirst") {
+      o.DepthFirst = 1;
+    } else if (token == "-par") {
+      value();
+    } else {
+      return std::nullopt;
+    }
+    return OptionOutcome{};
+  }
+
+  // The limits of growth and pruning.
+  template <typename Value>
+  bool limitKeyword(const std::string& token, Value& value) {
+    TreeOptions& o = options_;
+    if (token == "-growthSize") {
       o.GrowthMinNodeSize = toInt(value());
     } else if (token == "-pruneSize") {
       o.PruneMinNodeSize = toInt(value());
@@ -131,11 +158,32 @@ class OptionReader {
       o.PruneMaxDepth = toInt(value());
     } else if (token == "-growthPurity") {
       o.GrowthMinPurity = percent(value());
+    } else if (token == "-acc") {
+      o.MaxNodeAccuracy = percent(value());
+    } else if (token == "-pruneFactor") {
+      // Read in the C notation: this system's texts do not depend on the locale.
+      o.PruneFactor = zorStringToRealC(value()).value_or(0.0);
+    } else if (token == "-pruningWeighting") {
+      o.PruningWeighting = toReal(value());
+    } else if (token == "-distrSizeThreshold") {
+      o.DistrSizeThreshold = toInt(value());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The algorithms, the weights and the outputs asked for.
+  template <typename Value>
+  bool algorithmKeyword(const std::string& token, Value& value) {
+    TreeOptions& o = options_;
+    if (token == "-pruning") {
+      o.pruningAlgName = letter(value());
+    } else if (token == "-scale") {
+      o.Scaling = 1;
     } else if (token == "-featureWeight") {
       const std::string name = value();
       o.setWeight(name, static_cast<float>(toReal(value())));
-    } else if (token == "-acc") {
-      o.MaxNodeAccuracy = percent(value());
     } else if (token == "-mdl") {
       o.TreePruning = 1;
     } else if (token == "-S") {
@@ -144,34 +192,17 @@ class OptionReader {
       o.subsettingAlgName = letter(value());
     } else if (token == "-i") {
       o.splitIndexName = letter(value());
-    } else if (token == "-onDisk") {
-      o.DiskBased = 1;
-    } else if (token == "-multiple") {
-      o.MultipleFiles = 1;
-    } else if (token == "-unified") {
-      o.UnifiedPass = 1;
-    } else if (token == "-depthFirst") {
-      o.DepthFirst = 1;
     } else if (token == "-numGainCharts") {
       o.MaxNumGainCharts = static_cast<int>(std::trunc(toReal(value())));
-    } else if (token == "-pruningWeighting") {
-      o.PruningWeighting = toReal(value());
     } else if (token == "-sampleFraction") {
       o.SampleFrac = static_cast<float>(toReal(value()));
-    } else if (token == "-pruneFactor") {
-      // Read in the C notation: this system's texts do not depend on the locale.
-      o.PruneFactor = zorStringToRealC(value()).value_or(0.0);
     } else if (token == "-confidenceOnlyforClass" || token == "-gains") {
       o.ConfidenceOnlyforClass = withoutTrailingBlanks(value());
       o.ConfidenceOnlyforClassSpecified = 1;
-    } else if (token == "-distrSizeThreshold") {
-      o.DistrSizeThreshold = toInt(value());
-    } else if (token == "-par") {
-      value();
     } else {
-      return refuse(token);
+      return false;
     }
-    return {};
+    return true;
   }
 
   OptionOutcome refuse(const std::string& token) {

@@ -65,48 +65,7 @@ int SPRINTClassifier::parseParamFile() {
   }
   o.GenDistr = parameters_.cvProdDistributions ? 1 : 0;
   o.UseMode = static_cast<int>(parameters_.cvUseMode);
-  const auto classFieldNeeded = [&] {
-    classField_ = dataCursor_->getField(parameters_.pcvClassField);
-    if (classField_ == nullptr) {
-      miningError(msg::kNoClassField);
-      stopRun();
-    }
-    o.LabelPresent = 1;
-    o.NumFields = numFields_ + 1;
-    inputFields_.push_back(classField_);
-  };
-  const auto openInFile = [&] {
-    inFile_.open(o.InFileName, std::ios::binary);
-    if (!inFile_) {
-      miningError(msg::kFileNotOpened, o.InFileName, "1");
-      stopRun();
-    }
-  };
-  switch (o.UseMode) {
-    case 0:
-      o.UnprunedTree = parameters_.cvProdUnprunedTree ? 1 : 0;
-      classFieldNeeded();
-      o.GenerateTree = 1;
-      o.PruneTree = o.ApplyTree = 0;
-      break;
-    case 1:
-      classFieldNeeded();
-      o.ApplyTree = 1;
-      o.PruneTree = o.GenerateTree = 0;
-      openInFile();
-      break;
-    case 2:
-      o.GenDistr = 0;
-      o.ApplyTree = 1;
-      o.PruneTree = o.GenerateTree = 0;
-      o.LabelPresent = 0;
-      classField_ = nullptr;
-      o.NumFields = numFields_;
-      openInFile();
-      break;
-    default:
-      break;
-  }
+  setRunMode();
   o.OutFileName = parameters_.pcvResultFile;
   // The temporary result file is made anew under a name of its own and removed with the run.
   tmpOutFile_ = ZORUFile::newTempFileName("SLIQ", o.WorkSpace);
@@ -126,6 +85,57 @@ int SPRINTClassifier::parseParamFile() {
   const double needed = static_cast<double>(o.NumPoints) * (numFields_ + 2) * 12.0;
   if (needed > static_cast<double>(lists_.available())) o.DiskBased = 1;
   return kDone;
+}
+
+// The run's modes by its use mode: a build or test run needs the class field, a test or apply
+// run the tree's result file.
+void SPRINTClassifier::setRunMode() {
+  TreeOptions& o = options_;
+  switch (o.UseMode) {
+    case 0:
+      o.UnprunedTree = parameters_.cvProdUnprunedTree ? 1 : 0;
+      useClassField();
+      o.GenerateTree = 1;
+      o.PruneTree = o.ApplyTree = 0;
+      break;
+    case 1:
+      useClassField();
+      o.ApplyTree = 1;
+      o.PruneTree = o.GenerateTree = 0;
+      openInFile();
+      break;
+    case 2:
+      o.GenDistr = 0;
+      o.ApplyTree = 1;
+      o.PruneTree = o.GenerateTree = 0;
+      o.LabelPresent = 0;
+      classField_ = nullptr;
+      o.NumFields = numFields_;
+      openInFile();
+      break;
+    default:
+      break;
+  }
+}
+
+void SPRINTClassifier::useClassField() {
+  TreeOptions& o = options_;
+  classField_ = dataCursor_->getField(parameters_.pcvClassField);
+  if (classField_ == nullptr) {
+    miningError(msg::kNoClassField);
+    stopRun();
+  }
+  o.LabelPresent = 1;
+  o.NumFields = numFields_ + 1;
+  inputFields_.push_back(classField_);
+}
+
+void SPRINTClassifier::openInFile() {
+  inFile_.open(options_.InFileName, std::ios::binary);
+  if (!inFile_) {
+    miningError(msg::kFileNotOpened, options_.InFileName, "1");
+    stopRun();
+  }
 }
 
 void SPRINTClassifier::getFieldInfo() {

@@ -22,6 +22,7 @@
 
 #include "anacore/fields/field.h"
 #include "anacore/results/classification_result.h"
+#include "anacore/results/data_sample.h"
 #include "anacore/text/files.h"
 #include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/grow_node.h"
@@ -30,6 +31,13 @@
 #include "engines/tree/tree_classifier.h"
 
 namespace zor::tree {
+
+// A leaf with its weight, the sum of its records over the classes.
+struct TreeNodeWeighted {
+  GrowNode* node = nullptr;
+  Count weight = 0;
+  void init(GrowNode* leaf);
+};
 
 class SPRINTClassifier final : public TreeClassifier {
  public:
@@ -56,6 +64,8 @@ class SPRINTClassifier final : public TreeClassifier {
   void printDistr(const std::string& label, std::ostream& os);
   void checkDistributionSize(int& genDistr, int threshold);
   int correctClassificationSum() const;
+  // The gain charts appended to the file: 0, -3 for a regression tree, or -2 after a warning.
+  int printGainCharts(const std::string& fileName);
   void adjustCostMatrix();
   void normalizeCostMatrix();
 
@@ -73,6 +83,11 @@ class SPRINTClassifier final : public TreeClassifier {
  private:
   using ListSet = std::vector<std::unique_ptr<AttArray>>;
 
+  void setRunMode();
+  int readTreeHeader(std::istream& in, int& mode, int& classes);
+  void readAttributeBlock(std::istream& in);
+  void useClassField();
+  void openInFile();
   void getFieldInfo();
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
   void readData(float fraction);
@@ -90,7 +105,7 @@ class SPRINTClassifier final : public TreeClassifier {
   void splitRemainAttribs(GrowNode& node, Probe* probe);
   void prepareChildLists(GrowNode& node, int att);
   void deleteRecords(GrowNode& node);
-  void cleanupNodes(GrowNode& node);
+  void cleanupNodes(GrowNode& start);
   void releaseNodeList(GrowNode& node, int att);
   AttArray* listOf(const SPRINTCore& core, int att) const;
   ListReader& readerFor(GrowNode& node, int att, std::unique_ptr<ListReader>& own);
@@ -100,6 +115,10 @@ class SPRINTClassifier final : public TreeClassifier {
                  bool countRecords);
   void initializeOutputCursor();
   void createTestResult();
+  void resultFromLeaves();
+  int buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
+                     const std::string& title, int classIndex, Count classTotal, Count total,
+                     std::span<const TreeNodeWeighted* const> sorted);
   void makeRoot();
   double prob();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <numeric>
 #include <sstream>
 
 #include "anacore/messages/message_service.h"
@@ -178,10 +179,17 @@ int SPRINTClassifier::prune(std::istream& in) {
         break;
       }
     }
-    genDistr();
-    if (found) tree_->readDistr(in);
+    // A tree file without the tree's distributions gives none: empty tables would be written as
+    // if no record had reached the nodes.
+    if (found) {
+      genDistr();
+      tree_->readDistr(in);
+    } else {
+      o.GenDistr = 0;
+    }
   }
   pruneTree();
+  if (o.PruneTree != 0) resultFromLeaves();
   checkDistributionSize(o.GenDistr, o.DistrSizeThreshold);
   if (o.GenerateTree != 0) {
     genDistr();
@@ -212,6 +220,113 @@ int SPRINTClassifier::prune(std::istream& in) {
     stopRun();
   }
   return kDone;
+}
+
+// A prune run reads no records: its result counts the training records as the pruned tree's
+// leaves hold them, each record with the class of its leaf. Without it the statistics would call
+// every record an error.
+void SPRINTClassifier::resultFromLeaves() {
+  createTestResult();
+  if (!testResult_) return;
+  testResult_->setClassFieldName(features_[numFields_]->name);
+  std::vector<GrowNode*> leaves;
+  tree_->collectLeafNodes(leaves);
+  for (const GrowNode* leaf : leaves) {
+    const auto predicted = static_cast<long>(leaf->value);
+    for (int k = 0; k < numClasses_; ++k) {
+      for (Count r = 0; r < leaf->counts[k]; ++r) testResult_->updatePrediction(k, predicted);
+    }
+  }
+}
+
+// One gain chart for each class, the largest classes first, up to MaxNumGainCharts of them, each a
+// data sample of the result file. A chart takes the leaves from the richest in the class to the
+// poorest: x is the share of all records, y the share of the class's records, both as fractions.
+int SPRINTClassifier::printGainCharts(const std::string& fileName) {
+  const TreeOptions& o = options_;
+  if (o.MaxNumGainCharts <= 0) return kDone;
+  if (o.Classification == 0) return -3;
+  std::vector<GrowNode*> leaves;
+  tree_->collectLeafNodes(leaves);
+  std::vector<TreeNodeWeighted> weighted(leaves.size());
+  Count total = 0;
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    weighted[i].init(leaves[i]);
+    total += weighted[i].weight;
+  }
+  ZORNumericField x("x axis", ZOR_FieldType::kContinuous);
+  ZORNumericField y("y axis", ZOR_FieldType::kContinuous);
+  ZORDDataSample sample("ZOR-CLASSIFICATION-GAIN-CHART___ gain.chart", fileName);
+  sample.setChartingInformation(
+      ZOR_ChartingType::kClassGains,
+      {"share of records [%]", "share of records with class label value [%]"});
+  const std::vector<int> order = tree_->sortGroupsAccSize();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (std::cmp_greater_equal(k, o.MaxNumGainCharts)) {
+      miningWarning(msg::kTooManyGainCharts, std::to_string(o.MaxNumGainCharts),
+                    std::to_string(numClasses_));
+      break;
+    }
+    const int c = order[k];
+    Count classTotal = 0;
+    for (const TreeNodeWeighted& leaf : weighted) classTotal += leaf.node->counts[c];
+    const auto key = [c](const TreeNodeWeighted& leaf) {
+      return leaf.weight == 0
+                 ? 0.0
+                 : static_cast<double>(leaf.node->counts[c]) / static_cast<double>(leaf.weight);
+    };
+    std::vector<const TreeNodeWeighted*> sorted;
+    sorted.reserve(weighted.size());
+    for (const TreeNodeWeighted& leaf : weighted) sorted.push_back(&leaf);
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [&](const TreeNodeWeighted* a, const TreeNodeWeighted* b) { return key(*a) < key(*b); });
+    const std::string label(classTable().lookup(c));
+    if (buildGainChart(sample, x, y, features_[numFields_]->name + " = " + label, c, classTotal,
+                       total, sorted) != kDone) {
+      return kError;
+    }
+  }
+  return kDone;
+}
+
+int SPRINTClassifier::buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
+                                     const std::string& title, int classIndex, Count classTotal,
+                                     Count total, std::span<const TreeNodeWeighted* const> sorted) {
+  sample.setTitle(title);
+  if (sample.initialize({&x, &y}) != kDone) {
+    miningWarning(msg::kGainChartNotWritten, "2");
+    return kError;
+  }
+  double xValue = 0.0;
+  double yValue = 0.0;
+  const auto put = [&](const char* place) {
+    x.setValue(xValue);
+    y.setValue(yValue);
+    if (sample.putRecord() == kDone) return true;
+    miningWarning(msg::kGainChartNotWritten, place);
+    return false;
+  };
+  if (!put("3")) return kError;
+  for (auto at = sorted.rbegin(); at != sorted.rend(); ++at) {
+    const TreeNodeWeighted& leaf = **at;
+    if (total != 0) xValue += static_cast<double>(leaf.weight) / static_cast<double>(total);
+    if (classTotal != 0) {
+      yValue +=
+          static_cast<double>(leaf.node->counts[classIndex]) / static_cast<double>(classTotal);
+    }
+    if (!put("4")) return kError;
+  }
+  if (sample.close() != kDone) {
+    miningWarning(msg::kGainChartNotWritten, "5");
+    return kError;
+  }
+  return kDone;
+}
+
+void TreeNodeWeighted::init(GrowNode* leaf) {
+  node = leaf;
+  weight = std::accumulate(leaf->counts.begin(), leaf->counts.end(), Count{0});
 }
 
 void SPRINTClassifier::initializeOutputCursor() {
@@ -247,6 +362,7 @@ void SPRINTClassifier::createTestResult() {
   testResult_ = std::make_unique<ZORDClassificationResult>(
       ZORV6ResultKind::kDecisionTree, parameters_.pcvSettingsName, options_.OutFileName);
   std::vector<std::string> labels;
+  labels.reserve(numClasses_);
   const HashTable& table = classTable();
   for (int c = 0; c < numClasses_; ++c) labels.emplace_back(table.lookup(c));
   testResult_->setLabels(std::move(labels));
@@ -395,6 +511,22 @@ void SPRINTClassifier::normalizeCostMatrix() {
   }
 }
 
+namespace {
+
+struct BadTreeFile {
+  const char* place;
+};
+
+// A line of the tree file without its carriage return; longer lines do not belong to one.
+std::string nextLine(std::istream& in) {
+  std::string line;
+  if (!std::getline(in, line) || line.size() > 1999) throw BadTreeFile{"6"};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
 int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool resetCounts) {
   TreeOptions& o = options_;
   std::string line;
@@ -405,122 +537,31 @@ int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool 
       break;
     }
   }
-  const auto bad = [](const char* place) {
-    miningError(msg::kTreeFileOutOfForm, place);
-    ZORLAbort(kError);
-  };
-  if (!found) bad("6");
-  const auto next = [&]() -> std::string {
-    if (!std::getline(in, line) || line.size() > 1999) bad("6");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  };
-  next();
-  next();
-  {
-    std::istringstream version(next());
-    std::string w1, w2, w3;
-    double v = 0.0;
-    if (!(version >> w1 >> w2 >> w3 >> v) || v != 2.0) {
-      miningError(msg::kTreeFileVersion);
-      ZORLAbort(kError);
-    }
-  }
-  next();
   int mode = 0;
-  {
-    std::istringstream modeLine(next());
-    std::string word;
-    if (!(modeLine >> word >> mode) || mode < 0 || mode > 2) bad("6");
-  }
-  int classes = 0;
-  int numFeatures = 0;
-  {
-    std::istringstream counts(next());
-    std::string w1, w2;
-    if (!(counts >> w1 >> classes >> w2 >> numFeatures) || classes < 0 || numFeatures < 1 ||
-        numFeatures > 1000000) {
-      bad("6");
+  try {
+    if (!found) throw BadTreeFile{"6"};
+    int classes = 0;
+    const int numFeatures = readTreeHeader(in, mode, classes);
+    if (o.PruneTree != 0) {
+      o.NumFields = numFeatures;
+      numFields_ = numFeatures - 1;
+      features_.clear();
+      stats_.clear();
     }
-  }
-  if (o.PruneTree != 0) {
-    o.NumFields = numFeatures;
-    numFields_ = numFeatures - 1;
-    features_.clear();
-    stats_.clear();
-  }
-  stats_.resize(std::max<std::size_t>(stats_.size(), numFeatures));
-  for (int b = 0; b < numFeatures; ++b) {
-    const std::string name = next();
-    std::istringstream kind(next());
-    int type = -1;
-    kind >> type;
-    if (type < 0 || type > 4) bad("6");
-    Feature* feature = nullptr;
-    int index = -1;
-    if (o.ApplyTree != 0) {
-      for (std::size_t i = 0; i < features_.size(); ++i) {
-        if (features_[i]->name == name) {
-          feature = features_[i].get();
-          index = static_cast<int>(i);
-        }
-      }
-      if (feature != nullptr && static_cast<int>(feature->type) != type) {
-        miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
-                    std::string(Feature::typeString(feature->type)));
-        ZORLAbort(kError);
-      }
-      if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
-        features_.push_back(type == 2 ? std::unique_ptr<Feature>(new CategFtr(name, Classification))
-                                      : std::make_unique<Feature>(name, Regression));
-        feature = features_.back().get();
-        index = static_cast<int>(features_.size()) - 1;
-        feature->index = feature->number = index;
-      } else if (feature == nullptr) {
-        miningError(msg::kUnknownSplitField, name, "1");
-        ZORLAbort(kError);
-      }
-    } else {
-      const bool categorical = type == 1 || type == 2;
-      features_.push_back(
-          categorical ? std::unique_ptr<Feature>(
-                            new CategFtr(name, type == 2 ? Classification : Categorical))
-                      : std::make_unique<Feature>(name, type == 3 ? Regression : Continuous));
-      feature = features_.back().get();
-      index = static_cast<int>(features_.size()) - 1;
-      feature->index = feature->number = index;
-      feature->weight = o.weightOf(name);
+    stats_.resize(std::max<std::size_t>(stats_.size(), numFeatures));
+    for (int b = 0; b < numFeatures; ++b) readAttributeBlock(in);
+    settings_.Classification = o.Classification;
+    settings_.Regression = o.Regression;
+    if (o.Classification != 0 && features_.back()->type != Classification) throw BadTreeFile{"6"};
+    if (o.Classification != 0 && features_.back()->categorical().size() != classes) {
+      throw BadTreeFile{"6"};
     }
-    if (index >= std::ssize(stats_)) stats_.resize(index + 1);
-    if (type == 0 || type == 3) {
-      double mx = 0.0, mn = 0.0, mean = 0.0;
-      if (!(kind >> mx >> mn >> mean)) bad("6");
-      stats_[index] = {mx, mn, mean, 1.0};
-      if (type == 3) {
-        o.Regression = 1;
-        o.Classification = 0;
-      }
-    } else if (type == 1 || type == 2) {
-      long long n = -1;
-      if (!(kind >> n) || n < 0 || n > 10000000) bad("6");
-      HashTable& table = feature->categorical().table;
-      for (long long v = 0; v < n; ++v) {
-        std::string value = next();
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-        table.convert(value, HashTable::kInsert);
-      }
-      if (type == 2) {
-        o.Classification = 1;
-        o.Regression = 0;
-      }
-    }
+    o.NumClasses = numClasses_ = o.Classification != 0 ? classes : 1;
+    nextLine(in);
+  } catch (const BadTreeFile& bad) {
+    miningError(msg::kTreeFileOutOfForm, bad.place);
+    ZORLAbort(kError);
   }
-  settings_.Classification = o.Classification;
-  settings_.Regression = o.Regression;
-  if (o.Classification != 0 && features_.back()->type != Classification) bad("6");
-  if (o.Classification != 0 && features_.back()->categorical().size() != classes) bad("6");
-  o.NumClasses = numClasses_ = o.Classification != 0 ? classes : 1;
-  next();
   readCostMatrix();
   context_.cost = costMatrix_.get();
   tree_ = std::make_unique<GrowNode>(numClasses_, numFields_, context_);
@@ -529,6 +570,104 @@ int SPRINTClassifier::readTree(const std::string& label, std::istream& in, bool 
     ZORLAbort(kError);
   }
   return kDone;
+}
+
+// The lines from the command line to the counts: the number of attribute blocks.
+int SPRINTClassifier::readTreeHeader(std::istream& in, int& mode, int& classes) {
+  nextLine(in);
+  nextLine(in);
+  {
+    std::istringstream version(nextLine(in));
+    std::string w1, w2, w3;
+    double v = 0.0;
+    if (!(version >> w1 >> w2 >> w3 >> v) || v != 2.0) {
+      miningError(msg::kTreeFileVersion);
+      ZORLAbort(kError);
+    }
+  }
+  nextLine(in);
+  {
+    std::istringstream modeLine(nextLine(in));
+    std::string word;
+    if (!(modeLine >> word >> mode) || mode < 0 || mode > 2) throw BadTreeFile{"6"};
+  }
+  int numFeatures = 0;
+  std::istringstream counts(nextLine(in));
+  std::string w1, w2;
+  if (!(counts >> w1 >> classes >> w2 >> numFeatures) || classes < 0 || numFeatures < 1 ||
+      numFeatures > 1000000) {
+    throw BadTreeFile{"6"};
+  }
+  return numFeatures;
+}
+
+// One attribute block. A test or apply run finds the attribute among the data source's, or takes
+// the class attribute from the file; a prune run makes every attribute anew.
+void SPRINTClassifier::readAttributeBlock(std::istream& in) {
+  TreeOptions& o = options_;
+  const std::string name = nextLine(in);
+  std::istringstream kind(nextLine(in));
+  int type = -1;
+  kind >> type;
+  if (type < 0 || type > 4) throw BadTreeFile{"6"};
+  Feature* feature = nullptr;
+  int index = -1;
+  if (o.ApplyTree != 0) {
+    for (std::size_t i = 0; i < features_.size(); ++i) {
+      if (features_[i]->name == name) {
+        feature = features_[i].get();
+        index = static_cast<int>(i);
+      }
+    }
+    if (feature != nullptr && static_cast<int>(feature->type) != type) {
+      miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
+                  std::string(Feature::typeString(feature->type)));
+      ZORLAbort(kError);
+    }
+    if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
+      features_.push_back(type == 2 ? std::unique_ptr<Feature>(new CategFtr(name, Classification))
+                                    : std::make_unique<Feature>(name, Regression));
+      feature = features_.back().get();
+      index = static_cast<int>(features_.size()) - 1;
+      feature->index = feature->number = index;
+    } else if (feature == nullptr) {
+      miningError(msg::kUnknownSplitField, name, "1");
+      ZORLAbort(kError);
+    }
+  } else {
+    const bool categorical = type == 1 || type == 2;
+    features_.push_back(
+        categorical
+            ? std::unique_ptr<Feature>(new CategFtr(name, type == 2 ? Classification : Categorical))
+            : std::make_unique<Feature>(name, type == 3 ? Regression : Continuous));
+    feature = features_.back().get();
+    index = static_cast<int>(features_.size()) - 1;
+    feature->index = feature->number = index;
+    feature->weight = o.weightOf(name);
+  }
+  if (index >= std::ssize(stats_)) stats_.resize(index + 1);
+  if (type == 0 || type == 3) {
+    double mx = 0.0, mn = 0.0, mean = 0.0;
+    if (!(kind >> mx >> mn >> mean)) throw BadTreeFile{"6"};
+    stats_[index] = {mx, mn, mean, 1.0};
+    if (type == 3) {
+      o.Regression = 1;
+      o.Classification = 0;
+    }
+  } else if (type == 1 || type == 2) {
+    long long n = -1;
+    if (!(kind >> n) || n < 0 || n > 10000000) throw BadTreeFile{"6"};
+    HashTable& table = feature->categorical().table;
+    for (long long v = 0; v < n; ++v) {
+      std::string value = nextLine(in);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      table.convert(value, HashTable::kInsert);
+    }
+    if (type == 2) {
+      o.Classification = 1;
+      o.Regression = 0;
+    }
+  }
 }
 
 }  // namespace zor::tree

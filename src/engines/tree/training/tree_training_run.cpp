@@ -70,7 +70,13 @@ int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& co
     classifier.printApplyResults();
   }
   out->flush();
-  return *out ? 0 : miningError(msg::kResultNotSaved, parameters.pcvResultFile);
+  if (!*out) return miningError(msg::kResultNotSaved, parameters.pcvResultFile);
+  // The charts are appended to the result file once everything else is in it.
+  if (options.ApplyTree == 0 && !parameters.pcvResultFile.empty()) {
+    result.close();
+    classifier.printGainCharts(parameters.pcvResultFile);
+  }
+  return 0;
 }
 
 }  // namespace
