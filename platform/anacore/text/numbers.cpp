@@ -40,7 +40,7 @@ char* writeShortDecimal(char* out, double value) {
   if (!(magnitude >= kSmallestShort && magnitude < kLargestShort)) return nullptr;
   for (int places = 1; places <= kMostDecimals; ++places) {
     const double scaled = magnitude * kPowersOfTen[places];
-    const auto mantissa = static_cast<std::int64_t>(scaled + 0.5);
+    const std::int64_t mantissa = std::llround(scaled);
     if (static_cast<double>(mantissa) / kPowersOfTen[places] != magnitude) continue;
     const auto unit = static_cast<std::int64_t>(kPowersOfTen[places]);
     if (value < 0) *out++ = '-';

@@ -1,5 +1,6 @@
 #include "anacore/text/numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,7 +30,9 @@ std::optional<double> standardValue(std::string_view text) {
   return value;
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // Short decimals of every scale, the edges of the quick path, and random bit patterns.
 std::vector<double> someValues() {
