@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "anacore/data/record_text.h"
+#include "anacore/messages/message_service.h"
 #include "anacore/results/clustering_result.h"
 #include "engines/demographic/segmentation_model.h"
 
@@ -368,6 +369,41 @@ TEST(DemographicEngine, OutlierTreatmentsScoreAsCalculatedByHand) {
     EXPECT_EQ(scored.result.clusId1, 0) << c.what;
     EXPECT_NEAR(scored.result.score1.value_or(-1), *c.score, 1e-12) << c.what;
   }
+}
+
+// Cluster 0's statistics: C pairs agree on equal values, 3·3 + 1·1 = 10 of 4·4; D pairs through
+// sim(1, 2) = 0.5, 9 + 2·3·0.5 + 1 = 13 of 16; the four X values share one bucket mean, 16 of 16.
+// (10 + 13 + 16) / 48 = 0.8125. Within the segment, C votes s = 3, d = 1 for A and s = 1, d = 3
+// for B: (3·3 + 1·1) / 16 = 0.625, which the trace writes for cluster 0.
+TEST(DemographicEngine, CondorcetValuesFromStatisticsAndInTheTrace) {
+  Fields fields;
+  const std::string document = fields.document({});
+  ZORSSegmentationModel model;
+  std::unique_ptr<ZORDClusteringResult> result;
+  ASSERT_GE(model.loadModelXML({document.data(), document.size(), 0}, nullptr, result), 0);
+  const ZORDCluster& cluster = result->getClusters()[0];
+  double numerator = 0.0, denominator = 0.0, condorcet = 0.0;
+  model.calculateCondorcetOfSegment(
+      {&cluster.getDiscreteStatistics()[1]}, {&cluster.getDiscreteStatistics()[0]},
+      {&cluster.getContinuousStatistics()[0]}, numerator, denominator, condorcet);
+  // sim(1, 2) is 0.5 to the ten decimals of the similarity constant.
+  EXPECT_NEAR(numerator, 39.0, 1e-9);
+  EXPECT_NEAR(denominator, 48.0, 1e-12);
+  EXPECT_NEAR(condorcet, 0.8125, 1e-9);
+
+  ::zor::test::ScratchDirectory directory;
+  ZORMsg service;
+  {
+    ZORMsg::Scope scope(service);
+    ASSERT_GE(service.init("", 1, directory.path("trace")), 0);
+    double S = 0.0, T = 0.0;
+    model.calculateCondorcetOfModel(S, T, condorcet);
+    model.writeFieldCondorcetValues();
+    service.exit();
+  }
+  EXPECT_NE(
+      directory.read("trace").find("The field C has the Condorcet value 0.625000 in cluster 0."),
+      std::string::npos);
 }
 
 TEST(DemographicEngine, RecordWithoutUsableFieldHasNoValues) {
