@@ -6,6 +6,7 @@ namespace zor::demographic::msg {
 enum : long {
   kFieldNotNumeric = 2567,
   kMatrixNotEmpty = 2568,
+  kFieldCondorcet = 3022,
   kNoRecord = 3101,
   kRecordNotRead = 3102,
   kInputClosed = 3103,

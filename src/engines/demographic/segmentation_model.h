@@ -85,6 +85,16 @@ class ZORSSegmentationModel {
                                     double& D) const;
   void calculateSegmentSimilarityMatrix();
   void calculateCondorcetOfModel(double& S, double& T, double& condorcet);
+  // A Condorcet value straight from statistics given by active field: each pair of members counts
+  // with the product of their frequencies, and agrees as far as their values are similar.
+  void calculateCondorcetOfSegment(const std::vector<const ZORDiscreteStatistics*>& cat,
+                                   const std::vector<const ZORDiscreteStatistics*>& discNum,
+                                   const std::vector<const ZORContinuousStatistics*>& cont,
+                                   double& numerator, double& denominator, double& condorcet) const;
+  // A trace entry for every segment and active field with the field's Condorcet value in it.
+  void writeFieldCondorcetValues() const;
+  // Training: scales the value similarity matrices by the single value weights.
+  void addWeightsToSimilarityMatrices();
 
   double getDistUnit(ZOR_FieldType type, long index) const;
 
@@ -211,6 +221,7 @@ class ZORSSegmentationModel {
   void addInStatisticFilter();
   ReturnCode doValueMapping();
   ReturnCode runStatistics();
+  ReturnCode readInputResult(const std::string& path);
   // Best and second segment of the current record; false when no field was usable.
   bool compareSegments(bool skipEmpty);
   friend struct MiningState;

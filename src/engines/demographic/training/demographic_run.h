@@ -55,6 +55,9 @@ struct MiningState {
   std::unique_ptr<ZORInStatisticsFilter> statisticsFilter;
   std::unique_ptr<ZORNumericField> bufferField;
   std::vector<long> assigned, removed;
+  // The result that an input result file gave the run; its clusters become the segments of an
+  // application run.
+  std::unique_ptr<ZORDClusteringResult> inputResult;
 
   ZOROutputCursor* outputCursor = nullptr;
   bool outputOpen = false;

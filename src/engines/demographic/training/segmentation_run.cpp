@@ -84,7 +84,10 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
     }
   }
   addInStatisticFilter();
-  if (const ReturnCode code = runStatistics(); code < 0) {
+  if (const ReturnCode code = parameters.pcvInputResultFile.empty()
+                                  ? runStatistics()
+                                  : readInputResult(parameters.pcvInputResultFile);
+      code < 0) {
     rc = code;
     return;
   } else {
@@ -238,6 +241,45 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
     if (const ReturnCode code = statistics.runPass(2); code < 0) return code;
   }
   return units;
+}
+
+// The statistics come from an earlier run's result instead of a pass over the data. An application
+// run also takes the result's units, weights and similarities, and its clusters as segments.
+ReturnCode ZORSSegmentationModel::readInputResult(const std::string& path) {
+  MiningState& m = *mining_;
+  ZORMsg::updateStatusPhase(3055, 1, 0.0);
+  auto result =
+      std::make_unique<ZORDClusteringResult>(ZORV6ResultKind::kDemographicClustering, "", "");
+  if (result->load(path) < 0) return miningError(dmsg::kResultNotRead);
+  if (const ReturnCode code = result->checkFieldsForStatistic(m.dataSource->getFields(m.allNames));
+      code < 0) {
+    return code;
+  }
+  ivVersion = result->getVersion();
+  if (ivVersion <= 6.1) {
+    ivOutlierTreatment = ZOR_OutlierTreatment::kMissingValues;
+    miningWarning(dmsg::kOldVersion);
+    ZORMsg::getInstance().clearPending();
+  } else {
+    ivOutlierTreatment = result->getOutlierTreatment();
+  }
+  calculateScoreBuckets();
+  m.dataInput = m.buffer ? static_cast<ZORDataInput*>(m.buffer.get()) : m.dataSource;
+  retrieveFields();
+  ReturnCode code = kDone;
+  if (ivUseMode == ZOR_UseMode::kApplication) {
+    code = readUnitsAndWeights(*result, true);
+    ivCatMatrixFlags.assign(ivActiveCatFields.size(), 0);
+    calculateSimilarityMatrices();
+    readValueMapping(*result);
+    if (ivValueWeighting) calculateValueWeights();
+    if (const ReturnCode built = buildSegments(*result); built < 0) return built;
+    ivMaxClusters = std::ssize(ivSegments);
+  } else {
+    code = buildDistanceUnitArrays();
+  }
+  m.inputResult = std::move(result);
+  return code;
 }
 
 ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
@@ -414,6 +456,32 @@ ReturnCode ZORSSegmentationModel::doValueMapping() {
   return kDone;
 }
 
+// M(j, k), k <= j, takes the single weight of value k. A field without single weights (no weight
+// object, or one of two weights by value) keeps its matrix: scaling by absent weights would make
+// every value unlike every other, itself included.
+void ZORSSegmentationModel::addWeightsToSimilarityMatrices() {
+  const auto scale = [](ZORTriangularMatrix* matrix, const ZORSWeightingBaseClass* weight, long n) {
+    if (matrix == nullptr || weight == nullptr || !isSingleWeightType(weight->ivWeightingType)) {
+      return;
+    }
+    n = std::min(n, matrix->size());
+    for (long j = 0; j < n; ++j) {
+      for (long k = 0; k <= j; ++k) {
+        matrix->setElement(j, k, matrix->getElement(j, k) * weight->ivSingleWeights.get(k));
+      }
+    }
+  };
+  for (long i = 0; i < std::ssize(ivActiveCatFields); ++i) {
+    if (ivCatMatrixFlags[i] != 0) {
+      scale(ivCatSimMatrices[i].get(), catValueWeight(i), ivActiveCatFields[i]->numberOfValues());
+    }
+  }
+  for (long i = 0; i < std::ssize(ivActiveDiscNumFields); ++i) {
+    scale(ivDiscNumSimMatrices[i].get(), discNumValueWeight(i),
+          ivActiveDiscNumFields[i]->numberOfValues());
+  }
+}
+
 bool ZORSSegmentationModel::discNumMatrixFromMapping(long i) const {
   return mining_ && i < std::ssize(mining_->discNumMapped) && mining_->discNumMapped[i];
 }
@@ -521,6 +589,28 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
         newSegment != 0 || ivBestSegment < 0 ? -2.0 : static_cast<double>(ivBestSegment));
     if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
   }
+  return kDone;
+}
+
+// The whole population as a segment in front of the others, with the population's record count as
+// its members, as the model's global segment has.
+ReturnCode ZORSSegmentationModel::buildGlobalSegment() {
+  MiningState& m = *mining_;
+  const ZORSSegment::Statistics stats = populationStatistics();
+  auto segment = std::make_unique<ZORSSegment>(*this, stats);
+  long count = 0;
+  if (!stats.activeCat.empty()) {
+    count = stats.activeCat.front()->getNumberOfRecords();
+  } else if (!stats.activeDiscNum.empty()) {
+    count = stats.activeDiscNum.front()->getNumberOfRecords();
+  } else if (!stats.activeCont.empty()) {
+    count = stats.activeCont.front()->getNumberOfRecords();
+  }
+  segment->ivNumberOfMembers = count;
+  ivSegments.insert(ivSegments.begin(), std::move(segment));
+  m.bestRecords.emplace(m.bestRecords.begin());
+  m.assigned.insert(m.assigned.begin(), 0);
+  m.removed.insert(m.removed.begin(), 0);
   return kDone;
 }
 
