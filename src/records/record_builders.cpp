@@ -83,7 +83,9 @@ void zorGeneric2xml(const sqludf_lob* record, const BuilderArguments& arguments,
     return;
   }
   guarded(arguments.call, arguments.resultNull, [&] {
-    std::string text(record != nullptr ? bytesOf(record) : std::string_view());
+    // A builder runs for every column of every row: the text keeps its room from call to call.
+    thread_local std::string text;
+    text.assign(record != nullptr ? bytesOf(record) : std::string_view());
     appendValue(text, arguments);
     if (toValue(arguments.call, text, result)) *arguments.resultNull = SQLUDF_NOT_NULL;
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "orx/sqlite/host_states.h"
 #include "orx/sqlite/sqlite_api.h"
@@ -60,9 +61,14 @@ std::optional<CellAddress> decodeToken(std::span<const unsigned char> bytes) {
 }
 
 bool TableBlob::point(sqlite3* db, const CellAddress& address, std::string& error) {
+  const bool sameColumn = handle_ != nullptr && schema_ == address.schema &&
+                          table_ == address.table && column_ == address.column;
+  // The handle of the row before still reads the cell as it is, unless the row has changed since,
+  // which expires the handle: one byte read tells, and spares the seek of reopening.
+  if (sameColumn && rowid_ == address.rowid && isCurrent()) return true;
   // Reopening keeps the handle's statement and only seeks; it also sees a cell changed since.
-  if (handle_ != nullptr && schema_ == address.schema && table_ == address.table &&
-      column_ == address.column && sqlite3_blob_reopen(handle_, address.rowid) == SQLITE_OK) {
+  if (sameColumn && sqlite3_blob_reopen(handle_, address.rowid) == SQLITE_OK) {
+    rowid_ = address.rowid;
     return true;
   }
   close();
@@ -75,7 +81,13 @@ bool TableBlob::point(sqlite3* db, const CellAddress& address, std::string& erro
   schema_ = address.schema;
   table_ = address.table;
   column_ = address.column;
+  rowid_ = address.rowid;
   return true;
+}
+
+bool TableBlob::isCurrent() const {
+  unsigned char probe = 0;
+  return sqlite3_blob_bytes(handle_) > 0 && sqlite3_blob_read(handle_, &probe, 1, 0) == SQLITE_OK;
 }
 
 void TableBlob::close() {
@@ -115,10 +127,21 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
       column.find('\0') != std::string::npos) {
     return raiseError(context, kBadLocator, "orx_lob: a name holds a zero character");
   }
-  // The cell is opened once here so that a wrong name or row is reported where it was given.
-  TableBlob blob;
+  // The cell is opened here so that a wrong name or row is reported where it was given. The handle
+  // is kept with the call's first argument, which SQLite keeps from row to row while it does not
+  // change, so that a later row only seeks.
+  auto* blob = static_cast<TableBlob*>(sqlite3_get_auxdata(context, 0));
+  if (blob == nullptr) {
+    blob = new (std::nothrow) TableBlob();
+    if (blob == nullptr) return sqlite3_result_error_nomem(context);
+    sqlite3_set_auxdata(context, 0, blob, [](void* kept) { delete static_cast<TableBlob*>(kept); });
+    // SQLite frees the data at once when it cannot keep it; then the handle serves this row only.
+    if (sqlite3_get_auxdata(context, 0) != blob) blob = nullptr;
+  }
+  TableBlob once;
   std::string error;
-  if (!blob.point(sqlite3_context_db_handle(context),
+  if (!(blob != nullptr ? *blob : once)
+           .point(sqlite3_context_db_handle(context),
                   {schema.c_str(), table.c_str(), column.c_str(), sqlite3_value_int64(rowid)},
                   error)) {
     return raiseError(context, kBadLocator, "orx_lob: " + error);

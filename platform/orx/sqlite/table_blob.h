@@ -47,8 +47,12 @@ class TableBlob {
   void close();
 
  private:
+  // Whether the handle still reads its row: not when the row has changed since it was opened.
+  bool isCurrent() const;
+
   sqlite3_blob* handle_ = nullptr;
   std::string schema_, table_, column_;
+  sqlite3_int64 rowid_ = 0;
 };
 
 // What a locator over a table cell reads. Borrows the handle for one call.
