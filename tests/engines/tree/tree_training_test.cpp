@@ -2,6 +2,7 @@
 // the option language, the probes, and runs of zormine whose trees must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -60,6 +61,43 @@ TEST(SplitCost, MatchesHandCalculations) {
   f.options.Classification = 0;
   const Count rl[] = {2, 0}, rr[] = {1, 0};
   EXPECT_NEAR(n->splitCost(rl, rr, 4.0, 10.0, 10.0, 100.0), -2.0 / 3.0, 1e-12);
+}
+
+// The greedy search over an attribute of 15 categories, two records each (GINI). Adding one
+// category of class a leaves 28 × 320/784 ≈ 11.4 on side 1, one of class b 28 × 360/784 ≈ 12.9, so
+// the search adds the class-a categories, the highest position first, and offers the pure set.
+// When the best set is a single category, the search stops right after the sides swap: side 0
+// then holds the other categories, and the set must still go to the node with its own counts.
+TEST(SubsetSearch, GreedyOffersTheBestSetWithItsOwnCounts) {
+  const struct {
+    int classA;  // Categories 15 - classA ... 14 hold class a, the others class b.
+    Count a, b;
+  } cases[] = {{5, 10, 20}, {1, 2, 28}};
+  for (const auto& c : cases) {
+    Fixture f;
+    f.options.SubsetStrat = 1;
+    CategFtr colour("colour", Categorical);
+    colour.index = colour.number = 0;
+    colour.weight = 1.0F;
+    for (int k = 0; k < 15; ++k) colour.table.convert("c" + std::to_string(k), HashTable::kInsert);
+    std::vector<std::vector<Count>> table(15);
+    for (int k = 0; k < 15; ++k) {
+      table[k] = k >= 15 - c.classA ? std::vector<Count>{2, 0} : std::vector<Count>{0, 2};
+    }
+    auto n = f.node(c.a, c.b);
+    n->core = std::make_unique<SPRINTCore>(*n);
+    Count L[] = {0, 0};
+    Count R[] = {c.a, c.b};
+    n->findSubset(colour, table, L, R, 0.0, 0.0, 0.0, 0.0, nullptr, nullptr);
+    ASSERT_TRUE(n->test) << c.classA;
+    std::vector<int> set(n->test->set().elements().begin(), n->test->set().elements().end());
+    std::sort(set.begin(), set.end());
+    std::vector<int> expected;
+    for (int k = 15 - c.classA; k < 15; ++k) expected.push_back(k);
+    EXPECT_EQ(set, expected) << c.classA;
+    EXPECT_EQ(n->core->leftCount, c.a) << c.classA;
+    EXPECT_DOUBLE_EQ(n->test->score(), 0.0) << c.classA;
+  }
 }
 
 TEST(MdlLengths, MatchHandCalculations) {
