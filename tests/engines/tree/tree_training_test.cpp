@@ -2,6 +2,7 @@
 // the option language, the probes, and runs of zormine whose trees must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -60,6 +61,43 @@ TEST(SplitCost, MatchesHandCalculations) {
   f.options.Classification = 0;
   const Count rl[] = {2, 0}, rr[] = {1, 0};
   EXPECT_NEAR(n->splitCost(rl, rr, 4.0, 10.0, 10.0, 100.0), -2.0 / 3.0, 1e-12);
+}
+
+// The greedy search over an attribute of 15 categories, two records each (GINI). Adding one
+// category of class a leaves 28 × 320/784 ≈ 11.4 on side 1, one of class b 28 × 360/784 ≈ 12.9, so
+// the search adds the class-a categories, the highest position first, and offers the pure set.
+// When the best set is a single category, the search stops right after the sides swap: side 0
+// then holds the other categories, and the set must still go to the node with its own counts.
+TEST(SubsetSearch, GreedyOffersTheBestSetWithItsOwnCounts) {
+  const struct {
+    int classA;  // Categories 15 - classA ... 14 hold class a, the others class b.
+    Count a, b;
+  } cases[] = {{5, 10, 20}, {1, 2, 28}};
+  for (const auto& c : cases) {
+    Fixture f;
+    f.options.SubsetStrat = 1;
+    CategFtr colour("colour", Categorical);
+    colour.index = colour.number = 0;
+    colour.weight = 1.0F;
+    for (int k = 0; k < 15; ++k) colour.table.convert("c" + std::to_string(k), HashTable::kInsert);
+    std::vector<std::vector<Count>> table(15);
+    for (int k = 0; k < 15; ++k) {
+      table[k] = k >= 15 - c.classA ? std::vector<Count>{2, 0} : std::vector<Count>{0, 2};
+    }
+    auto n = f.node(c.a, c.b);
+    n->core = std::make_unique<SPRINTCore>(*n);
+    Count L[] = {0, 0};
+    Count R[] = {c.a, c.b};
+    n->findSubset(colour, table, L, R, 0.0, 0.0, 0.0, 0.0, nullptr, nullptr);
+    ASSERT_TRUE(n->test) << c.classA;
+    std::vector<int> set(n->test->set().elements().begin(), n->test->set().elements().end());
+    std::sort(set.begin(), set.end());
+    std::vector<int> expected;
+    for (int k = 15 - c.classA; k < 15; ++k) expected.push_back(k);
+    EXPECT_EQ(set, expected) << c.classA;
+    EXPECT_EQ(n->core->leftCount, c.a) << c.classA;
+    EXPECT_DOUBLE_EQ(n->test->score(), 0.0) << c.classA;
+  }
 }
 
 TEST(MdlLengths, MatchHandCalculations) {
@@ -168,12 +206,95 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
   EXPECT_EQ(prunedTree(dir.read("disk.res")), memory);
   EXPECT_EQ(prunedTree(dir.read("depth.res")), memory);
   EXPECT_EQ(prunedTree(dir.read("files.res")), memory);
+  // The unified pass takes the children's counts from the parent's best split and evaluates them
+  // while it distributes: it must reach the same tree in every list mode and growth order.
+  const std::vector<std::string> modes = {
+      "'-onDisk -depthFirst'",        "-unified",
+      "'-unified -onDisk'",           "'-unified -depthFirst'",
+      "'-unified -onDisk -multiple'", "'-unified -onDisk -depthFirst'"};
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    const std::string& mode = modes[i];
+    const std::string name = "run" + std::to_string(i) + ".res";
+    std::string command = train;
+    command.append("--out ").append(name).append(" --options ").append(mode);
+    ASSERT_EQ(dir.run(command).status, 0) << mode;
+    EXPECT_EQ(prunedTree(dir.read(name)), memory) << mode;
+  }
 
   const auto tested = dir.run(
       "zormine tree test --db data.db --table t --target class --fields x,y,colour "
       "--model memory.res --out test.res");
   ASSERT_EQ(tested.status, 0) << tested.errors;
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+}
+
+// The nodes of the unpruned tree in a result file.
+std::string unprunedTree(const std::string& file) {
+  const auto at = file.find("ZORSLIQLABEL___ unpruned.tree");
+  const auto mode = at == std::string::npos ? at : file.find("\nmode ", at);
+  if (mode == std::string::npos) return "";
+  const auto nodes = file.find("\n\n", mode);
+  const auto end = file.find("\n\nZORSLIQLABEL___", nodes + 2);
+  return file.substr(nodes + 2, end == std::string::npos ? end : end - nodes - 2);
+}
+
+// Eight records (x, y, class): (1,8,a) (2,2,a) (3,6,a) (4,4,b) (5,5,b) (6,1,a) (7,7,b) (8,3,b).
+// At the root, GINI over x (a a a b b a b b) is best after three records, 5 × 8/25 = 1.6 against
+// 6 × 16/36 = 2.67 for y's best (a a | b b b a b a): x < 3.5. Side 0 holds 3 a and is a finished
+// leaf; side 1 holds 1 a and 4 b, counts the unified pass takes from the root's best split. It
+// evaluates side 1 while the root's lists are distributed: over y (a b b b b) the split after the
+// first record is pure, at (1 + 3) / 2 = 2. With a depth limit of 2 side 1 stays a leaf, with the
+// counts of the root's split.
+TEST(TreeRuns, UnifiedPassGrowsTheTreeOfAHandCalculation) {
+  test::ScratchDirectory dir;
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, y REAL, class TEXT); INSERT INTO t "
+                    "VALUES (1,8,'a'),(2,2,'a'),(3,6,'a'),(4,4,'b'),(5,5,'b'),(6,1,'a'),"
+                    "(7,7,'b'),(8,3,'b');\"")
+                .status,
+            0);
+  const std::string train =
+      "zormine tree train --db data.db --table t --target class --fields x,y ";
+  const std::string root =
+      "a\npoints 8 error 4 distribution 4 4  children 2 test \nx\n < 3.5\n"
+      "a\npoints 3 error 0 distribution 3 0  children 0 \n";
+  const std::string grown = root +
+                            "b\npoints 5 error 1 distribution 1 4  children 2 test \ny\n < 2\n"
+                            "a\npoints 1 error 0 distribution 1 0  children 0 \n"
+                            "b\npoints 4 error 0 distribution 0 4  children 0 ";
+  const std::string limited = root + "b\npoints 5 error 1 distribution 1 4  children 0 ";
+  const struct {
+    const char* options;
+    const std::string& tree;
+  } cases[] = {{"-unified", grown},
+               {"'-unified -onDisk'", grown},
+               {"'-unified -onDisk -depthFirst'", grown},
+               {"'-unified -growthDepth 2'", limited},
+               {"'-unified -depthFirst -growthDepth 2'", limited},
+               {"'-growthDepth 2'", limited}};
+  for (const auto& c : cases) {
+    const auto run = dir.run(train + "--out r.res --options " + c.options);
+    ASSERT_EQ(run.status, 0) << c.options << run.errors;
+    EXPECT_EQ(unprunedTree(dir.read("r.res")), c.tree) << c.options;
+  }
+
+  // A regression tree: the children's sums come from the parent's best split (whole-number
+  // targets keep the sums exact), and the tree is the one the separate passes grow.
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE r (x REAL, colour TEXT, v REAL); "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                    "INSERT INTO r SELECT (i * 37) % 101, CASE i % 3 WHEN 0 THEN 'red' "
+                    "WHEN 1 THEN 'green' ELSE 'blue' END, "
+                    "((i * 37) % 101) / 10 + (i % 3) * 5 + i % 7 FROM n;\"")
+                .status,
+            0);
+  const std::string regression =
+      "zormine tree train --db data.db --table r --target v --fields x,colour --out ";
+  ASSERT_EQ(dir.run(regression + "separate.res").status, 0);
+  const std::string separate = unprunedTree(dir.read("separate.res"));
+  ASSERT_NE(separate.find(" sum 2517 sqSum 37541 children 2 test \ncolour\n"), std::string::npos);
+  for (const char* options : {"-unified", "'-unified -onDisk'", "'-unified -depthFirst'"}) {
+    ASSERT_EQ(dir.run(regression + "unified.res --options " + options).status, 0) << options;
+    EXPECT_EQ(unprunedTree(dir.read("unified.res")), separate) << options;
+  }
 }
 
 // A prune run of the unpruned tree gives the pruned tree of a build run with the same settings,

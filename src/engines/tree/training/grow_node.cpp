@@ -432,35 +432,14 @@ struct SubsetSearch {
     in.pop_back();
   }
 
-  // Offers the best set with the counts of its own side.
-  void offer(const std::vector<int>& best) {
-    std::vector<Count> bl(L.size(), 0);
-    std::vector<Count> br(L.size(), 0);
-    double bsL = 0.0;
-    double bqL = 0.0;
-    double total = 0.0;
-    double totalSq = 0.0;
-    for (std::size_t c = 0; c < catClass.size(); ++c) {
-      const bool inBest = std::find(best.begin(), best.end(), static_cast<int>(c)) != best.end();
-      for (std::size_t k = 0; k < L.size(); ++k) (inBest ? bl : br)[k] += catClass[c][k];
-      if (catSum != nullptr) {
-        total += catSum[c];
-        totalSq += catSq[c];
-        if (inBest) {
-          bsL += catSum[c];
-          bqL += catSq[c];
-        }
-      }
-    }
-    node.evaluateSubset(f, setOf(best), bl.data(), br.data(), bsL, total - bsL, bqL, totalSq - bqL);
-  }
-
   void greedy() {
     constexpr int kHole = -2147483647 - 1;
     std::vector<int> out(catClass.size());
     std::iota(out.begin(), out.end(), 0);
     std::vector<int> best;
     bool haveBest = false;
+    // Whether side 0 now holds the complement of the best set: the sides swap at every turn.
+    bool flipped = false;
     double bestValue = -2147483648.0;
     int pass = 0;
     int moves = 0;
@@ -481,6 +460,7 @@ struct SubsetSearch {
           bestValue = v;
           best = in;
           haveBest = true;
+          flipped = false;
           bestPos = i;
         }
         move(c, false);
@@ -495,6 +475,7 @@ struct SubsetSearch {
         move(c, true);
         continue;
       }
+      if (haveBest) flipped = !flipped;
       d = e;
       e = 1 - e;
       std::swap(in, out);
@@ -505,7 +486,13 @@ struct SubsetSearch {
       ++pass;
       if (moves <= 2) break;
     }
-    if (haveBest) offer(best);
+    // The best set goes to the node with the running counts and sums of its own side.
+    if (!haveBest) return;
+    if (flipped) {
+      node.evaluateSubset(f, setOf(best), R.data(), L.data(), sumR, sumL, sqR, sqL);
+    } else {
+      node.evaluateSubset(f, setOf(best), L.data(), R.data(), sumL, sumR, sqL, sqR);
+    }
   }
 };
 

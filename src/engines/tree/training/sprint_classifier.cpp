@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "anacore/messages/message_service.h"
 #include "engines/tree/messages.h"
@@ -295,12 +296,18 @@ void SPRINTClassifier::growFromRows(const std::vector<std::vector<float>>& rows)
   options_.NumClasses = options_.Classification != 0 ? numClasses_ : options_.NumClasses;
   readCostMatrix();
   context_.cost = costMatrix_.get();
-  perNodeLists_ = !(options_.DiskBased != 0 && options_.MultipleFiles == 0);
-  depthFirst_ = options_.DepthFirst != 0;
+  setGrowthModes();
   makeRoot();
   if (numFields_ > 0) growDecisionTree();
   tree_->removeSame();
   tree_->restoreCategVals();
+}
+
+void SPRINTClassifier::setGrowthModes() {
+  perNodeLists_ = !(options_.DiskBased != 0 && options_.MultipleFiles == 0);
+  depthFirst_ = options_.DepthFirst != 0;
+  unifiedPass_ = options_.UnifiedPass != 0;
+  firstLevel_ = true;
 }
 
 void SPRINTClassifier::makeRoot() {
@@ -314,8 +321,7 @@ int SPRINTClassifier::build() {
   TreeOptions& o = options_;
   o.CurrentState = 1;
   ZORMsg::updateStatusPhase(msg::kPhaseGrowing, 0, 0.0);
-  perNodeLists_ = !(o.DiskBased != 0 && o.MultipleFiles == 0);
-  depthFirst_ = o.DepthFirst != 0;
+  setGrowthModes();
   makeRoot();
   if (numFields_ > 0) growDecisionTree();
   tree_->removeSame();
@@ -440,9 +446,15 @@ void SPRINTClassifier::growDepthFirst() {
 }
 
 void SPRINTClassifier::growLevel(std::vector<GrowNode*>& level) {
+  if (unifiedPass_) {
+    // After the first level, every open node was evaluated while its parent's records were
+    // distributed.
+    if (!firstLevel_) return;
+    firstLevel_ = false;
+  }
   std::erase_if(level, [this](GrowNode* node) {
     if (node->isImpure() != 0) {
-      if (node->core) node->core->allocCounts();
+      initializeCore(*node);
       return false;
     }
     cleanupNodes(*node);
@@ -452,6 +464,21 @@ void SPRINTClassifier::growLevel(std::vector<GrowNode*>& level) {
   for (int a = 0; a < numFields_; ++a) processAtt(a, level);
   for (GrowNode* node : level) {
     if (node->core) node->core->deleteCounts();
+  }
+}
+
+// The count tables of an open node, and in the unified pass of a classification run the array that
+// keeps side 0 of the best split: child 0 takes over its parent's, which has served its purpose.
+void SPRINTClassifier::initializeCore(GrowNode& node) {
+  if (!node.core) return;
+  SPRINTCore& core = *node.core;
+  core.allocCounts();
+  if (!unifiedPass_ || options_.Classification == 0 || !core.leftClassCounts.empty()) return;
+  GrowNode* parent = node.parent();
+  if (parent != nullptr && parent->core && !parent->core->leftClassCounts.empty()) {
+    core.leftClassCounts = std::exchange(parent->core->leftClassCounts, {});
+  } else {
+    core.leftClassCounts.assign(numClasses_, 0);
   }
 }
 
@@ -488,6 +515,12 @@ void SPRINTClassifier::updateLabels(int level, std::vector<GrowNode*>& nodes) {
         node->deleteSolution();
       } else {
         splitRemainAttribs(*node, probe.get());
+        if (unifiedPass_) {
+          for (int j = 0; j < 2 && node->hasChildren(); ++j) {
+            GrowNode* c = node->child(j);
+            if (c != nullptr && c->core) c->core->deleteCounts();
+          }
+        }
       }
       if (probe && probe->type() != "BitProbe") probe.reset();
     }
@@ -510,10 +543,19 @@ int SPRINTClassifier::initializeChildren(GrowNode& node) {
     std::cerr << "Node had children but no Core!  Truncating at this node.\n";
     return 0;
   }
+  if (unifiedPass_) {
+    if (node.depth + 1 == options_.GrowthMaxDepth) {
+      unifiedPass_ = false;
+    } else {
+      childStatistics(node);
+    }
+  }
   int made = 0;
   for (int j = 0; j < 2; ++j) {
     GrowNode* c = node.child(j);
     if (c == nullptr) continue;
+    // A pure child is a finished leaf: its records go to no list.
+    if (unifiedPass_ && c->isImpure() == 0) continue;
     c->core = std::make_unique<SPRINTCore>(*c);
     c->core->childIndex = j;
     if (perNodeLists_) {
@@ -524,6 +566,55 @@ int SPRINTClassifier::initializeChildren(GrowNode& node) {
     ++made;
   }
   return made;
+}
+
+// The children's counts (or target sums) as the node's best split found them.
+void SPRINTClassifier::childStatistics(GrowNode& node) {
+  const SPRINTCore& core = *node.core;
+  GrowNode* left = node.child(0);
+  GrowNode* right = node.child(1);
+  if (left == nullptr || right == nullptr) return;
+  left->count = core.leftCount;
+  right->count = node.count - core.leftCount;
+  if (options_.Classification != 0) {
+    for (int k = 0; k < numClasses_; ++k) {
+      const Count l = k < std::ssize(core.leftClassCounts) ? core.leftClassCounts[k] : 0;
+      left->counts[k] = l;
+      right->counts[k] = node.counts[k] - l;
+    }
+  } else {
+    left->sum = core.leftSum;
+    left->sqSum = core.leftSqSum;
+    left->counts[0] = core.leftCount;
+    right->sum = node.sum - core.leftSum;
+    right->sqSum = node.sqSum - core.leftSqSum;
+    right->counts[0] = node.count - core.leftCount;
+  }
+  for (GrowNode* c : {left, right}) {
+    c->modelCounts = c->counts;
+    if (options_.Classification != 0) {
+      for (int k = 0; k < numClasses_; ++k) c->present[k] = c->counts[k] > 0 ? 1 : 0;
+    }
+  }
+}
+
+// In the unified pass, the open children evaluate f while the node's list of f is distributed.
+void SPRINTClassifier::startChildEvaluation(GrowNode& node, const Feature& f) {
+  if (!unifiedPass_) return;
+  for (int j = 0; j < 2; ++j) {
+    GrowNode* c = node.child(j);
+    if (c == nullptr || !c->core) continue;
+    initializeCore(*c);
+    c->core->initializeEvaluation(f);
+  }
+}
+
+void SPRINTClassifier::endChildEvaluation(GrowNode& node, const Feature& f) {
+  if (!unifiedPass_) return;
+  for (int j = 0; j < 2; ++j) {
+    GrowNode* c = node.child(j);
+    if (c != nullptr && c->core) c->core->finalizeEvaluation(f);
+  }
 }
 
 void SPRINTClassifier::prepareChildLists(GrowNode& node, int att) {
@@ -546,7 +637,9 @@ void SPRINTClassifier::releaseNodeList(GrowNode& node, int att) {
 
 int SPRINTClassifier::splitTestAttrib(GrowNode& node, std::unique_ptr<Probe>& probe) {
   const int a = node.testAtt();
+  const Feature& f = *features_[a];
   prepareChildLists(node, a);
+  startChildEvaluation(node, f);
   const Count count = node.count;
   const Count left = node.core->leftCount;
   const bool probeRight = left >= count / 2;
@@ -566,11 +659,16 @@ int SPRINTClassifier::splitTestAttrib(GrowNode& node, std::unique_ptr<Probe>& pr
     GrowNode* c = node.applyTest(r.value);
     const bool isRight = c == node.child(1);
     if (c != nullptr && c->core) {
-      c->addVector(r.classValue);
+      if (unifiedPass_) {
+        c->core->evaluate(f, r.value, r.classValue);
+      } else {
+        c->addVector(r.classValue);
+      }
       listOf(*c->core, a)->insert(r);
     }
     probe->consider(r.rid, probeRight ? isRight : !isRight);
   }
+  endChildEvaluation(node, f);
   own.reset();
   releaseNodeList(node, a);
   return kDone;
@@ -584,7 +682,9 @@ void SPRINTClassifier::splitRemainAttribs(GrowNode& node, Probe* probe) {
   const int testAtt = node.testAtt();
   for (int i = 0; i < numFields_; ++i) {
     if (i == testAtt) continue;
+    const Feature& f = *features_[i];
     prepareChildLists(node, i);
+    startChildEvaluation(node, f);
     std::unique_ptr<ListReader> own;
     ListReader& reader = readerFor(node, i, own);
     SprintAtt r;
@@ -606,8 +706,12 @@ void SPRINTClassifier::splitRemainAttribs(GrowNode& node, Probe* probe) {
         }
         c = answer == 1 ? smaller : larger;
       }
-      if (c != nullptr && c->core) listOf(*c->core, i)->insert(r);
+      if (c != nullptr && c->core) {
+        if (unifiedPass_) c->core->evaluate(f, r.value, r.classValue);
+        listOf(*c->core, i)->insert(r);
+      }
     }
+    endChildEvaluation(node, f);
     own.reset();
     releaseNodeList(node, i);
   }

@@ -97,10 +97,15 @@ class SPRINTClassifier final : public TreeClassifier {
   void growDecisionTree();
   void growLevels();
   void growDepthFirst();
+  void setGrowthModes();
   void growLevel(std::vector<GrowNode*>& level);
+  void initializeCore(GrowNode& node);
   void processAtt(int att, const std::vector<GrowNode*>& level);
   void updateLabels(int level, std::vector<GrowNode*>& nodes);
   int initializeChildren(GrowNode& node);
+  void childStatistics(GrowNode& node);
+  void startChildEvaluation(GrowNode& node, const Feature& f);
+  void endChildEvaluation(GrowNode& node, const Feature& f);
   int splitTestAttrib(GrowNode& node, std::unique_ptr<Probe>& probe);
   void splitRemainAttribs(GrowNode& node, Probe* probe);
   void prepareChildLists(GrowNode& node, int att);
@@ -146,6 +151,10 @@ class SPRINTClassifier final : public TreeClassifier {
   std::vector<std::unique_ptr<AttArray>> attLists_;
   bool perNodeLists_ = true;
   bool depthFirst_ = false;
+  // The unified pass evaluates the children's splits while it distributes the parent's records;
+  // only the first level is evaluated on its own. It goes off for good at the depth limit.
+  bool unifiedPass_ = false;
+  bool firstLevel_ = true;
   std::array<std::array<ListSet, 2>, 2> levelLists_;
   std::array<std::vector<std::unique_ptr<ListReader>>, 2> sideReaders_;
   std::vector<float> classOnly_;  // The class values of a run without input attributes.
