@@ -1,16 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "anacore/messages/message_service.h"
+#include "engines/rbf/rbf_control.h"
 #include "engines/rbf/rbf_model.h"
 #include "engines/rbf/region_model.h"
+#include "engines/rbf/training/messages.h"
+#include "engines/rbf/training/rbf_run.h"
 #include "engines/rbf/training/rbf_run_state.h"
 #include "engines/rbf/training/region_statistics.h"
 #include "engines/rbf/training/weight_solver.h"
 #include "support/memory_table.h"
+#include "support/scratch_directory.h"
 
 namespace zor {
 namespace {
@@ -408,6 +414,117 @@ TEST_F(TrainingModel, DerivesTrainingLimitsFromTheAmountOfData) {
   log_.clear();
   model_.computeDefaults();
   EXPECT_THAT(log_.tokensOf(3220), ElementsAre("50", "61"));
+}
+
+// ---- Whole passes over a step: y is 1 for x above 100 and 0 up to it, x = 1..150.
+
+std::unique_ptr<MemoryTable> stepTable() {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) rows.push_back({double(x), x > 100 ? 1.0 : 0.0});
+  return std::make_unique<MemoryTable>(
+      std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                         {"y", ZOR_FieldType::kContinuous}},
+      std::move(rows));
+}
+
+ZORValuePredictionParameters stepParameters(ZORDataInput* input) {
+  ZORValuePredictionParameters p;
+  p.pcvDataSourceInput = input;
+  p.pcvActiveFields = {"x"};
+  p.pcvPredictedField = "y";
+  p.cvMaxNumberOfPasses = 4;
+  p.cvInFraction = 2;
+  p.cvOutFraction = 1;
+  return p;
+}
+
+// Passes on a table: from the chosen pass on, each pass ends in a read error after 3 records.
+class FailingPasses final : public ZORDataInput {
+ public:
+  explicit FailingPasses(MemoryTable& table) : table_(table) {}
+  void failFromPass(long pass) { failFrom_ = passes_ + pass; }
+  ReturnCode open() override { return start(table_.open()); }
+  ReturnCode rewind() override { return start(table_.rewind()); }
+  ReturnCode close() override { return table_.close(); }
+  bool getNextRecord() override { return table_.getNextRecord(); }
+  State getState() const override { return table_.getState(); }
+  long getInputSize() override { return table_.getInputSize(); }
+  long getRecordNumber() const override { return table_.getRecordNumber(); }
+  const FieldList& getAllFields() const override { return table_.getAllFields(); }
+
+ private:
+  ReturnCode start(ReturnCode code) {
+    ++passes_;
+    table_.failAfter(failFrom_ > 0 && passes_ >= failFrom_ ? 3 : -1);
+    return code;
+  }
+  MemoryTable& table_;
+  long passes_ = 0;
+  long failFrom_ = 0;
+};
+
+// A failed weight pass ends the fit with its -2 before the pass is announced; a read error in
+// the statistics pass ends it with 2 before any stop reason is weighed.
+TEST(RBFFit, EndsWithTheCodeOfAFailedPass) {
+  const struct {
+    long failingPass;
+    ReturnCode code;
+    std::vector<long> messages;
+  } cases[] = {
+      {1, kError, {rbf::msg::kReadError}},
+      {2, 2, {rbf::msg::kPass, rbf::msg::kReadError}},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    FailingPasses input(*table);
+    const ZORValuePredictionParameters p = stepParameters(&input);
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_EQ(model.initialize(p), kDone);
+    ASSERT_EQ(model.openDataCursor(), kDone);
+    ASSERT_EQ(model.doPrePass(), kDone);
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    input.failFromPass(c.failingPass);
+    log.clear();
+    EXPECT_EQ(control.fit(), c.code) << c.failingPass;
+    std::vector<long> raised;
+    for (long number : log.numbers()) {
+      if (number < rbf::msg::kPhasePrePass) raised.push_back(number);
+    }
+    EXPECT_EQ(raised, c.messages) << c.failingPass;
+  }
+}
+
+// The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
+std::vector<std::string> sampleRecords(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> records;
+  bool inSample = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ZOR-DATA-SAMPLE", 0) == 0) inSample = true;
+    if (inSample && line.rfind("record", 0) == 0) records.push_back(line);
+  }
+  return records;
+}
+
+// Whatever the percentiles of the 150 predictions, the chart's last line counts every record and
+// all 50 true ones, as whole percentages of the 150: 100 and 33.
+TEST(RBFGainsChart, GivesPercentagesOfAllRecordsCounted) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  RBFRunOutcome outcome;
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  p.pcvResultFile = scratch.path("tested.rbf");
+  p.cvProduceGainChart = true;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  const std::vector<std::string> records = sampleRecords(p.pcvResultFile);
+  ASSERT_EQ(records.size(), 100U);
+  EXPECT_EQ(records[99], "record\t100\t33");
 }
 
 }  // namespace
