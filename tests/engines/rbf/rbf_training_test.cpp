@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -443,6 +444,7 @@ class FailingPasses final : public ZORDataInput {
  public:
   explicit FailingPasses(MemoryTable& table) : table_(table) {}
   void failFromPass(long pass) { failFrom_ = passes_ + pass; }
+  long passes() const { return passes_; }
   ReturnCode open() override { return start(table_.open()); }
   ReturnCode rewind() override { return start(table_.rewind()); }
   ReturnCode close() override { return table_.close(); }
@@ -493,6 +495,42 @@ TEST(RBFFit, EndsWithTheCodeOfAFailedPass) {
       if (number < rbf::msg::kPhasePrePass) raised.push_back(number);
     }
     EXPECT_EQ(raised, c.messages) << c.failingPass;
+  }
+}
+
+// The fit makes rounds of a weight and a statistics pass. Over the step, its first round splits a
+// region (regions 4 and 5 are made), so the weights and errors are measured once more; a second
+// round splits nothing (a constant leaf and one too small to split). The last round stops.
+TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
+  const struct {
+    long maxPasses;
+    long rounds;
+    long passes;
+  } cases[] = {
+      {4, 2, 2 * 2 + 2},
+      {6, 3, 3 * 2 + 2},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    FailingPasses input(*table);
+    ZORValuePredictionParameters p = stepParameters(&input);
+    p.cvMinNumberOfPasses = 2;
+    p.cvMaxNumberOfPasses = c.maxPasses;
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_EQ(model.initialize(p), kDone);
+    ASSERT_EQ(model.openDataCursor(), kDone);
+    ASSERT_EQ(model.doPrePass(), kDone);
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    ASSERT_EQ(control.regionModel()->regionCount(), 3);
+    const long before = input.passes();
+    log.clear();
+    ASSERT_EQ(control.fit(), kDone) << c.maxPasses;
+    EXPECT_EQ(control.regionModel()->regionCount(), 5) << c.maxPasses;
+    const std::vector<long> raised = log.numbers();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), rbf::msg::kPass), c.rounds) << c.maxPasses;
+    EXPECT_EQ(input.passes() - before, c.passes) << c.maxPasses;
   }
 }
 
