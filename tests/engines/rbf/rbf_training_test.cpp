@@ -534,6 +534,32 @@ TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
   }
 }
 
+// Under "MissingValues" a pass of its own gives x its valid range first. Its sample (two in, one
+// out) holds 100 of the 150 step records and 1e6: mean 9975 and standard deviation about 99000,
+// so the range ends near 208000. 1e6 is marked missing and leaves its record out; the pre-pass's
+// sample is then the 100 records of x = 1..149 with x not divisible by 3, 33 of them above 100.
+TEST(RBFPrePass, MarksOutliersMissingOnceTheRangesAreKnown) {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) rows.push_back({double(x), x > 100 ? 1.0 : 0.0});
+  rows.push_back({1e6, 1.0});
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  ZORValuePredictionParameters p = stepParameters(&table);
+  p.pcvOptions = "-outliers MissingValues";
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.doPrePass(), kDone);
+  ASSERT_EQ(model.continuousFields().size(), 1U);
+  const ZORContinuousStatistics& x = model.continuousFields()[0]->continuousStatistics();
+  EXPECT_EQ(x.getNumberOfValues(), 100);
+  EXPECT_EQ(x.getHighestValue(), 149.0);
+  const ZORContinuousStatistics& y = model.run().predicted->continuousStatistics();
+  EXPECT_EQ(y.getNumberOfValues(), 100);
+  EXPECT_DOUBLE_EQ(y.getMean(), 0.33);
+}
+
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
 std::vector<std::string> sampleRecords(const std::string& file) {
   std::ifstream in(file);
