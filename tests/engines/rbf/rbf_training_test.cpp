@@ -560,6 +560,24 @@ TEST(RBFPrePass, MarksOutliersMissingOnceTheRangesAreKnown) {
   EXPECT_DOUBLE_EQ(y.getMean(), 0.33);
 }
 
+// The errors of a continuous target are histogrammed over half its valid width either side of 0.
+// The step's sample target has mean 0.33 and a reach of two deviations (0.94) past both ends of
+// 0..1: buckets of 1/20 from 0 to the first limit above 1 make the width 1.05.
+TEST(RBFPrePass, SpreadsTheErrorsOverTheTargetsValidRange) {
+  auto table = stepTable();
+  const ZORValuePredictionParameters p = stepParameters(table.get());
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.doPrePass(), kDone);
+  const ZORContinuousStatistics& errors = model.errorField().continuousStatistics();
+  EXPECT_NEAR(errors.getLowerValidLimit(), -0.525, 1e-12);
+  EXPECT_NEAR(errors.getUpperValidLimit(), 0.525, 1e-12);
+  EXPECT_EQ(errors.getNumberOfHistoBuckets(), 20);
+  EXPECT_DOUBLE_EQ(model.offset(), 0.33);
+}
+
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
 std::vector<std::string> sampleRecords(const std::string& file) {
   std::ifstream in(file);

@@ -80,7 +80,7 @@ ReturnCode ZORRBFModel::doPrePass() {
   } else if (target.isContinuous()) {
     ZORContinuousStatistics& stats = target.continuousStatistics();
     stats.makeAbsoluteLimits();
-    const double r = stats.getHighestValue() - stats.getLowestValue();
+    const double r = stats.getUpperValidLimit() - stats.getLowerValidLimit();
     errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
     offset_ = stats.getMean();
   } else if (target.isCategorical()) {
