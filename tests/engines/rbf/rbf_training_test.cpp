@@ -578,6 +578,55 @@ TEST(RBFPrePass, SpreadsTheErrorsOverTheTargetsValidRange) {
   EXPECT_DOUBLE_EQ(model.offset(), 0.33);
 }
 
+// Adds up what a test pass left in the leaves of the tree.
+struct LeafTotals {
+  double records = 0.0;
+  double targetSum = 0.0;
+  long targetValues = 0;
+  long errors = 0;
+};
+void addLeaves(const ZORRBFTree& node, LeafTotals& totals) {
+  if (!node.isLeaf()) {
+    addLeaves(*node.son(0), totals);
+    addLeaves(*node.son(1), totals);
+    return;
+  }
+  const ZORRStatisticsBearer& s = statisticsOf(*node.getRegion());
+  totals.records += s.recordCount;
+  totals.targetSum += s.targetSum;
+  totals.targetValues += s.targetContinuous.getNumberOfValues();
+  totals.errors += errorsOf(*node.getRegion()).errorHistogram.getNumberOfValues();
+}
+
+// A test scores every record in the leaf that owns it: the leaves hold the 150 records, the 50
+// targets of 1, and an error each.
+TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.readResultStatistics(), kDone);
+  model.computeVectorSize();
+  ZORRBFControl control(&model);
+  ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
+  control.regionModel()->attachTrainingData();
+  ASSERT_EQ(control.doPassTestAndApplication(), kDone);
+  LeafTotals totals;
+  addLeaves(*control.regionModel()->root(), totals);
+  EXPECT_EQ(totals.records, 150.0);
+  EXPECT_EQ(totals.targetSum, 50.0);
+  EXPECT_EQ(totals.targetValues, 150);
+  EXPECT_EQ(totals.errors, 150);
+}
+
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
 std::vector<std::string> sampleRecords(const std::string& file) {
   std::ifstream in(file);
