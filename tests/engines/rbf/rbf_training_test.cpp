@@ -618,6 +618,9 @@ TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   ZORRBFControl control(&model);
   ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
   control.regionModel()->attachTrainingData();
+  // The training sample's target, 33 of 100 at 1: variance 0.33 · 0.67 · 100 / 99.
+  EXPECT_NEAR(control.regionModel()->currentRegion()->targetVariance(), 0.2211 * 100.0 / 99.0,
+              1e-12);
   ASSERT_EQ(control.doPassTestAndApplication(), kDone);
   LeafTotals totals;
   addLeaves(*control.regionModel()->root(), totals);
