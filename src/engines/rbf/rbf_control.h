@@ -78,8 +78,10 @@ class ZORRBFControl {
   // Writes the output row of the current record; `quantile` is its interval, -1 for none.
   ReturnCode putOutputRecord(bool valid, double value, long quantile);
   void traceCorrelation() const;
-  // Error and target bookkeeping of a region for a record with a prediction and a usable target.
-  void recordOutcome(ZORRegion& region, double v, double y, bool inSample, bool withStatistics);
+  // What a record with a prediction and a usable target adds to a region: its errors; also its
+  // target with the error histogram; also the statistics of its fields.
+  enum class Bookkeeping { kErrors, kTarget, kStatistics };
+  void recordOutcome(ZORRegion& region, double v, double y, bool inSample, Bookkeeping bookkeeping);
   void countForGainsChart(double prediction, double y);
 
   ZORRBFModel* model_;  // Borrowed.

@@ -65,7 +65,8 @@ class ZORRegionModel {
 
   // One refinement over the current leaves; `done` is 1 when no region was split. 0 or negative.
   ReturnCode updateAndRefineRegions(long pass, int& done);
-  // Gives every region of the tree, and the quantile regions, the statistics of a run.
+  // Gives every region of the tree, and the quantile regions, the statistics of a run; in a test
+  // run also the root its target variance.
   void attachTrainingData();
   // The quantile limits from the sort filter (training only) and one region per interval.
   ReturnCode initializeQuantiles();
@@ -103,6 +104,7 @@ class ZORRegionModel {
   ZORRegion* addSon(ZORRBFTree& leaf, long side, bool moved);
   // Takes both sons of `parent` and their subtrees out of the sum and deletes them.
   void mergeSons(ZORRBFTree& parent);
+  void setTestTargetVariance();
 
   void takeQuantileSettings(ReturnCode& rc, std::vector<std::unique_ptr<ZORDRegion>>& regions);
   ReturnCode buildTree(std::vector<std::unique_ptr<ZORDRegion>> regions);

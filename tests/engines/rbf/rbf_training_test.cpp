@@ -1,16 +1,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "anacore/messages/message_service.h"
+#include "engines/rbf/rbf_control.h"
 #include "engines/rbf/rbf_model.h"
 #include "engines/rbf/region_model.h"
+#include "engines/rbf/training/messages.h"
+#include "engines/rbf/training/rbf_run.h"
 #include "engines/rbf/training/rbf_run_state.h"
 #include "engines/rbf/training/region_statistics.h"
 #include "engines/rbf/training/weight_solver.h"
 #include "support/memory_table.h"
+#include "support/scratch_directory.h"
 
 namespace zor {
 namespace {
@@ -408,6 +415,250 @@ TEST_F(TrainingModel, DerivesTrainingLimitsFromTheAmountOfData) {
   log_.clear();
   model_.computeDefaults();
   EXPECT_THAT(log_.tokensOf(3220), ElementsAre("50", "61"));
+}
+
+// ---- Whole passes over a step: y is 1 for x above 100 and 0 up to it, x = 1..150.
+
+std::unique_ptr<MemoryTable> stepTable() {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) rows.push_back({double(x), x > 100 ? 1.0 : 0.0});
+  return std::make_unique<MemoryTable>(
+      std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                         {"y", ZOR_FieldType::kContinuous}},
+      std::move(rows));
+}
+
+ZORValuePredictionParameters stepParameters(ZORDataInput* input) {
+  ZORValuePredictionParameters p;
+  p.pcvDataSourceInput = input;
+  p.pcvActiveFields = {"x"};
+  p.pcvPredictedField = "y";
+  p.cvMaxNumberOfPasses = 4;
+  p.cvInFraction = 2;
+  p.cvOutFraction = 1;
+  return p;
+}
+
+// Passes on a table: from the chosen pass on, each pass ends in a read error after 3 records.
+class FailingPasses final : public ZORDataInput {
+ public:
+  explicit FailingPasses(MemoryTable& table) : table_(table) {}
+  void failFromPass(long pass) { failFrom_ = passes_ + pass; }
+  long passes() const { return passes_; }
+  ReturnCode open() override { return start(table_.open()); }
+  ReturnCode rewind() override { return start(table_.rewind()); }
+  ReturnCode close() override { return table_.close(); }
+  bool getNextRecord() override { return table_.getNextRecord(); }
+  State getState() const override { return table_.getState(); }
+  long getInputSize() override { return table_.getInputSize(); }
+  long getRecordNumber() const override { return table_.getRecordNumber(); }
+  const FieldList& getAllFields() const override { return table_.getAllFields(); }
+
+ private:
+  ReturnCode start(ReturnCode code) {
+    ++passes_;
+    table_.failAfter(failFrom_ > 0 && passes_ >= failFrom_ ? 3 : -1);
+    return code;
+  }
+  MemoryTable& table_;
+  long passes_ = 0;
+  long failFrom_ = 0;
+};
+
+// A failed weight pass ends the fit with its -2 before the pass is announced; a read error in
+// the statistics pass ends it with 2 before any stop reason is weighed.
+TEST(RBFFit, EndsWithTheCodeOfAFailedPass) {
+  const struct {
+    long failingPass;
+    ReturnCode code;
+    std::vector<long> messages;
+  } cases[] = {
+      {1, kError, {rbf::msg::kReadError}},
+      {2, 2, {rbf::msg::kPass, rbf::msg::kReadError}},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    FailingPasses input(*table);
+    const ZORValuePredictionParameters p = stepParameters(&input);
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_EQ(model.initialize(p), kDone);
+    ASSERT_EQ(model.openDataCursor(), kDone);
+    ASSERT_EQ(model.doPrePass(), kDone);
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    input.failFromPass(c.failingPass);
+    log.clear();
+    EXPECT_EQ(control.fit(), c.code) << c.failingPass;
+    std::vector<long> raised;
+    for (long number : log.numbers()) {
+      if (number < rbf::msg::kPhasePrePass) raised.push_back(number);
+    }
+    EXPECT_EQ(raised, c.messages) << c.failingPass;
+  }
+}
+
+// The fit makes rounds of a weight and a statistics pass. Over the step, its first round splits a
+// region (regions 4 and 5 are made), so the weights and errors are measured once more; a second
+// round splits nothing (a constant leaf and one too small to split). The last round stops.
+TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
+  const struct {
+    long maxPasses;
+    long rounds;
+    long passes;
+  } cases[] = {
+      {4, 2, 2 * 2 + 2},
+      {6, 3, 3 * 2 + 2},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    FailingPasses input(*table);
+    ZORValuePredictionParameters p = stepParameters(&input);
+    p.cvMinNumberOfPasses = 2;
+    p.cvMaxNumberOfPasses = c.maxPasses;
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_EQ(model.initialize(p), kDone);
+    ASSERT_EQ(model.openDataCursor(), kDone);
+    ASSERT_EQ(model.doPrePass(), kDone);
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    ASSERT_EQ(control.regionModel()->regionCount(), 3);
+    const long before = input.passes();
+    log.clear();
+    ASSERT_EQ(control.fit(), kDone) << c.maxPasses;
+    EXPECT_EQ(control.regionModel()->regionCount(), 5) << c.maxPasses;
+    const std::vector<long> raised = log.numbers();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), rbf::msg::kPass), c.rounds) << c.maxPasses;
+    EXPECT_EQ(input.passes() - before, c.passes) << c.maxPasses;
+  }
+}
+
+// Under "MissingValues" a pass of its own gives x its valid range first. Its sample (two in, one
+// out) holds 100 of the 150 step records and 1e6: mean 9975 and standard deviation about 99000,
+// so the range ends near 208000. 1e6 is marked missing and leaves its record out; the pre-pass's
+// sample is then the 100 records of x = 1..149 with x not divisible by 3, 33 of them above 100.
+TEST(RBFPrePass, MarksOutliersMissingOnceTheRangesAreKnown) {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) rows.push_back({double(x), x > 100 ? 1.0 : 0.0});
+  rows.push_back({1e6, 1.0});
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  ZORValuePredictionParameters p = stepParameters(&table);
+  p.pcvOptions = "-outliers MissingValues";
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.doPrePass(), kDone);
+  ASSERT_EQ(model.continuousFields().size(), 1U);
+  const ZORContinuousStatistics& x = model.continuousFields()[0]->continuousStatistics();
+  EXPECT_EQ(x.getNumberOfValues(), 100);
+  EXPECT_EQ(x.getHighestValue(), 149.0);
+  const ZORContinuousStatistics& y = model.run().predicted->continuousStatistics();
+  EXPECT_EQ(y.getNumberOfValues(), 100);
+  EXPECT_DOUBLE_EQ(y.getMean(), 0.33);
+}
+
+// The errors of a continuous target are histogrammed over half its valid width either side of 0.
+// The step's sample target has mean 0.33 and a reach of two deviations (0.94) past both ends of
+// 0..1: buckets of 1/20 from 0 to the first limit above 1 make the width 1.05.
+TEST(RBFPrePass, SpreadsTheErrorsOverTheTargetsValidRange) {
+  auto table = stepTable();
+  const ZORValuePredictionParameters p = stepParameters(table.get());
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.doPrePass(), kDone);
+  const ZORContinuousStatistics& errors = model.errorField().continuousStatistics();
+  EXPECT_NEAR(errors.getLowerValidLimit(), -0.525, 1e-12);
+  EXPECT_NEAR(errors.getUpperValidLimit(), 0.525, 1e-12);
+  EXPECT_EQ(errors.getNumberOfHistoBuckets(), 20);
+  EXPECT_DOUBLE_EQ(model.offset(), 0.33);
+}
+
+// Adds up what a test pass left in the leaves of the tree.
+struct LeafTotals {
+  double records = 0.0;
+  double targetSum = 0.0;
+  long targetValues = 0;
+  long errors = 0;
+};
+void addLeaves(const ZORRBFTree& node, LeafTotals& totals) {
+  if (!node.isLeaf()) {
+    addLeaves(*node.son(0), totals);
+    addLeaves(*node.son(1), totals);
+    return;
+  }
+  const ZORRStatisticsBearer& s = statisticsOf(*node.getRegion());
+  totals.records += s.recordCount;
+  totals.targetSum += s.targetSum;
+  totals.targetValues += s.targetContinuous.getNumberOfValues();
+  totals.errors += errorsOf(*node.getRegion()).errorHistogram.getNumberOfValues();
+}
+
+// A test scores every record in the leaf that owns it: the leaves hold the 150 records, the 50
+// targets of 1, and an error each.
+TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.readResultStatistics(), kDone);
+  model.computeVectorSize();
+  ZORRBFControl control(&model);
+  ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
+  control.regionModel()->attachTrainingData();
+  // The training sample's target, 33 of 100 at 1: variance 0.33 · 0.67 · 100 / 99.
+  EXPECT_NEAR(control.regionModel()->currentRegion()->targetVariance(), 0.2211 * 100.0 / 99.0,
+              1e-12);
+  ASSERT_EQ(control.doPassTestAndApplication(), kDone);
+  LeafTotals totals;
+  addLeaves(*control.regionModel()->root(), totals);
+  EXPECT_EQ(totals.records, 150.0);
+  EXPECT_EQ(totals.targetSum, 50.0);
+  EXPECT_EQ(totals.targetValues, 150);
+  EXPECT_EQ(totals.errors, 150);
+}
+
+// The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
+std::vector<std::string> sampleRecords(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> records;
+  bool inSample = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ZOR-DATA-SAMPLE", 0) == 0) inSample = true;
+    if (inSample && line.rfind("record", 0) == 0) records.push_back(line);
+  }
+  return records;
+}
+
+// Whatever the percentiles of the 150 predictions, the chart's last line counts every record and
+// all 50 true ones, as whole percentages of the 150: 100 and 33.
+TEST(RBFGainsChart, GivesPercentagesOfAllRecordsCounted) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  RBFRunOutcome outcome;
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  p.pcvResultFile = scratch.path("tested.rbf");
+  p.cvProduceGainChart = true;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  const std::vector<std::string> records = sampleRecords(p.pcvResultFile);
+  ASSERT_EQ(records.size(), 100U);
+  EXPECT_EQ(records[99], "record\t100\t33");
 }
 
 }  // namespace

@@ -88,15 +88,22 @@ void ZORRBFControl::traceCorrelation() const {
 }
 
 void ZORRBFControl::recordOutcome(ZORRegion& region, double v, double y, bool inSample,
-                                  bool withStatistics) {
+                                  Bookkeeping bookkeeping) {
   const double actual = y - model_->offset();
   errorsOf(region).updateErrors(v, actual, inSample);
-  if (!withStatistics) return;
+  if (bookkeeping == Bookkeeping::kErrors) return;
   ZORRStatisticsBearer& s = statisticsOf(region);
+  const ZORField& target = *model_->run().predicted;
+  if (target.isContinuous()) {
+    s.targetContinuous.update(y);
+  } else {
+    s.targetDiscrete.update(target.getValueIndexOrMissing());
+  }
   s.targetSum += y;
   s.targetSquareSum += y * y;
   s.recordCount += 1.0;
   errorsOf(region).errorHistogram.update(v - actual);
+  if (bookkeeping == Bookkeeping::kTarget) return;
   incrementActStatistics(region);
   incrementSupplStatistics(region);
 }
@@ -123,7 +130,8 @@ ReturnCode ZORRBFControl::computeQuantileRegions() {
       ZORRegion* region = regionModel_->determineQuantile(v + model_->offset(), q);
       const bool inSample = run.inSampleRecord();
       if (region != nullptr && getPredictedFieldValue(*run.predicted, y)) {
-        recordOutcome(*region, v, y, inSample, inSample);
+        recordOutcome(*region, v, y, inSample,
+                      inSample ? Bookkeeping::kStatistics : Bookkeeping::kErrors);
         if (!inSample && !run.predicted->isCategorical()) sums_.add(y, v + model_->offset());
       }
     }
@@ -202,15 +210,17 @@ ReturnCode ZORRBFControl::doPassTestAndApplication() {
       ZORRegion& leaf = *regionModel_->root()->determineOwner();
       const bool usable = test && getPredictedFieldValue(*run.predicted, y);
       if (usable) {
-        recordOutcome(leaf, v, y, false, false);
-        if (&leaf != &root) errorsOf(root).updateErrors(v, y - offset, false);
-        errorsOf(root).errorHistogram.update(v - (y - offset));
+        recordOutcome(leaf, v, y, false, Bookkeeping::kTarget);
+        if (&leaf != &root) {
+          errorsOf(root).updateErrors(v, y - offset, false);
+          errorsOf(root).errorHistogram.update(v - (y - offset));
+        }
         sums_.add(y, v + offset);
         if (run.produceGainsChart) countForGainsChart(v + offset, y);
       }
       if (model_->computesQuantiles()) {
         ZORRegion* region = regionModel_->determineQuantile(v + offset, q);
-        if (region != nullptr && usable) recordOutcome(*region, v, y, false, false);
+        if (region != nullptr && usable) recordOutcome(*region, v, y, false, Bookkeeping::kTarget);
       }
     }
     if (output) {

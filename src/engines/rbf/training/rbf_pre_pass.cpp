@@ -80,7 +80,7 @@ ReturnCode ZORRBFModel::doPrePass() {
   } else if (target.isContinuous()) {
     ZORContinuousStatistics& stats = target.continuousStatistics();
     stats.makeAbsoluteLimits();
-    const double r = stats.getHighestValue() - stats.getLowestValue();
+    const double r = stats.getUpperValidLimit() - stats.getLowerValidLimit();
     errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
     offset_ = stats.getMean();
   } else if (target.isCategorical()) {
@@ -91,15 +91,37 @@ ReturnCode ZORRBFModel::doPrePass() {
 }
 
 ReturnCode ZORRBFModel::extraPassForMissingOutliers() {
-  // The valid ranges come from the pre-pass's statistics filter, which places them at the end of
-  // its values pass; a pass of its own over the chain gives them before outliers are marked.
+  // Outliers can only be marked missing once the valid ranges are known: a pass of its own, on
+  // the data source and beside the training filter (which would mark values against ranges not
+  // yet made), gives the continuous fields their ranges. Their counts are then cleared, so that
+  // the pre-pass counts again with the ranges in place.
   ZORRBFRunState& run = *run_;
-  while (run.current->getNextRecord()) {
+  NameList names;
+  NumericFieldList fields = continuous_;
+  fields.insert(fields.end(), run.supplementaryContinuous.begin(),
+                run.supplementaryContinuous.end());
+  if (run.predicted != nullptr && run.predicted->isContinuous()) {
+    fields.push_back(run.predicted->asNumeric());
   }
-  if (checkReadCondition() == 2) return 2;
-  if (const ReturnCode code = run.current->rewind(); code != kDone) {
-    return miningError(rbf::msg::kRewindFailed, code);
+  for (const ZORNumericField* field : fields) names.push_back(field->getName());
+  ZORInSampleFilter sample(*run.dataSource);
+  if (const ReturnCode code = sample.setSampleAlternate(run.inCount, run.outCount); code < 0) {
+    return code;
   }
+  ZORInStatisticsFilter statistics(sample);
+  statistics.setWithStatistics(names);
+  if (const ReturnCode code = statistics.open(); code != kDone) return code;
+  long records = 0;
+  while (statistics.getNextRecord()) ++records;
+  if (checkReadCondition(&statistics) == 2) return 2;
+  if (records == 0) return miningError(rbf::msg::kNoRecords);
+  ReturnCode code = statistics.rewind();
+  if (code == kDone) {
+    statistics.getNextRecord();
+    code = statistics.rewind();
+  }
+  if (code != kDone) return miningError(rbf::msg::kRewindFailed, code);
+  for (ZORNumericField* field : fields) field->continuousStatistics().resetAll();
   return kDone;
 }
 

@@ -50,12 +50,35 @@ void ZORRegionModel::attachTrainingData() {
     ZORRegion& region = *static_cast<ZORRBFTree*>(node)->getRegion();
     region.setTraining(std::make_shared<ZORRegionTraining>(model_));
   }
+  if (model_->useMode() == RBFUseMode::kTest) setTestTargetVariance();
   if (model_->computesQuantiles() && model_->useMode() == RBFUseMode::kTest) {
     quantileRegions_.clear();
     for (std::size_t i = 0; i <= quantileLabels_.size(); ++i) {
       quantileRegions_.push_back(newRegion(++regionCount_, -1, model_));
     }
   }
+}
+
+// The errors of a test are judged against the target's variance in the data the model was trained
+// on, which the target took over from the result; its statistics are then emptied for the test.
+void ZORRegionModel::setTestTargetVariance() {
+  ZORField& target = *model_->run().predicted;
+  double variance = 0.0;
+  if (target.isCategorical()) {
+    ZORDiscreteStatistics& stats = target.discreteStatistics();
+    const auto n = static_cast<double>(stats.getSumOfFrequencies());
+    double s = 0.0;
+    for (long v = 0; v < model_->numberOfPredictedValues(); ++v) {
+      s += static_cast<double>(stats.getFrequency(v));
+    }
+    if (n > 1.0) variance = s / (n - 1.0) - (s / (n - 1.0)) * s / n;
+    stats.resetAll();
+  } else {
+    variance = target.asNumeric()->numericStats().variance;
+    target.continuousStatistics().resetAll();
+    target.discreteStatistics().resetAll();
+  }
+  currentRegion_->setTargetVariance(variance);
 }
 
 bool ZORRegionModel::setToNextLeaf(ZORTree*& node) {
