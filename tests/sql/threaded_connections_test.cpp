@@ -209,6 +209,7 @@ TEST_F(ThreadedConnections, EachThreadGetsWhatItGetsAlone) {
   std::vector<std::vector<std::string>> printed(kThreads);
   {
     std::vector<std::jthread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&printed, t] {
         for (int round = 0; round < kRounds; ++round) printed[t].push_back(work());
