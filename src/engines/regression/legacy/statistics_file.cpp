@@ -248,6 +248,8 @@ static void readArray(ZORCfInFile& file, std::vector<T>& values, Read read) {
   values.clear();
   if (count < 1) return;
   file.readNextLine();
+  // The values are the tokens of one line: a count beyond what the line can hold is not believed.
+  if (static_cast<unsigned long>(count) > file.lineLength() + 1) return;
   for (long i = 0; i < count; ++i) values.push_back(read());
 }
 
