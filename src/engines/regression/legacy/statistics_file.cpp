@@ -269,7 +269,7 @@ void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
   readMatrixPrefix(type, rows, columns);
   // Sizes beyond what the file can hold are not believed.
   constexpr long kMostCells = 1L << 24;
-  if (rows * columns > kMostCells) rows = columns = 0;
+  if (rows > kMostCells || columns > kMostCells || rows * columns > kMostCells) rows = columns = 0;
   matrix = ZORMatrix0<double>(rows, columns);
   if (columns < 1) return;
   for (long r = 0; r < rows; ++r) {
