@@ -281,9 +281,13 @@ void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
 void ZORCfInFile::readTokenValue(ZORStatTable& table) {
   long rows = 0, columns = 0;
   readTablePrefix(rows, columns);
+  if (columns > 0) {
+    readNextLine();
+    // The headings are the tokens of one line: more columns than it can hold are not believed.
+    if (static_cast<unsigned long>(columns) > lineLength() + 1) columns = 0;
+  }
   table.setSize(columns);
   if (columns < 1) return;
-  readNextLine();
   for (long c = 0; c < columns; ++c) table.setColumnHeading(c, nextText());
   readNextLine();
   for (long c = 0; c < columns; ++c) {
