@@ -1,5 +1,7 @@
 #include "neurokit/object.h"
 
+#include <mutex>
+
 #include "neurokit/backprop_network.h"
 #include "neurokit/kohonen_map.h"
 #include "neurokit/object_stream.h"
@@ -7,9 +9,16 @@
 namespace zor {
 namespace {
 
-PYXErrorHandler& errorHandler() {
-  static PYXErrorHandler handler;
-  return handler;
+// The handler is one for the process, while agents are made and report on many threads at once:
+// it is set and taken under a lock, and called outside it.
+struct SharedHandler {
+  std::mutex lock;
+  PYXErrorHandler handler;
+};
+
+SharedHandler& errorHandler() {
+  static SharedHandler shared;
+  return shared;
 }
 
 }  // namespace
@@ -113,11 +122,21 @@ PYXFloatBuffer* PYXObject::findBuffer(std::string_view name) const {
   return nullptr;
 }
 
-void PYXObject::setErrHandler(PYXErrorHandler handler) { errorHandler() = std::move(handler); }
+void PYXObject::setErrHandler(PYXErrorHandler handler) {
+  SharedHandler& shared = errorHandler();
+  const std::scoped_lock hold(shared.lock);
+  shared.handler = std::move(handler);
+}
 
 void PYXObject::reportError(long code, std::vector<std::string> texts) {
   texts.resize(5);
-  if (errorHandler()) errorHandler()(code, texts);
+  PYXErrorHandler handler;
+  {
+    SharedHandler& shared = errorHandler();
+    const std::scoped_lock hold(shared.lock);
+    handler = shared.handler;
+  }
+  if (handler) handler(code, texts);
 }
 
 bool PYXConnection_restore(std::istream& in) {

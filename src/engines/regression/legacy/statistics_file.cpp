@@ -248,6 +248,8 @@ static void readArray(ZORCfInFile& file, std::vector<T>& values, Read read) {
   values.clear();
   if (count < 1) return;
   file.readNextLine();
+  // The values are the tokens of one line: a count beyond what the line can hold is not believed.
+  if (static_cast<unsigned long>(count) > file.lineLength() + 1) return;
   for (long i = 0; i < count; ++i) values.push_back(read());
 }
 
@@ -267,7 +269,7 @@ void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
   readMatrixPrefix(type, rows, columns);
   // Sizes beyond what the file can hold are not believed.
   constexpr long kMostCells = 1L << 24;
-  if (rows * columns > kMostCells) rows = columns = 0;
+  if (rows > kMostCells || columns > kMostCells || rows * columns > kMostCells) rows = columns = 0;
   matrix = ZORMatrix0<double>(rows, columns);
   if (columns < 1) return;
   for (long r = 0; r < rows; ++r) {
@@ -279,9 +281,13 @@ void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
 void ZORCfInFile::readTokenValue(ZORStatTable& table) {
   long rows = 0, columns = 0;
   readTablePrefix(rows, columns);
+  if (columns > 0) {
+    readNextLine();
+    // The headings are the tokens of one line: more columns than it can hold are not believed.
+    if (static_cast<unsigned long>(columns) > lineLength() + 1) columns = 0;
+  }
   table.setSize(columns);
   if (columns < 1) return;
-  readNextLine();
   for (long c = 0; c < columns; ++c) table.setColumnHeading(c, nextText());
   readNextLine();
   for (long c = 0; c < columns; ++c) {

@@ -84,6 +84,7 @@ class ZORCfInFile {
   void readTokenValue(ZORStatTable& table);
 
   bool readNextLine();
+  std::size_t lineLength() const { return line_.size(); }
   bool getNextLineToken(std::string& token);
   void readArrayPrefix(std::string& type, long& count);
   void readMatrixPrefix(std::string& type, long& rows, long& columns);
