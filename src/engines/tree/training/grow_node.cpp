@@ -338,6 +338,22 @@ double weighted(double v, const Feature& f) { return f.weight > 0.0F ? v / f.wei
 
 }  // namespace
 
+// The best split so far has two children; the core keeps what its left side holds.
+void GrowNode::keepLeftSide(const Count* L, double sumL, double sqL) {
+  numChildren = 2;
+  if (!core) return;
+  if (context_.options.Classification != 0) {
+    core->leftCount = std::accumulate(L, L + numClasses_, Count{0});
+    if (!core->leftClassCounts.empty()) {
+      std::copy(L, L + numClasses_, core->leftClassCounts.begin());
+    }
+  } else {
+    core->leftCount = L[0];
+    core->leftSum = sumL;
+    core->leftSqSum = sqL;
+  }
+}
+
 int GrowNode::evaluateSplit(const Feature& f, float threshold, const Count* L, const Count* R,
                             double sumL, double sumR, double sqL, double sqR) {
   const double v = splitCost(L, R, sumL, sumR, sqL, sqR);
@@ -345,18 +361,7 @@ int GrowNode::evaluateSplit(const Feature& f, float threshold, const Count* L, c
   const double score = weighted(v, f);
   if (!beats(test.get(), score, f)) return 0;
   test = std::make_unique<Test>(f, threshold, context_.budget, score);
-  numChildren = 2;
-  if (core) {
-    if (context_.options.Classification != 0) {
-      core->leftCount = std::accumulate(L, L + numClasses_, Count{0});
-      if (!core->leftClassCounts.empty())
-        std::copy(L, L + numClasses_, core->leftClassCounts.begin());
-    } else {
-      core->leftCount = L[0];
-      core->leftSum = sumL;
-      core->leftSqSum = sqL;
-    }
-  }
+  keepLeftSide(L, sumL, sqL);
   return 1;
 }
 
@@ -367,18 +372,7 @@ int GrowNode::evaluateSubset(const Feature& f, const Set& s, const Count* L, con
   const double score = weighted(v, f);
   if (!beats(test.get(), score, f)) return 0;
   test = std::make_unique<Test>(f, s, context_.budget, score);
-  numChildren = 2;
-  if (core) {
-    if (context_.options.Classification != 0) {
-      core->leftCount = std::accumulate(L, L + numClasses_, Count{0});
-      if (!core->leftClassCounts.empty())
-        std::copy(L, L + numClasses_, core->leftClassCounts.begin());
-    } else {
-      core->leftCount = L[0];
-      core->leftSum = sumL;
-      core->leftSqSum = sqL;
-    }
-  }
+  keepLeftSide(L, sumL, sqL);
   return 1;
 }
 

@@ -164,6 +164,7 @@ class GrowNode {
   std::unique_ptr<SPRINTCore> core;
 
  private:
+  void keepLeftSide(const Count* L, double sumL, double sqL);
   using Table = std::vector<std::vector<std::unique_ptr<Distribution>>>;
 
   float completeLength(const int* subsetCounts) const;
