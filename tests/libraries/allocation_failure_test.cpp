@@ -1,6 +1,7 @@
 // Every allocation of an import and of an apply statement, made to fail in turn: each failure is an
 // error with its SQLSTATE (38920 for the memory), never a crash, a leak or a half-made result, and
-// the statement that follows works. The libraries are those of libclassix, with its real table.
+// the statement that follows works. The library is the real build of the one whose case is given
+// as ZOR_ALLOCATION_CASE: its document, record and expected result.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,7 @@
 
 #include "framework/host.h"
 
-extern "C" orx::ImportModelLocatorUdf udf_impClassifModel;
-extern "C" orx::ApplyLocatorUdf udf_applyClassifMdl;
+#include ZOR_ALLOCATION_CASE
 
 namespace {
 
@@ -52,18 +52,6 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace zor::test {
 namespace {
 
-constexpr std::string_view kTree = R"(<PMML version="1.1"><Header copyright="x"/>
-<DataDictionary><DataField name="AGE" optype="continuous"/><DataField name="RISK" optype="categorical"/></DataDictionary>
-<TreeModel modelName="risk"><MiningSchema><MiningField name="AGE"/>
-<MiningField name="RISK" usageType="predicted"/></MiningSchema>
-<Node score="low"><True/><ScoreDistribution value="low" recordCount="6"/><ScoreDistribution value="high" recordCount="4"/>
-<Node score="high"><Predicate field="AGE" operator="lessThan" value="30"/>
-<ScoreDistribution value="low" recordCount="1"/><ScoreDistribution value="high" recordCount="3"/></Node>
-<Node score="low"><True/><ScoreDistribution value="low" recordCount="5"/><ScoreDistribution value="high" recordCount="1"/></Node>
-</Node></TreeModel></PMML>)";
-constexpr std::string_view kRecord = R"(<field name="AGE">20</field>)";
-constexpr std::string_view kHigh = "<ClassID>high</ClassID><Confidence>0.75</Confidence>";
-
 // Fails the allocation `failing` counts from the start of the call to the library, none with -1.
 template <typename Call>
 void withFailure(long failing, Call call) {
@@ -79,12 +67,12 @@ struct Imported {
 
 Imported import(long failing = -1) {
   HostCallBuffers buffers;
-  orx::LocatorPtr input = viewOf(kTree, SQLUDF_CLOB_LOCATOR);
+  orx::LocatorPtr input = viewOf(kDocument, SQLUDF_CLOB_LOCATOR);
   sqludf_locator* result = nullptr;
   orx::Indicator inputNull = 0, resultNull = 99;
   withFailure(failing, [&] {
-    udf_impClassifModel(input.get(), &result, &inputNull, &resultNull, buffers.sqlstate, nullptr,
-                        nullptr, buffers.message, &buffers.dbinfo);
+    kImport(input.get(), &result, &inputNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
+            buffers.message, &buffers.dbinfo);
   });
   return {buffers.sqlstate, resultNull == 0 ? orx::takeResult(result) : std::nullopt};
 }
@@ -103,17 +91,17 @@ CallOutcome apply(const std::string& image, long failing = -1) {
   bool scored = false;
   withFailure(failing, [&] {
     for (int callType : {SQLUDF_FIRST_CALL, SQLUDF_NORMAL_CALL}) {
-      udf_applyClassifMdl(model.get(), record.get(), result.data(), &modelNull, &recordNull,
-                          &resultNull, buffers.sqlstate, nullptr, nullptr, buffers.message,
-                          &scratchpad, &callType, &buffers.dbinfo);
+      kApply(model.get(), record.get(), result.data(), &modelNull, &recordNull, &resultNull,
+             buffers.sqlstate, nullptr, nullptr, buffers.message, &scratchpad, &callType,
+             &buffers.dbinfo);
       std::memcpy(sqlstate, buffers.sqlstate, sizeof sqlstate);
       scored = resultNull == 0 && std::strcmp(sqlstate, "00000") == 0;
       if (!scored) break;
     }
     int final = SQLUDF_FINAL_CALL;
-    udf_applyClassifMdl(model.get(), record.get(), result.data(), &modelNull, &recordNull,
-                        &resultNull, buffers.sqlstate, nullptr, nullptr, buffers.message,
-                        &scratchpad, &final, &buffers.dbinfo);
+    kApply(model.get(), record.get(), result.data(), &modelNull, &recordNull, &resultNull,
+           buffers.sqlstate, nullptr, nullptr, buffers.message, &scratchpad, &final,
+           &buffers.dbinfo);
   });
   CallOutcome outcome;
   outcome.sqlstate = sqlstate;
@@ -141,15 +129,15 @@ TEST(AllocationFailure, EveryFailedAllocationOfAnImportIsAnError) {
 
 TEST(AllocationFailure, EveryFailedAllocationOfAStatementIsAnError) {
   const std::string image = *import().image;
-  ASSERT_EQ(apply(image).result, kHigh);
+  ASSERT_EQ(apply(image).result, kExpected);
   long failed = 0;
   for (long n = 0; n < 100000; ++n) {
     const CallOutcome outcome = apply(image, n);
-    if (outcome.sqlstate == "00000" && outcome.result == kHigh) break;
+    if (outcome.sqlstate == "00000" && outcome.result == kExpected) break;
     ++failed;
     EXPECT_EQ(outcome.result, std::nullopt) << n << ": " << outcome.sqlstate;
     EXPECT_NE(outcome.sqlstate, "00000") << n;
-    EXPECT_EQ(apply(image).result, kHigh) << "after failing allocation " << n;
+    EXPECT_EQ(apply(image).result, kExpected) << "after failing allocation " << n;
   }
   EXPECT_GT(failed, 10);
 }
