@@ -61,5 +61,8 @@ SELECT lower_quantile, upper_quantile, count(*) AS n FROM d.five GROUP BY 1, 2 O
 SELECT getLowerQuant(r) IS NULL AS no_lower, getUpperQuant(r) IS NULL AS no_upper,
        getRegionId(r) IS NOT NULL AS has_region
 FROM (SELECT applyRegressMdl(impRegressFile('slope.rbf'), DM_applData('x', 10)) AS r);
+CREATE VIEW d.flat AS SELECT x, 10.0 AS y FROM slope;
 DETACH d;
+-- A target that never changes cannot be predicted: the run names its one value.
+.shell zormine rbf train --db slope.db --table flat --target y --out flat.rbf
 .shell rm -f slope.db slope.rbf five.rbf

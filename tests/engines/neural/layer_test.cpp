@@ -7,6 +7,8 @@
 #include "engines/neural/normalize_filter.h"
 #include "engines/neural/prediction_agent.h"
 #include "engines/neural/time_series_filter.h"
+#include "neurokit/backprop_network.h"
+#include "neurokit/messages.h"
 
 namespace zor {
 namespace {
@@ -199,6 +201,20 @@ TEST(TimeSeriesFilter, SlidesAWindowOverTheRecords) {
     EXPECT_EQ(filter.output().values()[1], expected[i][1]);
     EXPECT_EQ(filter.full(), i >= 1);
   }
+}
+
+TEST(Agent, ReportsTheRuntimesErrorsAsEngineErrors) {
+  ZORMsg messages;
+  const ZORMsg::Scope scope{messages};
+  const ZORRPredictionAgent agent;  // Hands the runtime its error handler.
+  BackPropNetwork network("Net");
+  EXPECT_EQ(network.setNetArchitecture(0, 2, 0, 0, 1), 1);
+  EXPECT_EQ(messages.pending().severity, kError);
+  EXPECT_EQ(messages.pending().number, pyx::kBadArchitecture);
+  EXPECT_EQ(messages.pending().tokens, (Tokens{"Net", "", "", "", ""}));
+  EXPECT_NE(messages.pending().text().find("network Net has no usable architecture"),
+            std::string::npos)
+      << messages.pending().text();
 }
 
 std::string agentRecord() {
