@@ -54,13 +54,6 @@ std::vector<double> BackPropNetwork::gradient(std::span<const double> input,
   return result;
 }
 
-double BackPropNetwork::learn(std::span<const double> input, std::span<const double> target) {
-  const double before = error(input, target);
-  backward(target);
-  step();
-  return before;
-}
-
 void BackPropNetwork::step() {
   const double rate = learningRate_.getFloat(), inertia = momentum_.getFloat();
   for (std::size_t layer = 1; layer < sizes_.size(); ++layer) {

@@ -44,7 +44,6 @@ class KohonenMapNetwork final : public PYXObject {
   long runnerUpUnit() const { return runnerUp_; }
   double runnerUpScore() const { return runnerUpScore_; }
 
-  int runMode() const { return runMode_; }
   void setRunMode(int mode) { runMode_ = mode; }
   long epochs() const { return epochs_.getDiscrete(); }
   void setEpochs(long epochs) { epochs_.setDiscrete(epochs); }

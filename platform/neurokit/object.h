@@ -47,7 +47,6 @@ class PYXParameter {
   // Values outside the range of a discrete parameter are refused.
   bool setDiscrete(long value);
   void setFloat(double value) { real_ = value; }
-  void setString(std::string value) { text_ = std::move(value); }
 
   void save(std::ostream& out) const;
   bool restore(std::istream& in);

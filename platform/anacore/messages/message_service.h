@@ -126,7 +126,6 @@ class ZORMsg {
   static void updateStatusPhase(long phase, long iteration, double progress);
   static void updateStatusIteration(long iteration, double progress);
   static void updateStatusProgress(double progress);
-  static void incrementStatusProgress(double step);
   static void updateStatusQuality(long qualityName, double quality);
   static void updateStatusMessage(long remark, Tokens remarkTokens = {});
 

@@ -88,13 +88,11 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
   bool hasDistanceUnits() const;
   bool hasFieldWeights() const;
   bool hasWeightingTypes() const;
-  bool hasValueSimilarities() const;
 
   long getNbOfPasses() const { return passes_; }
   void setNbOfPasses(long passes) { passes_ = passes; }
   double getAccuracy() const { return accuracy_; }
   void setAccuracy(double accuracy) { accuracy_ = accuracy; }
-  std::optional<double> getModelCondorcet() const { return condorcet_; }
   void setModelCondorcet(double value) { condorcet_ = value; }
   // The Condorcet value of each field over the whole population, as for a cluster.
   void setFieldCondorcetValues(std::vector<double> continuous, std::vector<double> discrete) {

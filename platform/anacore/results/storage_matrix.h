@@ -46,7 +46,6 @@ class ZORDMatrix {
 
   long rows() const { return rows_; }
   long cols() const { return cols_; }
-  bool isSymmetric() const { return symmetric_; }
   ZORMATTYPE storageKind() const { return kind_; }
   T diagDefault() const { return diagDefault_; }
   T offDiagDefault() const { return offDiagDefault_; }
