@@ -11,15 +11,6 @@ namespace {
 
 namespace dmsg = demographic::msg;
 
-// The position of a field of that name, or -1.
-template <typename List>
-long positionOf(const List& fields, const std::string& name) {
-  for (long i = 0; i < std::ssize(fields); ++i) {
-    if (fields[i]->getName() == name) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 ZORSSegmentationModel::ZORSSegmentationModel(ZOR_UseMode useMode) : ivUseMode(useMode) {
