@@ -89,12 +89,8 @@ class BackPropNetwork final : public PYXObject {
   double percentUnknown() const { return percentUnknown_; }
   double averageRmsError() const { return rmsError_; }
 
-  // Learning, one record at a time. The error is half the weighted sum of squared differences of
-  // outputs and targets; the gradient lists, layer after layer, the derivatives by each weight and
-  // then by each bias.
+  // The activations of every layer for one input record.
   void forward(std::span<const double> input);
-  double error(std::span<const double> input, std::span<const double> target);
-  std::vector<double> gradient(std::span<const double> input, std::span<const double> target);
   void initializeWeights();
 
  private:
