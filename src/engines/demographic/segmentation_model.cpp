@@ -338,14 +338,7 @@ ZORSSegment::Statistics ZORSSegmentationModel::populationStatistics() const {
 void ZORSSegmentationModel::constructGlobalSegment() {
   const ZORSSegment::Statistics stats = populationStatistics();
   ivGlobalSegment = std::make_unique<ZORSSegment>(*this, stats);
-  long count = 0;
-  if (!stats.activeCat.empty()) {
-    count = stats.activeCat.front()->getNumberOfRecords();
-  } else if (!stats.activeDiscNum.empty()) {
-    count = stats.activeDiscNum.front()->getNumberOfRecords();
-  } else if (!stats.activeCont.empty()) {
-    count = stats.activeCont.front()->getNumberOfRecords();
-  }
+  const long count = stats.recordCount();
   if (count >= 0) ivGlobalSegment->ivNumberOfMembers = count;
   ivGlobalRecordCount = count;
 }
