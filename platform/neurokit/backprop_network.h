@@ -71,9 +71,7 @@ class BackPropNetwork final : public PYXObject {
   // Settings.
   void setRunMode(int mode) { runMode_ = mode; }
   void setDecisionThreshold(double value) { threshold_.setFloat(value); }
-  double learningRate() const { return learningRate_.getFloat(); }
   void setLearningRate(double value) { learningRate_.setFloat(value); }
-  double momentum() const { return momentum_.getFloat(); }
   void setMomentum(double value) { momentum_.setFloat(value); }
   void setAutoLearning(long value) { autoLearning_.setDiscrete(value); }
   void setSeed(long seed) { seed_.setDiscrete(seed); }

@@ -54,7 +54,6 @@ class KohonenMapNetwork final : public PYXObject {
   void setSigma(double initial, double final);
   void setLearningRate(double initial, double final);
   double sigma() const { return sigma_.getFloat(); }
-  double learningRate() const { return rate_.getFloat(); }
 
   // Sets sigma and the rate for the number of epochs done.
   void computeGaussianParms();

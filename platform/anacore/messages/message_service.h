@@ -96,7 +96,6 @@ class ZORMsg {
     pending_.tokens.clear();
   }
 
-  long traceLevel() const { return traceLevel_; }
   // Writes a trace entry when tracing is on and `level` does not exceed the trace level.
   void itrace(ZOR_Component component, long level, long number, const Tokens& tokens = {});
 

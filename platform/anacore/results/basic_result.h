@@ -45,7 +45,6 @@ class ZORDBasicDescrStatsResult {
                         std::vector<long> continuousUsage, std::vector<long> discreteUsage);
 
   ZORV6ResultKind getResultType() const { return type_; }
-  void setResultType(ZORV6ResultKind type) { type_ = type; }
   const std::string& getName() const { return name_; }
   double getVersion() const { return version_; }
   ZOR_OutlierTreatment getOutlierTreatment() const { return outlierTreatment_; }

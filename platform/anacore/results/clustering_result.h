@@ -99,8 +99,6 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
     contCondorcets_ = std::move(continuous);
     discCondorcets_ = std::move(discrete);
   }
-  const std::vector<double>& getContFieldCondorcetValues() const { return contCondorcets_; }
-  const std::vector<double>& getDiscrFieldCondorcetValues() const { return discCondorcets_; }
   // Row by row, the similarity of cluster i to cluster j; empty when unknown.
   void setClusterSimilarities(std::vector<double> similarities) {
     similarities_ = std::move(similarities);
