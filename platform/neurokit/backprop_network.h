@@ -45,7 +45,6 @@ class BackPropNetwork final : public PYXObject {
   long numberOfOutputs() const { return sizes_.back(); }
   long hiddenLayerCount() const { return static_cast<long>(sizes_.size()) - 2; }
   // The neurons of a layer, 0 being the inputs.
-  long layerSize(long layer) const { return sizes_[layer]; }
   // Global neuron ids: d0 inputs, then the hidden layers, then the outputs from d3 on. With fewer
   // than three hidden layers the missing boundaries equal d3.
   std::array<long, 4> layerBoundaries() const;
@@ -70,15 +69,10 @@ class BackPropNetwork final : public PYXObject {
   int noDecision() const { return noDecision_; }
 
   // Settings.
-  int runMode() const { return runMode_; }
   void setRunMode(int mode) { runMode_ = mode; }
-  double decisionThreshold() const { return threshold_.getFloat(); }
   void setDecisionThreshold(double value) { threshold_.setFloat(value); }
-  double learningRate() const { return learningRate_.getFloat(); }
   void setLearningRate(double value) { learningRate_.setFloat(value); }
-  double momentum() const { return momentum_.getFloat(); }
   void setMomentum(double value) { momentum_.setFloat(value); }
-  long autoLearning() const { return autoLearning_.getDiscrete(); }
   void setAutoLearning(long value) { autoLearning_.setDiscrete(value); }
   void setSeed(long seed) { seed_.setDiscrete(seed); }
   // Weighs the error of one output unit while learning; 1.0 unless set.
@@ -93,14 +87,8 @@ class BackPropNetwork final : public PYXObject {
   double percentUnknown() const { return percentUnknown_; }
   double averageRmsError() const { return rmsError_; }
 
-  // Learning, one record at a time. The error is half the weighted sum of squared differences of
-  // outputs and targets; the gradient lists, layer after layer, the derivatives by each weight and
-  // then by each bias.
+  // The activations of every layer for one input record.
   void forward(std::span<const double> input);
-  double error(std::span<const double> input, std::span<const double> target);
-  std::vector<double> gradient(std::span<const double> input, std::span<const double> target);
-  // One step against the gradient, with momentum; returns the error before the step.
-  double learn(std::span<const double> input, std::span<const double> target);
   void initializeWeights();
 
  private:

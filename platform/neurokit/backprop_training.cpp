@@ -1,5 +1,5 @@
-// Learning of the back-propagation network: the error of a record, its gradient by every weight
-// and bias, a step against it, and the random start values.
+// Learning of the back-propagation network: the error's derivatives by every weight and bias for
+// one record, a step against them, and the random start values.
 
 #include <random>
 
@@ -7,7 +7,8 @@
 
 namespace zor {
 
-// The deltas are the derivatives of the error by each unit's weighted sum.
+// The error of a record is half the weighted sum of squared differences of outputs and targets;
+// the deltas are its derivatives by each unit's weighted sum.
 void BackPropNetwork::backward(std::span<const double> target) {
   const std::size_t last = sizes_.size() - 1;
   const std::span<const double> factors = errorFactors_.values();
@@ -26,39 +27,6 @@ void BackPropNetwork::backward(std::span<const double> target) {
       deltas_[layer][s] = sum * a * (1.0 - a);
     }
   }
-}
-
-double BackPropNetwork::error(std::span<const double> input, std::span<const double> target) {
-  forward(input);
-  double sum = 0.0;
-  const std::span<const double> factors = errorFactors_.values();
-  for (std::size_t o = 0; o < activations_.back().size(); ++o) {
-    const double d = activations_.back()[o] - target[o];
-    sum += factors[o] * d * d;
-  }
-  return 0.5 * sum;
-}
-
-std::vector<double> BackPropNetwork::gradient(std::span<const double> input,
-                                              std::span<const double> target) {
-  forward(input);
-  backward(target);
-  std::vector<double> result;
-  for (std::size_t layer = 1; layer < sizes_.size(); ++layer) {
-    for (std::size_t t = 0; t < activations_[layer].size(); ++t) {
-      for (const double source : activations_[layer - 1])
-        result.push_back(deltas_[layer][t] * source);
-    }
-    result.insert(result.end(), deltas_[layer].begin(), deltas_[layer].end());
-  }
-  return result;
-}
-
-double BackPropNetwork::learn(std::span<const double> input, std::span<const double> target) {
-  const double before = error(input, target);
-  backward(target);
-  step();
-  return before;
 }
 
 void BackPropNetwork::step() {

@@ -8,14 +8,12 @@ void PYXFloatBuffer::setSize(long size) {
   own_.assign(static_cast<std::size_t>(std::max(size, 0L)), 0.0);
   data_ = own_.data();
   size_ = own_.size();
-  linked_ = false;
 }
 
 void PYXFloatBuffer::setDataLink(long size, double* data) {
   own_.clear();
   data_ = data;
   size_ = static_cast<std::size_t>(std::max(size, 0L));
-  linked_ = true;
 }
 
 void PYXFloatBuffer::initialize() { std::fill_n(data_, size_, 0.0); }

@@ -14,7 +14,6 @@ class PYXFloatBuffer {
   void setSize(long size);
   // Reads `size` values at `data` from now on.
   void setDataLink(long size, double* data);
-  bool isLinked() const { return linked_; }
   // Sets every value to 0.0.
   void initialize();
 
@@ -27,7 +26,6 @@ class PYXFloatBuffer {
   std::vector<double> own_;
   double* data_ = nullptr;
   std::size_t size_ = 0;
-  bool linked_ = false;
 };
 
 }  // namespace zor

@@ -44,7 +44,6 @@ class KohonenMapNetwork final : public PYXObject {
   long runnerUpUnit() const { return runnerUp_; }
   double runnerUpScore() const { return runnerUpScore_; }
 
-  int runMode() const { return runMode_; }
   void setRunMode(int mode) { runMode_ = mode; }
   long epochs() const { return epochs_.getDiscrete(); }
   void setEpochs(long epochs) { epochs_.setDiscrete(epochs); }
@@ -55,7 +54,6 @@ class KohonenMapNetwork final : public PYXObject {
   void setSigma(double initial, double final);
   void setLearningRate(double initial, double final);
   double sigma() const { return sigma_.getFloat(); }
-  double learningRate() const { return rate_.getFloat(); }
 
   // Sets sigma and the rate for the number of epochs done.
   void computeGaussianParms();

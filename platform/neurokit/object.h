@@ -39,15 +39,12 @@ class PYXParameter {
 
   const std::string& name() const { return name_; }
   long id() const { return id_; }
-  Kind kind() const { return kind_; }
 
   long getDiscrete() const { return discrete_; }
   double getFloat() const { return real_; }
-  const std::string& getString() const { return text_; }
   // Values outside the range of a discrete parameter are refused.
   bool setDiscrete(long value);
   void setFloat(double value) { real_ = value; }
-  void setString(std::string value) { text_ = std::move(value); }
 
   void save(std::ostream& out) const;
   bool restore(std::istream& in);

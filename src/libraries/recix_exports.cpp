@@ -26,38 +26,39 @@ sqludf_locator* present(sqludf_locator* record, const Indicator* recordNull) {
 const sqludf_lob* present(const sqludf_lob* record, const Indicator* recordNull) {
   return *recordNull == SQLUDF_NULL ? nullptr : record;
 }
+std::optional<std::string_view> present(const char* input, const Indicator* inputNull) {
+  if (*inputNull == SQLUDF_NULL) return std::nullopt;
+  return input;
+}
+
+zor::BuilderArguments builderArguments(const char* fieldName, const Indicator* nameNull,
+                                       RecordValue value, Indicator* resultNull, char* sqlstate,
+                                       char* message) {
+  return {fieldName, nameNull, value, resultNull, {sqlstate, message, kBuilderHeader}};
+}
 
 }  // namespace
 
 #define ZOR_CHECKED(name, shape) static_assert(std::is_same_v<decltype(name), orx::shape>)
 #define ZOR_MESSAGE_PARAMETERS char *sqlstate, char *, char *, char *message
+#define ZOR_BUILDER_ARGUMENTS(kind) \
+  builderArguments(fieldName, nameNull, kind(value, valueNull), resultNull, sqlstate, message)
 
 // With an input record given as a locator, the result a new locator of `type`.
-#define ZOR_ADD_TO_LOCATOR(name, valueType, kind, type, shape)                                \
-  extern "C" void name(sqludf_locator* record, const char* fieldName, valueType value,        \
-                       sqludf_locator** result, Indicator* recordNull, Indicator* nameNull,   \
-                       Indicator* valueNull, Indicator* resultNull, ZOR_MESSAGE_PARAMETERS) { \
-    zor::zorGenericLocator2xml(type, present(record, recordNull),                             \
-                               {fieldName,                                                    \
-                                nameNull,                                                     \
-                                kind(value, valueNull),                                       \
-                                resultNull,                                                   \
-                                {sqlstate, message, kBuilderHeader}},                         \
-                               result);                                                       \
-  }                                                                                           \
+#define ZOR_ADD_TO_LOCATOR(name, valueType, kind, type, shape)                                 \
+  extern "C" void name(sqludf_locator* record, const char* fieldName, valueType value,         \
+                       sqludf_locator** result, Indicator* recordNull, Indicator* nameNull,    \
+                       Indicator* valueNull, Indicator* resultNull, ZOR_MESSAGE_PARAMETERS) {  \
+    zor::zorGenericLocator2xml(type, present(record, recordNull), ZOR_BUILDER_ARGUMENTS(kind), \
+                               result);                                                        \
+  }                                                                                            \
   ZOR_CHECKED(name, shape)
 
 #define ZOR_START_LOCATOR(name, valueType, kind, type, shape)                            \
   extern "C" void name(const char* fieldName, valueType value, sqludf_locator** result,  \
                        Indicator* nameNull, Indicator* valueNull, Indicator* resultNull, \
                        ZOR_MESSAGE_PARAMETERS) {                                         \
-    zor::zorGenericLocator2xml(type, nullptr,                                            \
-                               {fieldName,                                               \
-                                nameNull,                                                \
-                                kind(value, valueNull),                                  \
-                                resultNull,                                              \
-                                {sqlstate, message, kBuilderHeader}},                    \
-                               result);                                                  \
+    zor::zorGenericLocator2xml(type, nullptr, ZOR_BUILDER_ARGUMENTS(kind), result);      \
   }                                                                                      \
   ZOR_CHECKED(name, shape)
 
@@ -65,13 +66,7 @@ const sqludf_lob* present(const sqludf_lob* record, const Indicator* recordNull)
   extern "C" void name(sqludf_lob* record, const char* fieldName, valueType value,            \
                        sqludf_lob* result, Indicator* recordNull, Indicator* nameNull,        \
                        Indicator* valueNull, Indicator* resultNull, ZOR_MESSAGE_PARAMETERS) { \
-    zor::zorGeneric2xml(present(record, recordNull),                                          \
-                        {fieldName,                                                           \
-                         nameNull,                                                            \
-                         kind(value, valueNull),                                              \
-                         resultNull,                                                          \
-                         {sqlstate, message, kBuilderHeader}},                                \
-                        result);                                                              \
+    zor::zorGeneric2xml(present(record, recordNull), ZOR_BUILDER_ARGUMENTS(kind), result);    \
   }                                                                                           \
   ZOR_CHECKED(name, shape)
 
@@ -79,13 +74,7 @@ const sqludf_lob* present(const sqludf_lob* record, const Indicator* recordNull)
   extern "C" void name(const char* fieldName, valueType value, sqludf_lob* result,       \
                        Indicator* nameNull, Indicator* valueNull, Indicator* resultNull, \
                        ZOR_MESSAGE_PARAMETERS) {                                         \
-    zor::zorGeneric2xml(nullptr,                                                         \
-                        {fieldName,                                                      \
-                         nameNull,                                                       \
-                         kind(value, valueNull),                                         \
-                         resultNull,                                                     \
-                         {sqlstate, message, kBuilderHeader}},                           \
-                        result);                                                         \
+    zor::zorGeneric2xml(nullptr, ZOR_BUILDER_ARGUMENTS(kind), result);                   \
   }                                                                                      \
   ZOR_CHECKED(name, shape)
 
@@ -110,17 +99,15 @@ ZOR_START_VALUE(udf_char2xml2NI, const char*, text, TextToNewRecordValueUdf);
 
 extern "C" void udf_charImport(const char* input, sqludf_locator** result, Indicator* inputNull,
                                Indicator* resultNull, ZOR_MESSAGE_PARAMETERS) {
-  const std::optional<std::string_view> text =
-      *inputNull == SQLUDF_NULL ? std::nullopt : std::optional<std::string_view>(input);
-  zor::zorImportRecordLocator(text, resultNull, {sqlstate, message, kImportHeader}, result);
+  zor::zorImportRecordLocator(present(input, inputNull), resultNull,
+                              {sqlstate, message, kImportHeader}, result);
 }
 ZOR_CHECKED(udf_charImport, TextImportLocatorUdf);
 
 extern "C" void udf_charImportF(const char* input, sqludf_lob* result, Indicator* inputNull,
                                 Indicator* resultNull, ZOR_MESSAGE_PARAMETERS) {
-  const std::optional<std::string_view> text =
-      *inputNull == SQLUDF_NULL ? std::nullopt : std::optional<std::string_view>(input);
-  zor::zorImportRecordValue(text, resultNull, {sqlstate, message, kImportHeader}, result);
+  zor::zorImportRecordValue(present(input, inputNull), resultNull,
+                            {sqlstate, message, kImportHeader}, result);
 }
 ZOR_CHECKED(udf_charImportF, TextImportValueUdf);
 

@@ -133,11 +133,6 @@ void ZORContinuousStatistics::makeAbsoluteLimits() {
   updateBucketLimits(std::move(limits));
 }
 
-void ZORContinuousStatistics::updateLimits(double lower, double upper) {
-  const long buckets = hasLimits() ? getNumberOfHistoBuckets() : kDefaultBuckets;
-  updateBucketLimits(equalWidths(buckets, lower, upper));
-}
-
 void ZORContinuousStatistics::updateNumberOfHistoBuckets(long buckets) {
   makeAbsoluteLimits();
   updateBucketLimits(equalWidths(buckets, limits_.front(), limits_.back()));

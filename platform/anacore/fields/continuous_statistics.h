@@ -48,7 +48,6 @@ class ZORContinuousStatistics {
 
   long getNumberOfRecords() const { return values_ + missing_; }
   long getNumberOfValues() const { return values_; }
-  double getSum() const { return sum_; }
   double getSumOfSquares() const { return sumOfSquares_; }
   double getMean() const { return values_ > 0 ? sum_ / static_cast<double>(values_) : 0.0; }
   // The sample variance, free of the cancellation that the sum of squares suffers from.
@@ -64,7 +63,6 @@ class ZORContinuousStatistics {
   // Unless there are limits already, places up to 21 buckets of a round width over the values seen
   // within two standard deviations of the mean. The upper limit lies beyond those values.
   void makeAbsoluteLimits();
-  void updateLimits(double lower, double upper);
   void updateNumberOfHistoBuckets(long buckets);
   // The n + 1 limits of the inner buckets, in ascending order.
   void updateBucketLimits(std::vector<double> limits);

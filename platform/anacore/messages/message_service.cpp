@@ -113,10 +113,6 @@ void ZORMsg::updateStatusProgress(double progress) {
   changeStatus([&](RunStatus& status) { status.progress = progress; });
 }
 
-void ZORMsg::incrementStatusProgress(double step) {
-  changeStatus([&](RunStatus& status) { status.progress += step; });
-}
-
 void ZORMsg::updateStatusQuality(long qualityName, double quality) {
   changeStatus([&](RunStatus& status) {
     status.qualityName = qualityName;

@@ -96,7 +96,6 @@ class ZORMsg {
     pending_.tokens.clear();
   }
 
-  long traceLevel() const { return traceLevel_; }
   // Writes a trace entry when tracing is on and `level` does not exceed the trace level.
   void itrace(ZOR_Component component, long level, long number, const Tokens& tokens = {});
 
@@ -126,7 +125,6 @@ class ZORMsg {
   static void updateStatusPhase(long phase, long iteration, double progress);
   static void updateStatusIteration(long iteration, double progress);
   static void updateStatusProgress(double progress);
-  static void incrementStatusProgress(double step);
   static void updateStatusQuality(long qualityName, double quality);
   static void updateStatusMessage(long remark, Tokens remarkTokens = {});
 

@@ -45,13 +45,10 @@ class ZORDBasicDescrStatsResult {
                         std::vector<long> continuousUsage, std::vector<long> discreteUsage);
 
   ZORV6ResultKind getResultType() const { return type_; }
-  void setResultType(ZORV6ResultKind type) { type_ = type; }
   const std::string& getName() const { return name_; }
-  const std::string& getFileName() const { return fileName_; }
   double getVersion() const { return version_; }
   ZOR_OutlierTreatment getOutlierTreatment() const { return outlierTreatment_; }
   void setOutlierTreatment(ZOR_OutlierTreatment treatment) { outlierTreatment_ = treatment; }
-  const std::string& getMiningSettings() const { return miningSettings_; }
   void setMiningSettings(std::string settings) { miningSettings_ = std::move(settings); }
 
   const NumericFieldList& getContinuousFields() const { return continuous_; }

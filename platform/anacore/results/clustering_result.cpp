@@ -56,10 +56,6 @@ bool ZORDClusteringResult::hasWeightingTypes() const {
   return std::ranges::any_of(
       fieldsByName_, [](const auto& entry) { return entry.second.weightingType.has_value(); });
 }
-bool ZORDClusteringResult::hasValueSimilarities() const {
-  return std::ranges::any_of(fieldsByName_,
-                             [](const auto& entry) { return entry.second.comparisons != nullptr; });
-}
 
 void ZORDClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const {
   // A demographic model describes its clusters by their members' statistics, whatever centres it

@@ -88,21 +88,17 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
   bool hasDistanceUnits() const;
   bool hasFieldWeights() const;
   bool hasWeightingTypes() const;
-  bool hasValueSimilarities() const;
 
   long getNbOfPasses() const { return passes_; }
   void setNbOfPasses(long passes) { passes_ = passes; }
   double getAccuracy() const { return accuracy_; }
   void setAccuracy(double accuracy) { accuracy_ = accuracy; }
-  std::optional<double> getModelCondorcet() const { return condorcet_; }
   void setModelCondorcet(double value) { condorcet_ = value; }
   // The Condorcet value of each field over the whole population, as for a cluster.
   void setFieldCondorcetValues(std::vector<double> continuous, std::vector<double> discrete) {
     contCondorcets_ = std::move(continuous);
     discCondorcets_ = std::move(discrete);
   }
-  const std::vector<double>& getContFieldCondorcetValues() const { return contCondorcets_; }
-  const std::vector<double>& getDiscrFieldCondorcetValues() const { return discCondorcets_; }
   // Row by row, the similarity of cluster i to cluster j; empty when unknown.
   void setClusterSimilarities(std::vector<double> similarities) {
     similarities_ = std::move(similarities);

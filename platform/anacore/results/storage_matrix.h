@@ -46,10 +46,7 @@ class ZORDMatrix {
 
   long rows() const { return rows_; }
   long cols() const { return cols_; }
-  bool isSymmetric() const { return symmetric_; }
   ZORMATTYPE storageKind() const { return kind_; }
-  T diagDefault() const { return diagDefault_; }
-  T offDiagDefault() const { return offDiagDefault_; }
   long cellCount() const { return std::ssize(cells_); }
 
   // Indices must lie within the matrix; nothing checks them.
@@ -218,18 +215,6 @@ class ZORDMatrix {
     values_ = other.values_;
     cells_ = other.cells_;
     kind_ = other.kind_;
-  }
-
-  // The columns, ascending, whose element in the row differs from `value`.
-  ZORArray<long> getIndicesOfNonDefault(long row, T value) const {
-    std::vector<long> columns;
-    for (long j = 0; j < cols_; ++j) {
-      if (getElement(row, j) != value) columns.push_back(j);
-    }
-    return ZORArray<long>(std::move(columns));
-  }
-  ZORArray<long> getIndicesOfNonDefault(long row) const {
-    return getIndicesOfNonDefault(row, offDiagDefault_);
   }
 
   // The PMML Matrix element.

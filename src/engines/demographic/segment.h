@@ -131,6 +131,15 @@ class ZORSSegment {
   struct Statistics {
     std::vector<const ZORContinuousStatistics*> activeCont, suppCont;
     std::vector<const ZORDiscreteStatistics*> activeDiscNum, activeCat, suppDiscNum, suppCat;
+
+    // The records counted by the first active field, categorical before discrete numeric before
+    // continuous; 0 without active fields.
+    long recordCount() const {
+      if (!activeCat.empty()) return activeCat.front()->getNumberOfRecords();
+      if (!activeDiscNum.empty()) return activeDiscNum.front()->getNumberOfRecords();
+      if (!activeCont.empty()) return activeCont.front()->getNumberOfRecords();
+      return 0;
+    }
   };
 
   ZORSSegment(const ZORSSegmentationModel& model, const Statistics& stats);

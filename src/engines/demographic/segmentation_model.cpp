@@ -11,15 +11,6 @@ namespace {
 
 namespace dmsg = demographic::msg;
 
-// The position of a field of that name, or -1.
-template <typename List>
-long positionOf(const List& fields, const std::string& name) {
-  for (long i = 0; i < std::ssize(fields); ++i) {
-    if (fields[i]->getName() == name) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 ZORSSegmentationModel::ZORSSegmentationModel(ZOR_UseMode useMode) : ivUseMode(useMode) {
@@ -347,14 +338,7 @@ ZORSSegment::Statistics ZORSSegmentationModel::populationStatistics() const {
 void ZORSSegmentationModel::constructGlobalSegment() {
   const ZORSSegment::Statistics stats = populationStatistics();
   ivGlobalSegment = std::make_unique<ZORSSegment>(*this, stats);
-  long count = 0;
-  if (!stats.activeCat.empty()) {
-    count = stats.activeCat.front()->getNumberOfRecords();
-  } else if (!stats.activeDiscNum.empty()) {
-    count = stats.activeDiscNum.front()->getNumberOfRecords();
-  } else if (!stats.activeCont.empty()) {
-    count = stats.activeCont.front()->getNumberOfRecords();
-  }
+  const long count = stats.recordCount();
   if (count >= 0) ivGlobalSegment->ivNumberOfMembers = count;
   ivGlobalRecordCount = count;
 }

@@ -28,6 +28,15 @@ namespace zor {
 struct ZORDemoClusteringParameters;
 struct MiningState;
 
+// The position in a list of fields of the field of that name, or -1.
+template <typename List>
+long positionOf(const List& fields, const std::string& name) {
+  for (long i = 0; i < std::ssize(fields); ++i) {
+    if (fields[i]->getName() == name) return i;
+  }
+  return -1;
+}
+
 class ZORSSegmentationModel {
  public:
   explicit ZORSSegmentationModel(ZOR_UseMode useMode = ZOR_UseMode::kApplication);

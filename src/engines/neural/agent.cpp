@@ -71,18 +71,20 @@ void ZORRAgent::setInputOutputFields(const FieldList& fields, int normalize, ZOR
   setStatus(kReady);
 }
 
+ReturnCode ZORRAgent::addNormalization() {
+  const ZORRModel& model = *myModel();
+  if (model.normalize == 0) return checkNormTypes() < 0 ? kError : kDone;
+  filter_ = std::make_unique<ZORRNormalizeDataFilter>(*baseInput);
+  filter_->setOutlierTreatment(model.outlierTreatment);
+  filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
+                                model.normalizeOut);
+  top = filter_.get();
+  return kDone;
+}
+
 // Training adds its look-aside buffer and sample filter above the normalisation filter here.
 ReturnCode ZORRAgent::openDataInput() {
-  const ZORRModel& model = *myModel();
-  if (model.normalize == 0) {
-    if (checkNormTypes() < 0) return kError;
-  } else {
-    filter_ = std::make_unique<ZORRNormalizeDataFilter>(*baseInput);
-    filter_->setOutlierTreatment(model.outlierTreatment);
-    filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
-                                  model.normalizeOut);
-    top = filter_.get();
-  }
+  if (addNormalization() < 0) return kError;
   return top->open();
 }
 

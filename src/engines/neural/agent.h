@@ -93,6 +93,10 @@ class ZORRAgent : public PYXAgent {
   T* requireObject(std::string_view name, std::string_view kind) const;
 
  private:
+  // The pipeline's first step: without normalisation the check of the categorical inputs, with it
+  // the normalisation filter over the base input as the top.
+  ReturnCode addNormalization();
+
   PYXDiscreteParameter normalizeData_{"NormalizeData", 1220, 1, 0, 1};
   std::unique_ptr<ZORRNormalizeDataFilter> filter_;
   std::string failure_;

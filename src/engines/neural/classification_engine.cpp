@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "anacore/data/record_feeder.h"
+#include "engines/neural/agent_handle.h"
 #include "engines/neural/classify_agent.h"
 #include "engines/neural/import_object.h"
 #include "engines/neural/neural_engines.h"
@@ -14,10 +14,7 @@ namespace {
 
 constexpr std::string_view kUnknownClass = "?";
 
-struct NeuralClassApplyHandle {
-  std::unique_ptr<ZORRClassifyAgent> agent;
-  std::unique_ptr<ZORDSingleRecordFeeder> feeder;
-  FieldList fields;
+struct NeuralClassApplyHandle : AgentHandle<ZORRClassifyAgent> {
   // The class labels by class index, then "?".
   std::vector<std::string> labels;
   long classCount = 0;
@@ -38,13 +35,9 @@ int clf_apply_net(ZORRAgent& agent, ZORRImport& import, BackPropNetwork& network
 
 ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
                 NeuralClassApplyHandle& handle) {
-  handle.agent = std::make_unique<ZORRClassifyAgent>();
-  handle.feeder = std::make_unique<ZORDSingleRecordFeeder>();
+  if (const ReturnCode code = loadAgent(text, context, handle); code < 0) return code;
   ZORRClassifyAgent& agent = *handle.agent;
-  if (const ReturnCode code = agent.loadResult(text, context); code < 0) return code;
-  agent.baseInput = agent.top = handle.feeder.get();
   ZORRClfModel& model = *agent.myModel();
-  handle.fields = model.getnewAllActiveFieldsFromStats();
   model.classField = model.classificationResult->findClassField();
   agent.setInputOutputFields(handle.fields, model.normalize, model.classField, 0);
   if (const ReturnCode code = model.setDefaultInputLinks(model.classField); code < 0) return code;
@@ -53,16 +46,10 @@ ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
     return miningError(neural::msg::kSizesDiffer, model.network->getName(),
                        model.network->numberOfOutputs(), handle.classCount);
   }
-  handle.feeder->setFields(handle.fields);
-  handle.feeder->allValuesAreValid(false);
   handle.labels = ZORRImport::classLabels(*model.classField);
   handle.labels.emplace_back(kUnknownClass);
   model.network->setDecisionThreshold(0.5);
-  if (agent.openDataInput() == kError) return kError;
-  model.network->setRunMode(1);
-  model.import->beginEpoch();
-  model.network->beginEpoch();
-  return kDone;
+  return startScoring(handle, *model.network);
 }
 
 }  // namespace
@@ -79,22 +66,16 @@ static_assert(std::is_same_v<decltype(zorNeuralClassConvertV6XML), zor::EngineCo
 
 ReturnCode zorNeuralClassApply_openL(const zor::ZORDMemData* modelText, const char* /*firstRecord*/,
                                      const zor::ZORLangContext* context, void** handle) {
-  *handle = nullptr;
-  auto opened = std::make_unique<NeuralClassApplyHandle>();
-  const ReturnCode code = zor::open(*modelText, context, *opened);
-  if (code < 0) return code;
-  *handle = opened.release();
-  return zor::kDone;
+  return zor::openHandle(*modelText, context, handle, zor::open);
 }
 
 ReturnCode zorNeuralClassApply_fetch(void* handle, const char* record,
                                      zor::ZORModelPredictedClass** result) {
   if (handle == nullptr) return zor::miningError(zor::neural::msg::kNoHandle);
   auto& opened = *static_cast<NeuralClassApplyHandle*>(handle);
-  const ReturnCode rc = opened.feeder->setRecordValues(record != nullptr ? record : "");
-  if (rc < 0) return zor::kError;
+  const ReturnCode rc = zor::feedRecord(opened, record);
+  if (rc < 0) return rc;
   zor::ZORRClassifyAgent& agent = *opened.agent;
-  agent.top->getNextRecord();
   zor::ZORRClfModel& model = *agent.myModel();
   float confidence = 0.0F;
   const int c = zor::clf_apply_net(agent, *model.import, *model.network,

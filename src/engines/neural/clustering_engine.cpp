@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "anacore/data/record_feeder.h"
+#include "engines/neural/agent_handle.h"
 #include "engines/neural/cluster_agent.h"
 #include "engines/neural/import_object.h"
 #include "engines/neural/neural_engines.h"
@@ -13,33 +13,20 @@
 namespace zor {
 namespace {
 
-struct NeuralClusterApplyHandle {
-  std::unique_ptr<ZORRClusterAgent> agent;
-  std::unique_ptr<ZORDSingleRecordFeeder> feeder;
-  FieldList fields;
+struct NeuralClusterApplyHandle : AgentHandle<ZORRClusterAgent> {
   double inputs = 0.0;
   ZORModelAssignedCluster result;
 };
 
 ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
                 NeuralClusterApplyHandle& handle) {
-  handle.agent = std::make_unique<ZORRClusterAgent>();
-  handle.feeder = std::make_unique<ZORDSingleRecordFeeder>();
+  if (const ReturnCode code = loadAgent(text, context, handle); code < 0) return code;
   ZORRClusterAgent& agent = *handle.agent;
-  if (const ReturnCode code = agent.loadResult(text, context); code < 0) return code;
-  agent.baseInput = agent.top = handle.feeder.get();
   ZORRCluModel& model = *agent.myModel();
-  handle.fields = model.getnewAllActiveFieldsFromStats();
   agent.setInputFields(handle.fields, model.normalize);
   if (const ReturnCode code = model.setDefaultInputLinks(nullptr); code < 0) return code;
   handle.inputs = static_cast<double>(model.import->inputSize());
-  handle.feeder->setFields(handle.fields);
-  handle.feeder->allValuesAreValid(false);
-  if (agent.openDataInput() == kError) return kError;
-  model.map->setRunMode(1);
-  model.import->beginEpoch();
-  model.map->beginEpoch();
-  return kDone;
+  return startScoring(handle, *model.map);
 }
 
 }  // namespace
@@ -57,22 +44,16 @@ static_assert(std::is_same_v<decltype(zorNeuralClusterConvertV6XML), zor::Engine
 ReturnCode zorNeuralClusterApply_openL(const zor::ZORDMemData* modelText,
                                        const char* /*firstRecord*/,
                                        const zor::ZORLangContext* context, void** handle) {
-  *handle = nullptr;
-  auto opened = std::make_unique<NeuralClusterApplyHandle>();
-  const ReturnCode code = zor::open(*modelText, context, *opened);
-  if (code < 0) return code;
-  *handle = opened.release();
-  return zor::kDone;
+  return zor::openHandle(*modelText, context, handle, zor::open);
 }
 
 ReturnCode zorNeuralClusterApply_fetch(void* handle, const char* record,
                                        zor::ZORModelAssignedCluster** result) {
   if (handle == nullptr) return zor::miningError(zor::neural::msg::kNoHandle);
   auto& opened = *static_cast<NeuralClusterApplyHandle*>(handle);
-  const ReturnCode rc = opened.feeder->setRecordValues(record != nullptr ? record : "");
-  if (rc < 0) return zor::kError;
+  const ReturnCode rc = zor::feedRecord(opened, record);
+  if (rc < 0) return rc;
   zor::ZORRClusterAgent& agent = *opened.agent;
-  agent.top->getNextRecord();
   zor::ZORRCluModel& model = *agent.myModel();
   model.import->process();
   model.map->process();

@@ -8,7 +8,7 @@
 
 namespace zor {
 
-ReturnCode ZORRBkpModel::writeBkpDocument(ZORUXMLostream& xml) const {
+ReturnCode ZORRBkpModel::saveToXML(ZORUXMLostream& xml) const {
   const ZORDBasicDescrStatsResult& stats = result();
   xml.writeXMLdecl().startElem("PMML").writeAttr("version", "1.1");
   stats.writePMMLHeader(xml);

@@ -84,14 +84,14 @@ class ZORRBkpModel : public ZORRModel {
   PYXFloatBuffer& networkInput() const override { return network->inputBuffer(); }
   long networkInputCount() const override { return network->numberOfInputs(); }
   const std::string& networkName() const override { return network->getName(); }
+  // The document of both kinds of back-propagation model.
+  ReturnCode saveToXML(ZORUXMLostream& xml) const override;
 
   ReturnCode writeNetworkArchitecture(ZORUXMLostream& xml) const;
   virtual ReturnCode writeOutputNormalization(ZORUXMLostream& xml) const = 0;
 
  protected:
   using ZORRModel::ZORRModel;
-  // The document of both kinds of back-propagation model.
-  ReturnCode writeBkpDocument(ZORUXMLostream& xml) const;
 
  private:
   ReturnCode writeInputNormalization(ZORUXMLostream& xml) const;
@@ -102,7 +102,6 @@ class ZORRBkpModel : public ZORRModel {
 class ZORRPredModel final : public ZORRBkpModel {
  public:
   explicit ZORRPredModel(std::unique_ptr<ZORDNeuralPredictionResult> result);
-  ReturnCode saveToXML(ZORUXMLostream& xml) const override { return writeBkpDocument(xml); }
   ReturnCode writeOutputNormalization(ZORUXMLostream& xml) const override;
 
   ZORDNeuralPredictionResult* predictionResult;
@@ -112,7 +111,6 @@ class ZORRPredModel final : public ZORRBkpModel {
 class ZORRClfModel final : public ZORRBkpModel {
  public:
   explicit ZORRClfModel(std::unique_ptr<ZORDNeuralClassificationResult> result);
-  ReturnCode saveToXML(ZORUXMLostream& xml) const override { return writeBkpDocument(xml); }
   ReturnCode writeOutputNormalization(ZORUXMLostream& xml) const override;
 
   ZORDNeuralClassificationResult* classificationResult;

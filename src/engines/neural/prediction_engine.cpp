@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "anacore/data/record_feeder.h"
+#include "engines/neural/agent_handle.h"
 #include "engines/neural/import_object.h"
 #include "engines/neural/neural_engines.h"
 #include "engines/neural/prediction_agent.h"
@@ -12,11 +12,8 @@
 namespace zor {
 namespace {
 
-struct NeuralPredApplyHandle {
-  std::unique_ptr<ZORRPredictionAgent> agent;
-  std::unique_ptr<ZORDSingleRecordFeeder> feeder;
+struct NeuralPredApplyHandle : AgentHandle<ZORRPredictionAgent> {
   ZORModelPredictedValue result;
-  FieldList fields;
 };
 
 // The prediction carries single-precision rounding, of the network output and again of the
@@ -33,13 +30,9 @@ float pred_apply_net(ZORRAgent& agent, ZORRImport& import, BackPropNetwork& netw
 
 ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
                 NeuralPredApplyHandle& handle) {
-  handle.agent = std::make_unique<ZORRPredictionAgent>();
-  handle.feeder = std::make_unique<ZORDSingleRecordFeeder>();
+  if (const ReturnCode code = loadAgent(text, context, handle); code < 0) return code;
   ZORRPredictionAgent& agent = *handle.agent;
-  if (const ReturnCode code = agent.loadResult(text, context); code < 0) return code;
-  agent.baseInput = agent.top = handle.feeder.get();
   ZORRPredModel& model = *agent.myModel();
-  handle.fields = model.getnewAllActiveFieldsFromStats();
   model.predictedField = model.result().findFieldByIndicator(usage::kPredicted);
   if (model.normalize != 0 && model.predictedField->isCategorical()) {
     return miningError(neural::msg::kOutputNotNormalized, model.predictedField->getName());
@@ -48,13 +41,7 @@ ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
   if (const ReturnCode code = model.setDefaultInputLinks(model.predictedField); code < 0) {
     return code;
   }
-  handle.feeder->setFields(handle.fields);
-  handle.feeder->allValuesAreValid(false);
-  if (agent.openDataInput() == kError) return kError;
-  model.network->setRunMode(1);
-  model.import->beginEpoch();
-  model.network->beginEpoch();
-  return kDone;
+  return startScoring(handle, *model.network);
 }
 
 }  // namespace
@@ -71,22 +58,16 @@ static_assert(std::is_same_v<decltype(zorNeuralPredConvertV6XML), zor::EngineCon
 
 ReturnCode zorNeuralPredApply_openL(const zor::ZORDMemData* modelText, const char* /*firstRecord*/,
                                     const zor::ZORLangContext* context, void** handle) {
-  *handle = nullptr;
-  auto opened = std::make_unique<NeuralPredApplyHandle>();
-  const ReturnCode code = zor::open(*modelText, context, *opened);
-  if (code < 0) return code;
-  *handle = opened.release();
-  return zor::kDone;
+  return zor::openHandle(*modelText, context, handle, zor::open);
 }
 
 ReturnCode zorNeuralPredApply_fetch(void* handle, const char* record,
                                     zor::ZORModelPredictedValue** result) {
   if (handle == nullptr) return zor::miningError(zor::neural::msg::kNoHandle);
   auto& opened = *static_cast<NeuralPredApplyHandle*>(handle);
-  const ReturnCode rc = opened.feeder->setRecordValues(record != nullptr ? record : "");
-  if (rc < 0) return zor::kError;
+  const ReturnCode rc = zor::feedRecord(opened, record);
+  if (rc < 0) return rc;
   zor::ZORRPredictionAgent& agent = *opened.agent;
-  agent.top->getNextRecord();
   zor::ZORRPredModel& model = *agent.myModel();
   const float value = zor::pred_apply_net(agent, *model.import, *model.network);
   opened.result.predictedValue = static_cast<double>(value);

@@ -18,6 +18,15 @@
 namespace zor {
 namespace {
 
+// The PMML document of a result.
+std::string documentOf(const ZORDClusteringResult& result) {
+  std::ostringstream out;
+  ZORUXMLostream xml(out);
+  EXPECT_GE(result.saveResultsXML(xml), 0);
+  xml.flushPendingStuff();
+  return out.str();
+}
+
 // A model of two clusters of four members each, over a categorical field C (A, B), a discrete
 // numeric field D (1, 2) and a continuous field X with one bucket [-1000, 1000]:
 //   cluster 0: C A=3 B=1, D 1=3 2=1, X four values 0
@@ -83,13 +92,7 @@ class Fields {
     return owned;
   }
 
-  std::string document(const ModelOptions& options) {
-    std::ostringstream out;
-    ZORUXMLostream xml(out);
-    EXPECT_GE(makeResult(options)->saveResultsXML(xml), 0);
-    xml.flushPendingStuff();
-    return out.str();
-  }
+  std::string document(const ModelOptions& options) { return documentOf(*makeResult(options)); }
 
  private:
   ZORCategoricalField c_{"C"};
@@ -273,11 +276,7 @@ std::string categoricalModel(const std::vector<std::vector<long>>& clusters) {
                                    std::vector<ZORContinuousStatistics>{},
                                    std::vector{ZORDiscreteStatistics(clusters[k])});
   }
-  std::ostringstream out;
-  ZORUXMLostream xml(out);
-  EXPECT_GE(result.saveResultsXML(xml), 0);
-  xml.flushPendingStuff();
-  return out.str();
+  return documentOf(result);
 }
 
 // For the record C=A a cluster's votes are s = n_A, d = n_B, so C = n_A − n_B and the score
@@ -322,11 +321,7 @@ std::string outlierModel(ZOR_OutlierTreatment treatment) {
   result.setOutlierTreatment(treatment);
   result.clusters().emplace_back("0", 4, std::vector{stats}, std::vector<ZORDiscreteStatistics>{});
   result.clusteringField("X").distanceUnit = 1.0;
-  std::ostringstream out;
-  ZORUXMLostream xml(out);
-  EXPECT_GE(result.saveResultsXML(xml), 0);
-  xml.flushPendingStuff();
-  return out.str();
+  return documentOf(result);
 }
 
 // The score of the single cluster is s / 4, or s / 2 where outliers count as missing (the two

@@ -142,6 +142,20 @@ void writeTwoClusterResult(const std::string& path) {
   ASSERT_GE(result.save(out), 0);
 }
 
+// An application run of the clusters in a result file over the active field C, which it also
+// writes.
+ZORDemoClusteringParameters applicationOfC(ZORDataInput& table, test::MemoryOutput& output,
+                                           const std::string& resultFile) {
+  ZORDemoClusteringParameters p;
+  p.cvUseMode = ZOR_UseMode::kApplication;
+  p.pcvDataSourceInput = &table;
+  p.pcvOutputCursor = &output;
+  p.pcvOutputFields = {"C"};
+  p.pcvActiveFields = {"C"};
+  p.pcvInputResultFile = resultFile;
+  return p;
+}
+
 // An application run with an input result file takes its clusters as segments: A votes s = 3,
 // d = 1 in cluster 0 (score 0.75) and s = 1, d = 3 in cluster 1 (0.25); B the other way round;
 // conf = 0.5 + 0.75 − 0.25 = 1.0. A record without C has no cluster.
@@ -152,13 +166,7 @@ TEST(DemographicTraining, AppliesTheClustersOfAnInputResultFile) {
   MemoryTable table({{"C", ZOR_FieldType::kCategorical}},
                     {{std::string("B")}, {std::string("A")}, {std::monostate()}});
   test::MemoryOutput output;
-  ZORDemoClusteringParameters p;
-  p.cvUseMode = ZOR_UseMode::kApplication;
-  p.pcvDataSourceInput = &table;
-  p.pcvOutputCursor = &output;
-  p.pcvOutputFields = {"C"};
-  p.pcvActiveFields = {"C"};
-  p.pcvInputResultFile = path;
+  const ZORDemoClusteringParameters p = applicationOfC(table, output, path);
   ReturnCode code = kDone;
   ZORSSegmentationModel model(p, code);
   ASSERT_GE(code, 0);
@@ -184,13 +192,8 @@ TEST(DemographicTraining, RefusesAnInputResultFileThatCannotBeRead) {
   test::ScratchDirectory directory;
   MemoryTable table({{"C", ZOR_FieldType::kCategorical}}, {{std::string("A")}});
   test::MemoryOutput output;
-  ZORDemoClusteringParameters p;
-  p.cvUseMode = ZOR_UseMode::kApplication;
-  p.pcvDataSourceInput = &table;
-  p.pcvOutputCursor = &output;
-  p.pcvOutputFields = {"C"};
-  p.pcvActiveFields = {"C"};
-  p.pcvInputResultFile = directory.write("bad.v6", "not a result\n");
+  const ZORDemoClusteringParameters p =
+      applicationOfC(table, output, directory.write("bad.v6", "not a result\n"));
   ReturnCode code = kDone;
   ZORSSegmentationModel model(p, code);
   EXPECT_LT(code, 0);

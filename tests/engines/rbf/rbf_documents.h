@@ -24,9 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "anacore/data/record_text.h"
-#include "anacore/text/zor_string.h"
-#include "anacore/xml/document_source.h"
+#include "support/engine_texts.h"
 
 namespace zor::test {
 
@@ -99,41 +97,6 @@ inline std::string handModel(const ModelOptions& options = {}) {
   text +=
       options.regions.empty() ? handModelRegions(options.rootOffset) : std::string(options.regions);
   text += "</RBFModel></PMML>\n";
-  return text;
-}
-
-// A document as a model image holds it: UTF-16BE, whatever it declares.
-struct ImageText {
-  explicit ImageText(std::string_view document)
-      : bytes(ZORString::asUTF16BE(ZORString::asUTF16(document))),
-        data{bytes.data(), bytes.size(), 0} {}
-  std::string bytes;
-  ZORDMemData data;
-  ZORLangContext context{.isImageText = true, .encoding = ""};
-};
-
-struct Value {
-  std::string_view name;
-  std::string_view text;  // For a category; "" with numeric false: no value.
-  bool numeric = false;
-  double number = 0.0;
-};
-
-inline Value num(std::string_view name, double value) { return {name, "", true, value}; }
-inline Value str(std::string_view name, std::string_view value) { return {name, value}; }
-inline Value none(std::string_view name) { return {name, ""}; }
-
-inline std::string record(std::initializer_list<Value> values) {
-  std::string text;
-  for (const Value& value : values) {
-    if (value.numeric) {
-      zorRecordDataNum(text, value.name, value.number);
-    } else if (value.text.empty()) {
-      zorRecordDataNum0(text, value.name);
-    } else {
-      zorRecordDataStr(text, value.name, value.text);
-    }
-  }
   return text;
 }
 

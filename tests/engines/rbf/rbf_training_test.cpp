@@ -491,6 +491,20 @@ ZORValuePredictionParameters stepParameters(ZORDataInput* input) {
   return p;
 }
 
+// A run's first steps: its parameters read, its data opened and the pre-pass made.
+::testing::AssertionResult prePassDone(ZORRBFModel& model, const ZORValuePredictionParameters& p) {
+  if (const ReturnCode code = model.initialize(p); code != kDone) {
+    return ::testing::AssertionFailure() << "initialize: " << code;
+  }
+  if (const ReturnCode code = model.openDataCursor(); code != kDone) {
+    return ::testing::AssertionFailure() << "openDataCursor: " << code;
+  }
+  if (const ReturnCode code = model.doPrePass(); code != kDone) {
+    return ::testing::AssertionFailure() << "doPrePass: " << code;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Passes on a table: from the chosen pass on, each pass ends in a read error after 3 records.
 class FailingPasses final : public ZORDataInput {
  public:
@@ -534,9 +548,7 @@ TEST(RBFFit, EndsWithTheCodeOfAFailedPass) {
     const ZORValuePredictionParameters p = stepParameters(&input);
     MessageLog log;
     ZORRBFModel model;
-    ASSERT_EQ(model.initialize(p), kDone);
-    ASSERT_EQ(model.openDataCursor(), kDone);
-    ASSERT_EQ(model.doPrePass(), kDone);
+    ASSERT_TRUE(prePassDone(model, p));
     ZORRBFControl control(&model);
     ASSERT_EQ(control.doInitialDecomposition(), kDone);
     input.failFromPass(c.failingPass);
@@ -570,9 +582,7 @@ TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
     p.cvMaxNumberOfPasses = c.maxPasses;
     MessageLog log;
     ZORRBFModel model;
-    ASSERT_EQ(model.initialize(p), kDone);
-    ASSERT_EQ(model.openDataCursor(), kDone);
-    ASSERT_EQ(model.doPrePass(), kDone);
+    ASSERT_TRUE(prePassDone(model, p));
     ZORRBFControl control(&model);
     ASSERT_EQ(control.doInitialDecomposition(), kDone);
     ASSERT_EQ(control.regionModel()->regionCount(), 3);
@@ -600,9 +610,7 @@ TEST(RBFPrePass, MarksOutliersMissingOnceTheRangesAreKnown) {
   p.pcvOptions = "-outliers MissingValues";
   MessageLog log;
   ZORRBFModel model;
-  ASSERT_EQ(model.initialize(p), kDone);
-  ASSERT_EQ(model.openDataCursor(), kDone);
-  ASSERT_EQ(model.doPrePass(), kDone);
+  ASSERT_TRUE(prePassDone(model, p));
   ASSERT_EQ(model.continuousFields().size(), 1U);
   const ZORContinuousStatistics& x = model.continuousFields()[0]->continuousStatistics();
   EXPECT_EQ(x.getNumberOfValues(), 100);
@@ -620,9 +628,7 @@ TEST(RBFPrePass, SpreadsTheErrorsOverTheTargetsValidRange) {
   const ZORValuePredictionParameters p = stepParameters(table.get());
   MessageLog log;
   ZORRBFModel model;
-  ASSERT_EQ(model.initialize(p), kDone);
-  ASSERT_EQ(model.openDataCursor(), kDone);
-  ASSERT_EQ(model.doPrePass(), kDone);
+  ASSERT_TRUE(prePassDone(model, p));
   const ZORContinuousStatistics& errors = model.errorField().continuousStatistics();
   EXPECT_NEAR(errors.getLowerValidLimit(), -0.525, 1e-12);
   EXPECT_NEAR(errors.getUpperValidLimit(), 0.525, 1e-12);

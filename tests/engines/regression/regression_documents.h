@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "anacore/data/record_text.h"
-#include "anacore/text/zor_string.h"
-#include "anacore/xml/document_source.h"
+#include "support/engine_texts.h"
 
 namespace zor::test {
 
@@ -38,40 +36,5 @@ inline std::string workedExample() {
          <NumericPredictor name="AGE" exponent="2" coefficient="0.01" mean="1700"/>
          <CategoricalPredictor name="REGION" value="N" coefficient="2.0"/>)");
 }
-
-// A document as a model image holds it: UTF-16BE, whatever it declares.
-struct ImageText {
-  explicit ImageText(std::string_view document)
-      : bytes(ZORString::asUTF16BE(ZORString::asUTF16(document))),
-        data{bytes.data(), bytes.size(), 0} {}
-  std::string bytes;
-  ZORDMemData data;
-  ZORLangContext context{.isImageText = true, .encoding = ""};
-};
-
-struct Field {
-  std::string_view name;
-  std::string_view text;  // "" with numeric false: a field without value.
-  bool numeric = false;
-  double number = 0.0;
-};
-
-inline std::string record(std::initializer_list<Field> fields) {
-  std::string text;
-  for (const Field& field : fields) {
-    if (field.numeric) {
-      zorRecordDataNum(text, field.name, field.number);
-    } else if (field.text.empty()) {
-      zorRecordDataNum0(text, field.name);
-    } else {
-      zorRecordDataStr(text, field.name, field.text);
-    }
-  }
-  return text;
-}
-
-inline Field num(std::string_view name, double value) { return {name, "", true, value}; }
-inline Field str(std::string_view name, std::string_view value) { return {name, value}; }
-inline Field none(std::string_view name) { return {name, ""}; }
 
 }  // namespace zor::test

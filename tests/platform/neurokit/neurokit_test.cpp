@@ -38,26 +38,54 @@ TEST(BackPropNetwork, ForwardPassMatchesHandCalculation) {
   EXPECT_EQ(net.neuronCount(), 5);
 }
 
-TEST(BackPropNetwork, GradientAgreesWithFiniteDifferences) {
+// Half the weighted sum of squared differences of the outputs and the targets.
+double halfSquaredError(BackPropNetwork& net, std::span<const double> input,
+                        std::span<const double> target, std::span<const double> factors) {
+  net.forward(input);
+  double sum = 0.0;
+  for (std::size_t o = 0; o < target.size(); ++o) {
+    const double d = net.outputValues()[o] - target[o];
+    sum += factors[o] * d * d;
+  }
+  return 0.5 * sum;
+}
+
+TEST(BackPropNetwork, LearningStepFollowsTheFiniteDifferenceGradient) {
   BackPropNetwork net("Net");
   net.setSeed(7);
   ASSERT_EQ(net.setNetArchitecture(3, 4, 3, 0, 2), 0);
   net.setErrorFactor(1, 2.0);
-  const double input[] = {0.2, 0.9, 0.5};
-  const double target[] = {1.0, 0.0};
-  const std::vector<double> gradient = net.gradient(input, target);
-  std::size_t index = 0;
+  const double factors[] = {1.0, 2.0};
+  double record[] = {0.2, 0.9, 0.5, 1.0, 0.0};  // The inputs, then the targets.
+  const std::span<const double> input(record, 3), target(record + 3, 2);
+  std::vector<double> gradient, before;
   const double h = 1e-6;
   for (long layer = 1; layer <= 3; ++layer) {
     for (auto values : {net.weights(layer), net.biases(layer)}) {
       for (double& value : values) {
         const double kept = value;
         value = kept + h;
-        const double up = net.error(input, target);
+        const double up = halfSquaredError(net, input, target, factors);
         value = kept - h;
-        const double down = net.error(input, target);
+        const double down = halfSquaredError(net, input, target, factors);
         value = kept;
-        EXPECT_NEAR(gradient[index], (up - down) / (2 * h), 1e-8) << "parameter " << index;
+        gradient.push_back((up - down) / (2 * h));
+        before.push_back(kept);
+      }
+    }
+  }
+  // Without momentum, one record in learning mode moves every parameter by -rate × gradient.
+  const double rate = 0.1;
+  net.setLearningRate(rate);
+  net.setMomentum(0.0);
+  net.setRunMode(0);
+  net.inputBuffer().setDataLink(5, record);
+  ASSERT_EQ(net.process(), 0);
+  std::size_t index = 0;
+  for (long layer = 1; layer <= 3; ++layer) {
+    for (auto values : {net.weights(layer), net.biases(layer)}) {
+      for (const double value : values) {
+        EXPECT_NEAR(value - before[index], -rate * gradient[index], 1e-9) << "parameter " << index;
         ++index;
       }
     }

@@ -21,14 +21,6 @@ namespace {
 
 namespace dmsg = demographic::msg;
 
-template <typename List>
-long positionOf(const List& fields, const std::string& name) {
-  for (long i = 0; i < std::ssize(fields); ++i) {
-    if (fields[i]->getName() == name) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 ReturnCode ZORSSegmentationModel::loadModelV6(const std::string& v6File,

@@ -598,14 +598,7 @@ ReturnCode ZORSSegmentationModel::buildGlobalSegment() {
   MiningState& m = *mining_;
   const ZORSSegment::Statistics stats = populationStatistics();
   auto segment = std::make_unique<ZORSSegment>(*this, stats);
-  long count = 0;
-  if (!stats.activeCat.empty()) {
-    count = stats.activeCat.front()->getNumberOfRecords();
-  } else if (!stats.activeDiscNum.empty()) {
-    count = stats.activeDiscNum.front()->getNumberOfRecords();
-  } else if (!stats.activeCont.empty()) {
-    count = stats.activeCont.front()->getNumberOfRecords();
-  }
+  const long count = stats.recordCount();
   segment->ivNumberOfMembers = count;
   ivSegments.insert(ivSegments.begin(), std::move(segment));
   m.bestRecords.emplace(m.bestRecords.begin());

@@ -17,16 +17,8 @@ namespace zor {
 namespace tmsg = neural::training::msg;
 
 ReturnCode ZORRAgent::openTrainingInput(ZORField* target) {
+  if (addNormalization() < 0) return kError;
   const ZORRModel& model = *myModel();
-  if (model.normalize == 0) {
-    if (checkNormTypes() < 0) return kError;
-  } else {
-    filter_ = std::make_unique<ZORRNormalizeDataFilter>(*baseInput);
-    filter_->setOutlierTreatment(model.outlierTreatment);
-    filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
-                                  model.normalizeOut);
-    top = filter_.get();
-  }
   if (!workingDirectory.empty()) {
     lookaside = std::make_unique<ZORLookasideBuffer>(*top, workingDirectory);
     if (setLABInputFields(*lookaside, model.inputFields, target) < 0) return kError;

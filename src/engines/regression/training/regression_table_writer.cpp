@@ -3,6 +3,34 @@
 #include "engines/regression/training/stepwise_regression.h"
 
 namespace zor {
+namespace {
+
+// The figures of the equation's coefficient `slot` in one row of the table.
+void setCoefficient(ZORStatLinRegTable& table, long row, const ZORLIEquation& equation, long slot,
+                    double mean) {
+  table.setRegressionCoefficient(row, equation.coefficient[slot]);
+  table.setStdError(row, equation.stdError[slot]);
+  table.setBetaCoefficient(row, equation.beta[slot]);
+  table.setFValue(row, equation.fValue[slot]);
+  table.setFProbability(row, equation.fSignificance[slot]);
+  table.setMean(row, mean);
+}
+
+// An equation without a constant shows it as zero.
+void setConstant(ZORStatLinRegTable& table, const ZORLIEquation& equation, int withConstant) {
+  if (withConstant != 0) {
+    table.setConstant(equation.coefficient[0], equation.stdError[0]);
+  } else {
+    table.setConstant(0.0, 0.0);
+  }
+}
+
+// A numeric column holds a variable or, after the first `variables` columns, one of its powers.
+std::string powerName(const std::string& name, long exponent) {
+  return exponent > 1 ? name + " **" + std::to_string(exponent) : name;
+}
+
+}  // namespace
 
 void ZORSPFunction::writeRegressionTable2(ZORStatLinearRegressionResult& result,
                                           const std::vector<std::string>& names, int withConstant,
@@ -20,13 +48,7 @@ void ZORSPFunction::writeRegressionTable2(ZORStatLinearRegressionResult& result,
 
   long row = 0;
   const auto fill = [&](long slot, double mean) {
-    table.setRegressionCoefficient(row, equation.coefficient[slot]);
-    table.setStdError(row, equation.stdError[slot]);
-    table.setBetaCoefficient(row, equation.beta[slot]);
-    table.setFValue(row, equation.fValue[slot]);
-    table.setFProbability(row, equation.fSignificance[slot]);
-    table.setMean(row, mean);
-    ++row;
+    setCoefficient(table, row++, equation, slot, mean);
   };
   const long variables = counts.numberOfNumericVariables - 1;  // The target is not one.
   for (long i = 1; i < counts.numberOfNumericColumns && variables > 0; ++i) {
@@ -34,8 +56,7 @@ void ZORSPFunction::writeRegressionTable2(ZORStatLinearRegressionResult& result,
     const std::string& name = names.at(static_cast<std::size_t>((i - 1) % variables + 1));
     const long exponent = (i - 1) / variables + 1;
     table.setNumericVariable(row, name, exponent);
-    table.setIndependentVariableName(row,
-                                     exponent > 1 ? name + " **" + std::to_string(exponent) : name);
+    table.setIndependentVariableName(row, powerName(name, exponent));
     fill(i, means[static_cast<std::size_t>(i)]);
   }
   long index = 0;
@@ -51,11 +72,7 @@ void ZORSPFunction::writeRegressionTable2(ZORStatLinearRegressionResult& result,
     table.setIndependentVariableName(row, *variable + "(" + *member + ")");
     fill(slot, 0.0);
   }
-  if (withConstant != 0) {
-    table.setConstant(equation.coefficient[0], equation.stdError[0]);
-  } else {
-    table.setConstant(0.0, 0.0);
-  }
+  setConstant(table, equation, withConstant);
   result.set(table);
 }
 
@@ -78,30 +95,20 @@ void ZORSPFunction::writeRegressionTable(ZORStatLinearRegressionResult& result,
   long row = 0;
   const auto fill = [&](long slot, const std::string& name) {
     table.setIndependentVariableName(row, name);
-    table.setRegressionCoefficient(row, equation.coefficient[slot]);
-    table.setStdError(row, equation.stdError[slot]);
-    table.setBetaCoefficient(row, equation.beta[slot]);
-    table.setFValue(row, equation.fValue[slot]);
-    table.setFProbability(row, equation.fSignificance[slot]);
-    table.setMean(row, means[static_cast<std::size_t>(slot)]);
-    ++row;
+    setCoefficient(table, row++, equation, slot, means[static_cast<std::size_t>(slot)]);
   };
   const long variables = counts.numberOfNumericVariables - 1;  // The target is not one.
   for (long i = 1; i < counts.numberOfNumericColumns && variables > 0; ++i) {
     if (active[static_cast<std::size_t>(i)] == 0) continue;
     const std::string& name = names.at(static_cast<std::size_t>((i - 1) % variables + 1));
     const long exponent = (i - 1) / variables + 1;
-    fill(i, exponent > 1 ? name + " **" + std::to_string(exponent) : name);
+    fill(i, powerName(name, exponent));
   }
   long index = 0;
   for (long k = 0; k < counts.numberOfCategoricalColumns; ++k) {
     fill(counts.numberOfNumericColumns + k, categoricals.getNextMappingName(index).value_or(""));
   }
-  if (withConstant != 0) {
-    table.setConstant(equation.coefficient[0], equation.stdError[0]);
-  } else {
-    table.setConstant(0.0, 0.0);
-  }
+  setConstant(table, equation, withConstant);
   result.set(table);
 }
 
