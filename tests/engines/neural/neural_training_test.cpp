@@ -91,6 +91,24 @@ TEST_F(NeuralTraining, TrainsAndStoresWhetherItNormalised) {
   EXPECT_NE(scratch.read("points.res").find("NormalizeData 0"), std::string::npos);
 }
 
+// Hidden sizes 0, 3 and 2 close up to 3 and 2: one network of that shape is trained, without the
+// search among candidates, and becomes the model's network.
+TEST_F(NeuralTraining, TrainsTheOneArchitectureGiven) {
+  p.cvNbHiddenUnits1 = 0;
+  p.cvNbHiddenUnits2 = 3;
+  p.cvNbHiddenUnits3 = 2;
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  EXPECT_FALSE(run.settings().automaticArchitecture);
+  ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+  const auto* network = run.agent().find<BackPropNetwork>("ClassificationNetwork");
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->architectureText(), "2-3-2-2");
+  EXPECT_EQ(run.agent().find<BackPropNetwork>("Network1"), nullptr);
+  ASSERT_EQ(run.finalPass(), kDone) << messages.pending().text();
+  EXPECT_NE(scratch.read("points.res").find("ClassificationNetwork"), std::string::npos);
+}
+
 TEST_F(NeuralTraining, PassesOnFailures) {
   // A table that fails in a pass of fine training: the training stops with an error instead of
   // going on (without a look-aside buffer, every pass reads the table).
