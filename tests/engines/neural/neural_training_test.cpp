@@ -107,6 +107,8 @@ TEST_F(NeuralTraining, TrainsTheOneArchitectureGiven) {
   EXPECT_EQ(run.agent().find<BackPropNetwork>("Network1"), nullptr);
   ASSERT_EQ(run.finalPass(), kDone) << messages.pending().text();
   EXPECT_NE(scratch.read("points.res").find("ClassificationNetwork"), std::string::npos);
+  // An application run of this agent only reports that it loads nothing.
+  EXPECT_EQ(run.application(), 1);
 }
 
 TEST_F(NeuralTraining, PassesOnFailures) {
