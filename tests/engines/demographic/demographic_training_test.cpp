@@ -75,26 +75,33 @@ TEST(DemographicTraining, SeparatesGroupsAndDropsRepeatedNamesWithTheirSettings)
 // Five categorical fields. R = (a a a b b) agrees with the first record (a a a a a) on three
 // fields and joins its segment in the first pass; ten records (c c a b b) then make a segment of
 // their own. In the second pass R agrees with that segment on 30 votes against 20, more than the
-// 8 against 2 of its own, and moves: it leaves the first segment's counts and enters the second's.
+// 8 against 2 of its own, and moves: it leaves the first segment's counts and enters the second's,
+// those of the supplementary fields (a number s and a discrete k, which do not vote) as well.
 TEST(DemographicTraining, MovesARecordToTheSegmentItFitsInALaterPass) {
   std::vector<test::Row> rows;
-  const auto row = [&](const char* v) {
+  const auto row = [&](const char* v, double s, double k) {
     test::Row r;
     for (int i = 0; i < 5; ++i) r.emplace_back(std::string(1, v[i]));
+    r.emplace_back(s);
+    r.emplace_back(k);
     rows.push_back(r);
   };
-  row("aaaaa");
-  row("aaabb");
-  for (int i = 0; i < 10; ++i) row("ccabb");
+  row("aaaaa", 1.0, 1.0);
+  row("aaabb", 2.0, 2.0);
+  for (int i = 0; i < 10; ++i) row("ccabb", 10.0, 3.0);
   std::vector<std::pair<std::string, ZOR_FieldType>> columns;
   for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
     columns.emplace_back(name, ZOR_FieldType::kCategorical);
   }
+  columns.emplace_back("s", ZOR_FieldType::kContinuous);
+  columns.emplace_back("k", ZOR_FieldType::kDiscreteNumeric);
   MemoryTable table(columns, rows);
   ZORDemoClusteringParameters p;
   p.pcvDataSourceInput = &table;
   p.pcvWorkingDirectory = ZORUFile::getTempDirectory();
-  p.pcvActiveFields = p.pcvStatisticsFields = {"f1", "f2", "f3", "f4", "f5"};
+  p.pcvActiveFields = {"f1", "f2", "f3", "f4", "f5"};
+  p.pcvSupplementaryFields = {"s", "k"};
+  p.pcvStatisticsFields = {"f1", "f2", "f3", "f4", "f5", "s", "k"};
   ReturnCode code = kDone;
   ZORSSegmentationModel model(p, code);
   ASSERT_GE(code, 0);
@@ -127,6 +134,19 @@ TEST(DemographicTraining, MovesARecordToTheSegmentItFitsInALaterPass) {
   EXPECT_EQ(second.ivCatDistributions[0].getFrequency(a), 1);
   EXPECT_EQ(second.ivCatDistributions[0].getFrequency(cc), 10);
   EXPECT_EQ(second.ivCatDistributions[3].getFrequency(b), 11);
+
+  ASSERT_EQ(first.ivSuppContDistributions.size(), 1u);
+  EXPECT_EQ(first.ivSuppContDistributions[0].getNumberOfValues(), 1);
+  EXPECT_EQ(first.ivSuppContDistributions[0].getSum(), 1.0);
+  EXPECT_EQ(second.ivSuppContDistributions[0].getNumberOfValues(), 11);
+  EXPECT_EQ(second.ivSuppContDistributions[0].getSum(), 102.0);
+  const auto& k = model.suppDiscNumFields()[0]->getNumericRange();
+  ASSERT_EQ(k, (std::vector{1.0, 2.0, 3.0}));
+  ASSERT_EQ(first.ivSuppDiscNumDistributions.size(), 1u);
+  EXPECT_EQ(first.ivSuppDiscNumDistributions[0].getFrequency(0), 1);
+  EXPECT_EQ(first.ivSuppDiscNumDistributions[0].getFrequency(1), 0);
+  EXPECT_EQ(second.ivSuppDiscNumDistributions[0].getFrequency(1), 1);
+  EXPECT_EQ(second.ivSuppDiscNumDistributions[0].getFrequency(2), 10);
 }
 
 // Mean 50 and (sample) standard deviation 10 from 50 ± √50, valid limits 0 and 100, ten buckets:
