@@ -111,6 +111,38 @@ TEST_F(NeuralTraining, TrainsTheOneArchitectureGiven) {
   EXPECT_EQ(run.application(), 1);
 }
 
+// A map trained with the result file of an earlier run takes the fields' statistics from it: the
+// same table gives the same result file; a file that cannot be read, or that lacks a field of the
+// run, stops the training.
+TEST_F(NeuralTraining, MapTakesTheStatisticsOfAnInputResult) {
+  ZORNeuralClusteringParameters clustering;
+  clustering.pcvDataSourceInput = &table;
+  clustering.pcvActiveFields = {"x", "y"};
+  clustering.pcvStatisticsFields = {"x", "y"};
+  clustering.cvMaxNumberOfClusters = 4;
+  const auto train = [&](const std::string& input, const std::string& out) {
+    ZORNeuralClusteringParameters q = clustering;
+    q.pcvInputResultFile = input;
+    q.pcvResultFile = scratch.path(out);
+    ZORRClusterRun run(q);
+    if (run.initParameters() != kDone) return kError;
+    const ReturnCode code = run.train();
+    return code != kDone ? code : run.finalPass();
+  };
+  ASSERT_EQ(train("", "first.res"), kDone) << messages.pending().text();
+  ASSERT_EQ(train(scratch.path("first.res"), "second.res"), kDone) << messages.pending().text();
+  EXPECT_EQ(scratch.read("second.res"), scratch.read("first.res"));
+
+  EXPECT_EQ(train(scratch.path("missing.res"), "third.res"), 2);
+  EXPECT_EQ(messages.pending().number, 4405);
+  clustering.pcvActiveFields = {"x"};
+  clustering.pcvStatisticsFields = {"x"};
+  ASSERT_EQ(train("", "x.res"), kDone);
+  clustering.pcvActiveFields = {"x", "y"};
+  clustering.pcvStatisticsFields = {"x", "y"};
+  EXPECT_EQ(train(scratch.path("x.res"), "fourth.res"), 2);
+}
+
 TEST_F(NeuralTraining, PassesOnFailures) {
   // A table that fails in a pass of fine training: the training stops with an error instead of
   // going on (without a look-aside buffer, every pass reads the table).
