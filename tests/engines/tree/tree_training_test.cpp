@@ -10,6 +10,7 @@
 #include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/grow_node.h"
 #include "engines/tree/training/node_core.h"
+#include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
 #include "support/scratch_directory.h"
 
@@ -240,6 +241,21 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_FALSE(setPowerAndCmdLineOptions("-options " + dir.path("last"), o, console).stop);
   EXPECT_EQ(o.GrowthMinNodeSize, 7);
   EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
+}
+
+// Each word of the command line is followed by a blank; the sixth, where the tool was given a
+// password, is never written.
+TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
+  TreeOptions options;
+  const ZORTreeClassifParameters parameters;
+  std::ostringstream out;
+  const SPRINTClassifier classifier(options, parameters,
+                                    {"sliq", "-par", "a", "-db", "x", "secret", "-v"}, out);
+  std::ostringstream header;
+  classifier.printHeader(header);
+  EXPECT_EQ(header.str(),
+            "Command Line: sliq -par a -db x XXXXXXXX -v \nProgram Version: March 1, 1998\n"
+            "Output File Version: 2.0\n\n");
 }
 
 // The part of a result file from the pruned tree's label on, or only its nodes.
