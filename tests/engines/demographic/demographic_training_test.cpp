@@ -208,16 +208,19 @@ TEST(StatisticsHelpers, CopyRangesAndStatisticsFromTheFieldOfTheSameName) {
 // The value mappings of a training run give the similarities of the pairs they name; rows with a
 // value the field does not know, or without a similarity, are passed over. A categorical field
 // gets a matrix of its own, 1 on the diagonal and 0 elsewhere; a discrete numeric field's computed
-// matrix takes the mapped pairs in place of its own values.
+// matrix takes the mapped pairs in place of its own values. A mapping given for a continuous field
+// is passed over, and those after it still apply.
 TEST(DemographicTraining, TakesValueSimilaritiesFromMappings) {
   std::vector<test::Row> rows;
   rows.reserve(9);
   for (int i = 0; i < 9; ++i) {
     const char* colour = i % 3 == 0 ? "red" : i % 3 == 1 ? "blue" : "green";
-    rows.push_back({std::string(colour), double(1 + i % 3)});
+    rows.push_back({double(i), std::string(colour), double(1 + i % 3)});
   }
-  MemoryTable table(
-      {{"colour", ZOR_FieldType::kCategorical}, {"n", ZOR_FieldType::kDiscreteNumeric}}, rows);
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                     {"colour", ZOR_FieldType::kCategorical},
+                     {"n", ZOR_FieldType::kDiscreteNumeric}},
+                    rows);
   MemoryTable colours({{"a", ZOR_FieldType::kCategorical},
                        {"b", ZOR_FieldType::kCategorical},
                        {"s", ZOR_FieldType::kContinuous}},
@@ -229,12 +232,16 @@ TEST(DemographicTraining, TakesValueSimilaritiesFromMappings) {
                        {"b", ZOR_FieldType::kDiscreteNumeric},
                        {"s", ZOR_FieldType::kContinuous}},
                       {{3.0, 1.0, 0.6}, {7.0, 1.0, 0.9}});
-  ZORDValueMapping colourMapping(colours), numberMapping(numbers);
+  MemoryTable continuous({{"a", ZOR_FieldType::kContinuous},
+                          {"b", ZOR_FieldType::kContinuous},
+                          {"s", ZOR_FieldType::kContinuous}},
+                         {{1.0, 2.0, 0.5}});
+  ZORDValueMapping continuousMapping(continuous), colourMapping(colours), numberMapping(numbers);
   ZORDemoClusteringParameters p;
   p.pcvDataSourceInput = &table;
-  p.pcvActiveFields = {"colour", "n"};
-  p.pcvStatisticsFields = {"colour", "n"};
-  p.pcvSimMatrixVmps = {&colourMapping, &numberMapping};
+  p.pcvActiveFields = {"x", "colour", "n"};
+  p.pcvStatisticsFields = {"x", "colour", "n"};
+  p.pcvSimMatrixVmps = {&continuousMapping, &colourMapping, &numberMapping};
   ReturnCode code = kDone;
   ZORSSegmentationModel model(p, code);
   ASSERT_GE(code, 0);
