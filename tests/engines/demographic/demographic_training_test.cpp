@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "anabase/value_mapping.h"
 #include "engines/demographic/training/best_records.h"
 #include "engines/demographic/training/demographic_run.h"
 #include "engines/demographic/training/statistics_helpers.h"
@@ -71,6 +72,83 @@ TEST(DemographicTraining, SeparatesGroupsAndDropsRepeatedNamesWithTheirSettings)
   EXPECT_EQ(model.segments()[1]->ivCatDistributions[0].getFrequency(1), 6);
 }
 
+// Five categorical fields. R = (a a a b b) agrees with the first record (a a a a a) on three
+// fields and joins its segment in the first pass; ten records (c c a b b) then make a segment of
+// their own. In the second pass R agrees with that segment on 30 votes against 20, more than the
+// 8 against 2 of its own, and moves: it leaves the first segment's counts and enters the second's,
+// those of the supplementary fields (a number s and a discrete k, which do not vote) as well.
+TEST(DemographicTraining, MovesARecordToTheSegmentItFitsInALaterPass) {
+  std::vector<test::Row> rows;
+  const auto row = [&](const char* v, double s, double k) {
+    test::Row r;
+    for (int i = 0; i < 5; ++i) r.emplace_back(std::string(1, v[i]));
+    r.emplace_back(s);
+    r.emplace_back(k);
+    rows.push_back(r);
+  };
+  row("aaaaa", 1.0, 1.0);
+  row("aaabb", 2.0, 2.0);
+  for (int i = 0; i < 10; ++i) row("ccabb", 10.0, 3.0);
+  std::vector<std::pair<std::string, ZOR_FieldType>> columns;
+  for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
+    columns.emplace_back(name, ZOR_FieldType::kCategorical);
+  }
+  columns.emplace_back("s", ZOR_FieldType::kContinuous);
+  columns.emplace_back("k", ZOR_FieldType::kDiscreteNumeric);
+  MemoryTable table(columns, rows);
+  ZORDemoClusteringParameters p;
+  p.pcvDataSourceInput = &table;
+  p.pcvWorkingDirectory = ZORUFile::getTempDirectory();
+  p.pcvActiveFields = {"f1", "f2", "f3", "f4", "f5"};
+  p.pcvSupplementaryFields = {"s", "k"};
+  p.pcvStatisticsFields = {"f1", "f2", "f3", "f4", "f5", "s", "k"};
+  ReturnCode code = kDone;
+  ZORSSegmentationModel model(p, code);
+  ASSERT_GE(code, 0);
+  ASSERT_EQ(model.beginPass(), kDone);
+  ASSERT_EQ(model.buildFirstSegment(), kDone);
+  ZORDataInput& input = *model.miningInput();
+  std::vector<long> members;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass > 0) {
+      ASSERT_EQ(model.beginPass(), kDone);
+    }
+    int newSegment = 0;
+    while (input.getNextRecord()) ASSERT_GE(model.processOneRecord(1, newSegment), 0);
+    double S = 0, T = 0, c = 0;
+    model.calculateCondorcetOfModel(S, T, c);
+    members.clear();
+    for (const auto& segment : model.segments()) members.push_back(segment->ivNumberOfMembers);
+    if (pass == 0) {
+      EXPECT_EQ(members, (std::vector<long>{2, 10}));
+    }
+  }
+  EXPECT_EQ(members, (std::vector<long>{1, 11}));
+  const long a = model.activeCatFields()[0]->indexOf("a");
+  const long cc = model.activeCatFields()[0]->indexOf("c");
+  const long b = model.activeCatFields()[3]->indexOf("b");
+  const auto& first = *model.segments()[0];
+  const auto& second = *model.segments()[1];
+  EXPECT_EQ(first.ivCatDistributions[0].getFrequency(a), 1);
+  EXPECT_EQ(first.ivCatDistributions[3].getFrequency(b), 0);
+  EXPECT_EQ(second.ivCatDistributions[0].getFrequency(a), 1);
+  EXPECT_EQ(second.ivCatDistributions[0].getFrequency(cc), 10);
+  EXPECT_EQ(second.ivCatDistributions[3].getFrequency(b), 11);
+
+  ASSERT_EQ(first.ivSuppContDistributions.size(), 1u);
+  EXPECT_EQ(first.ivSuppContDistributions[0].getNumberOfValues(), 1);
+  EXPECT_EQ(first.ivSuppContDistributions[0].getSum(), 1.0);
+  EXPECT_EQ(second.ivSuppContDistributions[0].getNumberOfValues(), 11);
+  EXPECT_EQ(second.ivSuppContDistributions[0].getSum(), 102.0);
+  const auto& k = model.suppDiscNumFields()[0]->getNumericRange();
+  ASSERT_EQ(k, (std::vector{1.0, 2.0, 3.0}));
+  ASSERT_EQ(first.ivSuppDiscNumDistributions.size(), 1u);
+  EXPECT_EQ(first.ivSuppDiscNumDistributions[0].getFrequency(0), 1);
+  EXPECT_EQ(first.ivSuppDiscNumDistributions[0].getFrequency(1), 0);
+  EXPECT_EQ(second.ivSuppDiscNumDistributions[0].getFrequency(1), 1);
+  EXPECT_EQ(second.ivSuppDiscNumDistributions[0].getFrequency(2), 10);
+}
+
 // Mean 50 and (sample) standard deviation 10 from 50 ± √50, valid limits 0 and 100, ten buckets:
 // the range narrows to [30, 70], 40/10 = 4 rounds to the width 5 (log10 4 lies between log10 2
 // and log10 5), the limits run from 30 to 30 + 10·5 = 80, and the buckets above 70 go: eight.
@@ -125,6 +203,119 @@ TEST(StatisticsHelpers, CopyRangesAndStatisticsFromTheFieldOfTheSameName) {
             (std::vector{0.0, 2.0, 4.0, 6.0, 8.0}));
   EXPECT_EQ(shape.continuousStatistics().getNumberOfValues(), 0);
   EXPECT_EQ(whole.continuousStatistics().getNumberOfValues(), 1);
+}
+
+// The value mappings of a training run give the similarities of the pairs they name; rows with a
+// value the field does not know, or without a similarity, are passed over. A categorical field
+// gets a matrix of its own, 1 on the diagonal and 0 elsewhere; a discrete numeric field's computed
+// matrix takes the mapped pairs in place of its own values. A mapping given for a continuous field
+// is passed over, and those after it still apply.
+TEST(DemographicTraining, TakesValueSimilaritiesFromMappings) {
+  std::vector<test::Row> rows;
+  rows.reserve(9);
+  for (int i = 0; i < 9; ++i) {
+    const char* colour = i % 3 == 0 ? "red" : i % 3 == 1 ? "blue" : "green";
+    rows.push_back({double(i), std::string(colour), double(1 + i % 3)});
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                     {"colour", ZOR_FieldType::kCategorical},
+                     {"n", ZOR_FieldType::kDiscreteNumeric}},
+                    rows);
+  MemoryTable colours({{"a", ZOR_FieldType::kCategorical},
+                       {"b", ZOR_FieldType::kCategorical},
+                       {"s", ZOR_FieldType::kContinuous}},
+                      {{std::string("red"), std::string("blue"), 0.7},
+                       {std::string("green"), std::string("red"), 0.2},
+                       {std::string("purple"), std::string("red"), 0.9},
+                       {std::string("blue"), std::string("green"), std::monostate()}});
+  MemoryTable numbers({{"a", ZOR_FieldType::kDiscreteNumeric},
+                       {"b", ZOR_FieldType::kDiscreteNumeric},
+                       {"s", ZOR_FieldType::kContinuous}},
+                      {{3.0, 1.0, 0.6}, {7.0, 1.0, 0.9}});
+  MemoryTable continuous({{"a", ZOR_FieldType::kContinuous},
+                          {"b", ZOR_FieldType::kContinuous},
+                          {"s", ZOR_FieldType::kContinuous}},
+                         {{1.0, 2.0, 0.5}});
+  ZORDValueMapping continuousMapping(continuous), colourMapping(colours), numberMapping(numbers);
+  ZORDemoClusteringParameters p;
+  p.pcvDataSourceInput = &table;
+  p.pcvActiveFields = {"x", "colour", "n"};
+  p.pcvStatisticsFields = {"x", "colour", "n"};
+  p.pcvSimMatrixVmps = {&continuousMapping, &colourMapping, &numberMapping};
+  ReturnCode code = kDone;
+  ZORSSegmentationModel model(p, code);
+  ASSERT_GE(code, 0);
+
+  ASSERT_EQ(model.activeCatFields().size(), 1u);
+  const ZORCategoricalField& colour = *model.activeCatFields()[0];
+  const ZORTriangularMatrix* matrix = model.catSimMatrix(0);
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_EQ(matrix->size(), 3);
+  const long red = colour.indexOf("red"), blue = colour.indexOf("blue"),
+             green = colour.indexOf("green");
+  ASSERT_TRUE(red >= 0 && blue >= 0 && green >= 0);
+  for (const long v : {red, blue, green}) EXPECT_EQ(matrix->getElement(v, v), 1.0);
+  EXPECT_EQ(matrix->getElement(red, blue), 0.7);
+  EXPECT_EQ(matrix->getElement(blue, red), 0.7);
+  EXPECT_EQ(matrix->getElement(green, red), 0.2);
+  EXPECT_EQ(matrix->getElement(blue, green), 0.0);
+
+  ASSERT_EQ(model.activeDiscNumFields().size(), 1u);
+  const auto& range = model.activeDiscNumFields()[0]->getNumericRange();
+  ASSERT_EQ(range, (std::vector{1.0, 2.0, 3.0}));
+  const ZORTriangularMatrix* numeric = model.discNumSimMatrix(0);
+  ASSERT_NE(numeric, nullptr);
+  EXPECT_EQ(numeric->getElement(2, 0), 0.6);
+  EXPECT_EQ(numeric->getElement(1, 1), 1.0);
+  // 1 and 2 keep their Gaussian similarity.
+  EXPECT_LT(numeric->getElement(1, 0), 1.0);
+  EXPECT_GT(numeric->getElement(1, 0), 0.0);
+}
+
+// Value weights of a training run: one weight per value, N / n_v, for the categorical field (a is
+// held by 10 of 100 records: 10; b by 90: 100 / 90); for the continuous field one weight per
+// bucket, (s + d) / s of the bucket's mean, so at least 1 where the bucket holds records and 0
+// where it holds none. Type 4 divides the continuous field's weight by its number of buckets.
+TEST(DemographicTraining, WeighsValuesByTheirShareOfThePopulation) {
+  std::vector<test::Row> rows;
+  rows.reserve(100);
+  for (int i = 0; i < 100; ++i) {
+    rows.push_back({i < 50 ? double(i % 10) : 60.0 + i % 5, std::string(i % 10 == 0 ? "a" : "b")});
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"c", ZOR_FieldType::kCategorical}}, rows);
+  ZORDemoClusteringParameters p;
+  p.pcvDataSourceInput = &table;
+  p.pcvActiveFields = {"x", "c"};
+  p.pcvStatisticsFields = {"x", "c"};
+  p.pcvFieldWeights = {3.0, 1.0};
+  p.pcvWeightingFlags = {4, 2};
+  ReturnCode code = kDone;
+  ZORSSegmentationModel model(p, code);
+  ASSERT_GE(code, 0);
+
+  const ZORSWeightingBaseClass* categorical = model.catValueWeight(0);
+  ASSERT_NE(categorical, nullptr);
+  const ZORCategoricalField& c = *model.activeCatFields()[0];
+  EXPECT_DOUBLE_EQ(categorical->ivSingleWeights.get(c.indexOf("a")), 10.0);
+  EXPECT_DOUBLE_EQ(categorical->ivSingleWeights.get(c.indexOf("b")), 100.0 / 90.0);
+  EXPECT_EQ(model.catWeights()[0], 1.0);
+
+  const ZORContinuousStatistics& x = model.activeContFields()[0]->continuousStatistics();
+  const long n = x.getNumberOfHistoBuckets();
+  ASSERT_GT(n, 1);
+  EXPECT_DOUBLE_EQ(model.contWeights()[0], 3.0 / static_cast<double>(n));
+  const ZORSWeightingBaseClass* continuous = model.contValueWeight(0);
+  ASSERT_NE(continuous, nullptr);
+  int empty = 0;
+  for (long b = 0; b <= n + 1; ++b) {
+    if (x.getFrequency(b) > 0) {
+      EXPECT_GE(continuous->ivSingleWeights.get(b), 1.0) << b;
+    } else {
+      ++empty;
+      EXPECT_EQ(continuous->ivSingleWeights.get(b), 0.0) << b;
+    }
+  }
+  EXPECT_GT(empty, 0);  // The gap between 9 and 60.
 }
 
 // A result of two clusters over C (A, B): A=3 B=1 and A=1 B=3.

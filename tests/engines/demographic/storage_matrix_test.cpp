@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "anacore/xml/dom_document.h"
+#include "engines/demographic/similarity_matrix.h"
+#include "engines/demographic/value_similarity.h"
 
 namespace zor {
 namespace {
@@ -69,6 +71,82 @@ TEST(StorageMatrix, RefusesPositionsOutsideTheMatrix) {
     ZORDSymmMatrix<double> matrix(2);
     EXPECT_LT(matrix.loadXML(parse(text).getDocumentElement()), 0) << text;
   }
+}
+
+// Hours with a period of 24: 1 and 23 are two hours apart, which at a unit of 2 is a similarity of
+// exp(-ln 2) = 0.5. Scaling value 1 by 2 doubles its similarity to the others and quadruples its
+// own; a matrix that holds values already is not filled again.
+TEST(SimilarityMatrix, ComparesCyclicValuesAcrossThePeriod) {
+  ZORNumericField hour("hour", ZOR_FieldType::kDiscreteNumeric);
+  hour.setValueRange({1.0, 23.0});
+  hour.setCycle(0.0, 24.0);
+  ZORSimilarityMatrix matrix(hour);
+  ASSERT_EQ(matrix.setCmpFctGauss(2.0), kDone);
+  EXPECT_NEAR(matrix.getElement(1, 0), 0.5, 1e-9);
+  EXPECT_EQ(matrix.getElement(0, 0), 1.0);
+  EXPECT_LT(matrix.setCmpFctGauss(2.0), 0);
+  ZORDSymmMatrix<double> table(2);
+  EXPECT_LT(matrix.setCmpFctTable(table), 0);
+  ASSERT_EQ(matrix.multiplySimOfValue(1, 2.0), kDone);
+  EXPECT_NEAR(matrix.getElement(0, 1), 1.0, 2e-9);
+  EXPECT_EQ(matrix.getElement(1, 1), 4.0);
+  EXPECT_EQ(matrix.getElement(0, 0), 1.0);
+
+  ZORCategoricalField colour("colour");
+  colour.setValueRange(std::vector<std::string>{"red", "blue"});
+  EXPECT_LT(ZORSimilarityMatrix(colour).setCmpFctGauss(1.0), 0);
+  ZORSimilarityMatrix fromTable(colour);
+  table.setElement(1, 0, 0.25);
+  ASSERT_EQ(fromTable.setCmpFctTable(table), kDone);
+  EXPECT_EQ(fromTable.getElement(0, 1), 0.25);
+}
+
+// Values one unit apart are similar by one half; 21 units still give a tiny similarity (exponent
+// -305.7) and 22 none (below -307). The table gives 0 for a bucket far above x, one
+// from x up is half the whole, one around x the whole u·2.12893403886. The table-free variant uses
+// Abramowitz and Stegun 26.2.18: Φ(1) = 0.841123835270517, and over [-1, 3] at u = 2 around 0
+// the integral is 2.911107687474552 (both worked out apart from this code).
+TEST(ValueSimilarity, MatchesTheGaussianAndItsIntegrals) {
+  EXPECT_EQ(calcSimilarity(4.0, 4.0, 2.0), 1.0);
+  EXPECT_NEAR(calcSimilarity(4.0, 6.0, 2.0), 0.5, 1e-9);
+  EXPECT_GT(calcSimilarity(0.0, 21.0, 1.0), 0.0);
+  EXPECT_EQ(calcSimilarity(0.0, 22.0, 1.0), 0.0);
+  const GaussIntegralTable table = scaleGaussIntegralTable(createGaussIntegralTable(), 2.0);
+  EXPECT_DOUBLE_EQ(table[kNormalTableSize], 2.0 * 2.12893403886);
+  EXPECT_EQ(calcSimIntFast(0.0, 100.0, 200.0, table), 0.0);
+  EXPECT_DOUBLE_EQ(calcSimIntFast(0.0, -100.0, 100.0, table), table[kNormalTableSize]);
+  EXPECT_NEAR(calcSimIntFast(0.0, 0.0, 100.0, table), table[kNormalTableSize] / 2.0, 1e-8);
+  EXPECT_NEAR(integrate(1.0), 0.841123835270517, 1e-12);
+  EXPECT_NEAR(integrate(-1.0), 1.0 - 0.841123835270517, 1e-12);
+  EXPECT_NEAR(calcSimInt(0.0, 2.0, -1.0, 3.0), 2.911107687474552, 1e-9);
+}
+
+TEST(TriangularMatrix, KeepsItsValuesWhenEnlargedAndKnowsTheIdentity) {
+  ZORTriangularMatrix matrix(2);
+  matrix.setElement(0, 0, 1.0);
+  matrix.setElement(1, 1, 1.0);
+  EXPECT_TRUE(matrix.checkIfIdentityMatrix());
+  matrix.setElement(0, 1, 0.3);
+  EXPECT_FALSE(matrix.checkIfIdentityMatrix());
+  matrix.enlarge(4);
+  ASSERT_EQ(matrix.size(), 4);
+  EXPECT_EQ(matrix.getElement(1, 0), 0.3);
+  EXPECT_EQ(matrix.getElement(1, 1), 1.0);
+  EXPECT_EQ(matrix.getElement(3, 2), 0.0);
+  EXPECT_EQ(matrix.setElement(3, 2, 0.7), kDone);
+  EXPECT_LT(matrix.setElement(4, 0, 0.1), 0);
+  matrix.enlarge(3);
+  EXPECT_EQ(matrix.size(), 4);
+
+  ZORDSymmMatrix<double> source(3);
+  source.setElement(2, 1, 0.6);
+  ZORTriangularMatrix copy(3);
+  copy.convertToTriangularMatrix(source);
+  EXPECT_EQ(copy.getElement(1, 2), 0.6);
+  EXPECT_EQ(copy.getElement(2, 2), 1.0);
+  EXPECT_EQ(copy.getElement(1, 0), 0.0);
+  EXPECT_EQ(copy.convertToFullMatrix(),
+            (std::vector<double>{1.0, 0.0, 0.0, 0.0, 1.0, 0.6, 0.0, 0.6, 1.0}));
 }
 
 }  // namespace

@@ -91,6 +91,58 @@ TEST_F(NeuralTraining, TrainsAndStoresWhetherItNormalised) {
   EXPECT_NE(scratch.read("points.res").find("NormalizeData 0"), std::string::npos);
 }
 
+// Hidden sizes 0, 3 and 2 close up to 3 and 2: one network of that shape is trained, without the
+// search among candidates, and becomes the model's network.
+TEST_F(NeuralTraining, TrainsTheOneArchitectureGiven) {
+  p.cvNbHiddenUnits1 = 0;
+  p.cvNbHiddenUnits2 = 3;
+  p.cvNbHiddenUnits3 = 2;
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  EXPECT_FALSE(run.settings().automaticArchitecture);
+  ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+  const auto* network = run.agent().find<BackPropNetwork>("ClassificationNetwork");
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->architectureText(), "2-3-2-2");
+  EXPECT_EQ(run.agent().find<BackPropNetwork>("Network1"), nullptr);
+  ASSERT_EQ(run.finalPass(), kDone) << messages.pending().text();
+  EXPECT_NE(scratch.read("points.res").find("ClassificationNetwork"), std::string::npos);
+  // An application run of this agent only reports that it loads nothing.
+  EXPECT_EQ(run.application(), 1);
+}
+
+// A map trained with the result file of an earlier run takes the fields' statistics from it: the
+// same table gives the same result file; a file that cannot be read, or that lacks a field of the
+// run, stops the training.
+TEST_F(NeuralTraining, MapTakesTheStatisticsOfAnInputResult) {
+  ZORNeuralClusteringParameters clustering;
+  clustering.pcvDataSourceInput = &table;
+  clustering.pcvActiveFields = {"x", "y"};
+  clustering.pcvStatisticsFields = {"x", "y"};
+  clustering.cvMaxNumberOfClusters = 4;
+  const auto train = [&](const std::string& input, const std::string& out) {
+    ZORNeuralClusteringParameters q = clustering;
+    q.pcvInputResultFile = input;
+    q.pcvResultFile = scratch.path(out);
+    ZORRClusterRun run(q);
+    if (run.initParameters() != kDone) return kError;
+    const ReturnCode code = run.train();
+    return code != kDone ? code : run.finalPass();
+  };
+  ASSERT_EQ(train("", "first.res"), kDone) << messages.pending().text();
+  ASSERT_EQ(train(scratch.path("first.res"), "second.res"), kDone) << messages.pending().text();
+  EXPECT_EQ(scratch.read("second.res"), scratch.read("first.res"));
+
+  EXPECT_EQ(train(scratch.path("missing.res"), "third.res"), 2);
+  EXPECT_EQ(messages.pending().number, 4405);
+  clustering.pcvActiveFields = {"x"};
+  clustering.pcvStatisticsFields = {"x"};
+  ASSERT_EQ(train("", "x.res"), kDone);
+  clustering.pcvActiveFields = {"x", "y"};
+  clustering.pcvStatisticsFields = {"x", "y"};
+  EXPECT_EQ(train(scratch.path("x.res"), "fourth.res"), 2);
+}
+
 TEST_F(NeuralTraining, PassesOnFailures) {
   // A table that fails in a pass of fine training: the training stops with an error instead of
   // going on (without a look-aside buffer, every pass reads the table).

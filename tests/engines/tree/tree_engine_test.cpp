@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "anacore/xml/dom_document.h"
+#include "engines/tree/matrix.h"
 #include "engines/tree/messages.h"
+#include "engines/tree/split_test.h"
 #include "engines/tree/tree_classifier.h"
 #include "engines/tree/tree_test_support.h"
 
@@ -221,6 +223,23 @@ TEST(Trees, OpenAtOnceKeepTheirOwnClasses) {
   kind.join();
   EXPECT_EQ(wrongRisk, 0);
   EXPECT_EQ(wrongKind, 0);
+}
+
+TEST(TreeSupport, NamesKindsComparesSetsAndGuardsTheMatrix) {
+  EXPECT_EQ(Feature::typeString(Categorical), "Categorical");
+  EXPECT_EQ(Feature::typeString(Regression), "Regression");
+  EXPECT_EQ(Feature::typeString(7), "Unknown feature type");
+  Set a, b, c;
+  for (const int v : {1, 2}) a.insert(v);
+  for (const int v : {2, 1}) b.insert(v);
+  for (const int v : {1, 3}) c.insert(v);
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == c);
+  Messages messages;
+  Matrix cost(2, 2);
+  EXPECT_THROW(cost.val(2, 0), TreeRunAborted);
+  EXPECT_THROW(cost.val(0, -1), TreeRunAborted);
+  EXPECT_THAT(messages.numbers, Contains(msg::kMatrixIndex));
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "engines/tree/hash_table.h"
+#include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/grow_node.h"
 #include "engines/tree/training/node_core.h"
+#include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
 #include "support/scratch_directory.h"
 
@@ -147,6 +150,64 @@ TEST(Probes, FollowTheirSizes) {
   EXPECT_EQ(getRidProbe(1000000, 30)->type(), "HashProbe");
 }
 
+TEST(HashTable, NumbersTextsInOrderAndDoublesPastItsLoad) {
+  HashTable table(50, 0.8F);
+  EXPECT_EQ(table.convert("A", HashTable::kInsert), 0);
+  EXPECT_EQ(table.convert("B", HashTable::kInsert), 1);
+  EXPECT_EQ(table.convert("A", HashTable::kInsert), 0);
+  EXPECT_EQ(table.convert("C", HashTable::kLookup), 3);
+  EXPECT_EQ(table.lookup("C"), -1);
+  EXPECT_EQ(table.lookup(1), "B");
+  // 40 entries are a load of exactly 0.8 and stay in 50 slots; the 41st passes it, and the next
+  // convert, in either mode, doubles the table first.
+  for (int i = 2; i < 40; ++i) table.convert("v" + std::to_string(i), HashTable::kInsert);
+  EXPECT_EQ(table.convert("w", HashTable::kLookup), 41);
+  EXPECT_EQ(table.size(), 50);
+  EXPECT_EQ(table.convert("v40", HashTable::kInsert), 40);
+  EXPECT_EQ(table.size(), 50);
+  EXPECT_EQ(table.convert("w", HashTable::kLookup), 42);
+  EXPECT_EQ(table.size(), 100);
+  for (int i = 2; i <= 40; ++i) EXPECT_EQ(table.lookup("v" + std::to_string(i)), i);
+  EXPECT_EQ(table.lookup("A"), 0);
+  EXPECT_EQ(table.lookup(40), "v40");
+  EXPECT_EQ(table.maxSize(), 4);
+}
+
+// A list on disk larger than the rest of the budget is sorted in runs of seven records that are
+// then merged: every record comes out once, in value order, values past 2^31 included, and equal
+// values of different runs in run order.
+TEST(AttributeLists, SortOnDiskThroughSeveralRuns) {
+  test::ScratchDirectory dir;
+  MemoryBudget budget(67108864, 1.2F);
+  ListContext context{budget, dir.path(), 0};
+  AttArray list(0, 0, true, context);
+  std::vector<SprintAtt> records;
+  for (int i = 0; i < 40; ++i) {
+    const float value = i == 3    ? 2147483648.0F
+                        : i == 30 ? 3.0e9F
+                                  : static_cast<float>((i * 17) % 23);
+    records.push_back({value, 100 + i, static_cast<float>(i % 2)});
+  }
+  for (const SprintAtt& r : records) list.insert(r);
+  context.bufSize = budget.used() + 7 * AttArray::kRecordBytes;
+  list.sort();
+  ASSERT_EQ(list.count(), 40);
+
+  // Values repeat every 23 records, so each repeat lies in a later run than its first.
+  std::vector<SprintAtt> expected = records;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const SprintAtt& a, const SprintAtt& b) { return a.value < b.value; });
+  ListReader reader(list);
+  SprintAtt got;
+  for (const SprintAtt& want : expected) {
+    ASSERT_TRUE(reader.next(got));
+    EXPECT_EQ(got.value, want.value);
+    EXPECT_EQ(got.rid, want.rid);
+    EXPECT_EQ(got.classValue, want.classValue);
+  }
+  EXPECT_FALSE(reader.next(got));
+}
+
 TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   TreeOptions o;
   std::ostringstream console;
@@ -159,6 +220,13 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_FLOAT_EQ(o.GrowthMinPurity, 0.9F);
   EXPECT_EQ(o.MaxNumGainCharts, 2);
   EXPECT_EQ(o.splitIndexName, 't');
+  // A name given again takes its latest weight; a name never given weighs 1.
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-featureWeight a 2 -featureWeight b 5 -featureWeight a 3",
+                                         o, console)
+                   .stop);
+  EXPECT_EQ(o.FeatureWeights,
+            (std::vector<std::pair<std::string, float>>{{"a", 3.0F}, {"b", 5.0F}}));
+  EXPECT_EQ(o.weightOf("c"), 1.0F);
   int more = 1;
   EXPECT_EQ(getToken("a \"\" b", 2, more), "");
   EXPECT_EQ(more, 1);
@@ -173,6 +241,21 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_FALSE(setPowerAndCmdLineOptions("-options " + dir.path("last"), o, console).stop);
   EXPECT_EQ(o.GrowthMinNodeSize, 7);
   EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
+}
+
+// Each word of the command line is followed by a blank; the sixth, where the tool was given a
+// password, is never written.
+TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
+  TreeOptions options;
+  const ZORTreeClassifParameters parameters;
+  std::ostringstream out;
+  const SPRINTClassifier classifier(options, parameters,
+                                    {"sliq", "-par", "a", "-db", "x", "secret", "-v"}, out);
+  std::ostringstream header;
+  classifier.printHeader(header);
+  EXPECT_EQ(header.str(),
+            "Command Line: sliq -par a -db x XXXXXXXX -v \nProgram Version: March 1, 1998\n"
+            "Output File Version: 2.0\n\n");
 }
 
 // The part of a result file from the pruned tree's label on, or only its nodes.
@@ -328,6 +411,32 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   ASSERT_EQ(twice.status, 0) << twice.output << twice.errors;
   EXPECT_EQ(prunedTree(dir.read("twice.res")), prunedTree(kept));
   EXPECT_NE(dir.read("twice.res").find("Errors            = 0 (0%)"), std::string::npos);
+}
+
+// At the root x < 3.5 leaves 3 a (GINI 5/8 × 0.48 = 0.3 against 0.44 for colour and x < 4.5);
+// the other side splits purely by colour: blue (the test's set) c, red b. Each leaf's rule names
+// the path to it, each condition with the side that leads there.
+TEST(TreeRuns, ListTheRuleOfEachLeaf) {
+  test::ScratchDirectory dir;
+  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, colour TEXT, class TEXT); INSERT "
+                    "INTO t VALUES (1,'red','a'),(2,'blue','a'),(3,'red','a'),(4,'red','b'),"
+                    "(5,'blue','c'),(6,'red','b'),(7,'blue','c'),(8,'red','b');\"")
+                .status,
+            0);
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --fields x,colour --out r.res "
+      "--options '-text rules.txt -pruneFactor 0.5'");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(dir.read("rules.txt"),
+            "Command Line: zormine tree train -text rules.txt -pruneFactor 0.5 \n"
+            "Program Version: March 1, 1998\nOutput File Version: 2.0\n\n\n"
+            "        Classification Rules\n        ~~~~~~~~~~~~~~~~~~~~\n\n\n"
+            "\tIf ( x: < 3.5 )\n\tthen a\n"
+            "\tIf ( x: >= 3.5 )\n\tand ( colour: in  [ blue ] )\n\tthen c\n"
+            "\tIf ( x: >= 3.5 )\n\tand ( colour: not in  [ blue ] )\n\tthen b\n");
+  EXPECT_NE(dir.read("r.res").find("\nCommand Line: zormine tree train -text rules.txt "
+                                   "-pruneFactor 0.5 \nProgram Version: March 1, 1998\n"),
+            std::string::npos);
 }
 
 // Three pure leaves of 3 a, 5 b and 5 c among 13 records. The largest classes come first (b before

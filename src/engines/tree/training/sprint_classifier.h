@@ -60,6 +60,8 @@ class SPRINTClassifier final : public TreeClassifier {
   int printClassificationTree(const std::string& label, std::ostream& os);
   int printApplyResults();
   void printRules(std::ostream& os);
+  // The command line, the program and file versions, and an empty line.
+  void printHeader(std::ostream& os) const;
   void genDistr();
   void printDistr(const std::string& label, std::ostream& os);
   void checkDistributionSize(int& genDistr, int threshold);

@@ -1,6 +1,7 @@
 // The runs' outputs: the tree file with its header, the statistics, the rules and distributions,
 // the classification of a data source with its output table and test result, and the cost matrix
 // adjustments before growth.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -33,6 +34,19 @@ void stopRun() { ZORLAbort(kError); }
 
 }  // namespace
 
+// The sixth word of a command line is where the tool took a password, so it is never written. A
+// line end inside a word would break the lines that readers of the file count.
+void SPRINTClassifier::printHeader(std::ostream& os) const {
+  constexpr std::size_t kHiddenWord = 5;
+  os << "Command Line: ";
+  for (std::size_t i = 0; i < commandLine_.size(); ++i) {
+    std::string word = i == kHiddenWord ? std::string("XXXXXXXX") : commandLine_[i];
+    std::replace(word.begin(), word.end(), '\n', ' ');
+    os << word << ' ';
+  }
+  os << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n";
+}
+
 int SPRINTClassifier::printClassificationTree(const std::string& label, std::ostream& os) {
   const TreeOptions& o = options_;
   for (const auto& f : features_) {
@@ -47,12 +61,7 @@ int SPRINTClassifier::printClassificationTree(const std::string& label, std::ost
   }
   os.precision(std::max<std::streamsize>(os.precision(), 9));
   os << '\n' << label << '\n';
-  for (std::size_t i = 0; i < commandLine_.size(); ++i) {
-    std::string word = commandLine_[i];
-    std::replace(word.begin(), word.end(), '\n', ' ');
-    os << (i == 0 ? "" : " ") << word;
-  }
-  os << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n";
+  printHeader(os);
   os << "mode " << o.UseMode << '\n';
   os << "classes " << numClasses_ << " features " << numFields_ + 1 << '\n';
   for (int i = 0; i <= numFields_; ++i) {
@@ -106,9 +115,8 @@ int SPRINTClassifier::printApplyResults() {
     stopRun();
   }
   out << "ZORSLIQLABEL___ tree-stats\n";
-  for (std::size_t i = 0; i < commandLine_.size(); ++i)
-    out << (i == 0 ? "" : " ") << commandLine_[i];
-  out << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n\n";
+  printHeader(out);
+  out << '\n';
   out << "        Classification Results\n        ~~~~~~~~~~~~~~~~~~~~~~\n";
   if (o.Classification != 0) {
     n = std::max<Count>(n, 1);
@@ -137,10 +145,8 @@ int SPRINTClassifier::printApplyResults() {
 void SPRINTClassifier::printRules(std::ostream& os) {
   const TreeOptions& o = options_;
   if (o.ApplyTree != 0 || o.RulesFileName.empty()) return;
-  for (std::size_t i = 0; i < commandLine_.size(); ++i)
-    os << (i == 0 ? "" : " ") << commandLine_[i];
-  os << "\nProgram Version: March 1, 1998\nOutput File Version: 2.0\n\n\n";
-  os << "        Classification Rules\n        ~~~~~~~~~~~~~~~~~~~~\n\n\n";
+  printHeader(os);
+  os << "\n        Classification Rules\n        ~~~~~~~~~~~~~~~~~~~~\n\n\n";
   tree_->printRules(os);
 }
 
