@@ -137,9 +137,9 @@ TEST(DemographicTraining, MovesARecordToTheSegmentItFitsInALaterPass) {
 
   ASSERT_EQ(first.ivSuppContDistributions.size(), 1u);
   EXPECT_EQ(first.ivSuppContDistributions[0].getNumberOfValues(), 1);
-  EXPECT_EQ(first.ivSuppContDistributions[0].getSum(), 1.0);
+  EXPECT_EQ(first.ivSuppContDistributions[0].getMean(), 1.0);
   EXPECT_EQ(second.ivSuppContDistributions[0].getNumberOfValues(), 11);
-  EXPECT_EQ(second.ivSuppContDistributions[0].getSum(), 102.0);
+  EXPECT_EQ(second.ivSuppContDistributions[0].getMean(), 102.0 / 11);
   const auto& k = model.suppDiscNumFields()[0]->getNumericRange();
   ASSERT_EQ(k, (std::vector{1.0, 2.0, 3.0}));
   ASSERT_EQ(first.ivSuppDiscNumDistributions.size(), 1u);
