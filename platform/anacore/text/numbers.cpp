@@ -63,27 +63,24 @@ constexpr auto kPowersOfFive = [] {
   return powers;
 }();
 
-// `value` with at least `width` digits, zeros in front, written two at a time from the back.
-char* writeDigits(char* out, std::uint64_t value, int width) {
+// Writes the last `count` digits of `value` in front of `end`, two at a time, and drops them from
+// `value`. Returns where they begin.
+char* writeDigitsBefore(char* end, std::uint64_t& value, int count) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* first = end;
-  for (; value >= 100; value /= 100) {
-    first -= 2;
-    std::memcpy(first, &kPairs[value % 100 * 2], 2);
+  std::uint64_t rest = value;
+  for (; count >= 2; count -= 2, rest /= 100) {
+    end -= 2;
+    std::memcpy(end, &kPairs[rest % 100 * 2], 2);
   }
-  if (value >= 10) {
-    first -= 2;
-    std::memcpy(first, &kPairs[value * 2], 2);
-  } else {
-    *--first = static_cast<char>('0' + value);
+  if (count == 1) {
+    *--end = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
-  while (end - first < width) *--first = '0';
-  return std::copy(first, end, out);
+  value = rest;
+  return end;
 }
 
 // A positive non-integer m / 2^shift, with the room that reading leaves around it: a decimal reads
@@ -185,11 +182,14 @@ char* writeFixedDecimal(char* out, double value) {
       }
     }
   }
-  // The digits with at least one before the point, which then moves in front of the last `most`.
+  // The places, the point and the integer part, written from the back. No decimal that reads back
+  // as a non-integer reaches the next integer, so the integer part is that of the value.
   if (value < 0) *out++ = '-';
-  char* const end = writeDigits(out + 1, digits, most + 1);
-  std::copy(out + 1, end - most, out);
-  *(end - most - 1) = '.';
+  const int wholeDigits = std::max(integerDigits, 1);
+  char* const end = out + wholeDigits + 1 + most;
+  char* const point = writeDigitsBefore(end, digits, most) - 1;
+  *point = '.';
+  writeDigitsBefore(point, digits, wholeDigits);
   return end;
 }
 
