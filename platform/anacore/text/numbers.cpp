@@ -29,7 +29,8 @@ constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kMantissaBits;
 constexpr double kSmallestFixed = 1e-4;
 constexpr double kLargestFixed = 1e6;
 constexpr int kMostDigits = 17;
-constexpr int kMostPlaces = kMostDigits + 3;
+// So that each power of ten that writing needs fits 64 bits.
+constexpr int kMostPlaces = 19;
 // Read: at most kMostReadDigits digits (they fit 64 bits) and kMostReadPlaces places.
 constexpr int kMostReadDigits = 19;
 constexpr int kMostReadPlaces = 22;
@@ -44,10 +45,10 @@ constexpr auto kPowersOfTen = [] {
   }
   return powers;
 }();
-constexpr auto kWidePowersOfTen = [] {
-  std::array<Wide, kMostPlaces + 1> powers{};
-  Wide power = 1;
-  for (Wide& each : powers) {
+constexpr auto kWholePowersOfTen = [] {
+  std::array<std::uint64_t, kMostPlaces + 1> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& each : powers) {
     each = power;
     power *= 10;
   }
@@ -88,22 +89,25 @@ char* writeDigitsBefore(char* end, std::uint64_t& value, int count) {
 // mantissa. Below a power of two the neighbour is half as far.
 class ExactValue {
  public:
+  // The value as m / 2^shift with shift at most kMostShift, so that what lies below one unit of the
+  // mantissa, doubled twice, fits 64 bits.
+  static constexpr int kMostShift = 62;
+
   ExactValue(std::uint64_t mantissa, int shift)
       : mantissa_(mantissa),
         shift_(shift),
-        step_(Wide{1} << shift),
+        step_(std::uint64_t{1} << shift),
         lowerDoubling_(mantissa == kHiddenBit ? 2 : 1) {}
 
   // The leading zeros after the point of a value below 1, or 0.
   int leadingZeros() const {
     int zeros = 0;
-    while (Wide{mantissa_} * kWidePowersOfTen[zeros + 1] < step_) ++zeros;
+    while (Wide{mantissa_} * kWholePowersOfTen[zeros + 1] < step_) ++zeros;
     return zeros;
   }
   // The digits of the integer part.
   int integerDigits() const {
-    // The value lies below 1e6.
-    auto whole = static_cast<std::uint64_t>(Wide{mantissa_} >> shift_);
+    std::uint64_t whole = mantissa_ >> shift_;
     int digits = 0;
     for (; whole != 0; whole /= 10) ++digits;
     return digits;
@@ -112,19 +116,19 @@ class ExactValue {
   // The decimal of `places` places that reads back as the value and lies nearest to it, ties to
   // the even one; false when there is none.
   bool nearestDecimal(int places, std::uint64_t& digits) const {
-    const Wide unit = kWidePowersOfTen[places];
+    const std::uint64_t unit = kWholePowersOfTen[places];
     const Wide scaled = Wide{mantissa_} * unit;
-    const Wide below = scaled >> shift_;
-    const Wide under = scaled & (step_ - 1);
+    const auto below = static_cast<std::uint64_t>(scaled >> shift_);
+    const std::uint64_t under = static_cast<std::uint64_t>(scaled) & (step_ - 1);
     if (under == 0) {
-      digits = static_cast<std::uint64_t>(below);
+      digits = below;
       return true;
     }
-    const Wide over = step_ - under;
+    const std::uint64_t over = step_ - under;
     const bool even = mantissa_ % 2 == 0;
     // Whether the distance, doubled once or twice, stays within one unit of the last place.
-    const auto within = [even, unit](Wide distance, int doublings) {
-      const Wide measured = distance << doublings;
+    const auto within = [even, unit](std::uint64_t distance, int doublings) {
+      const std::uint64_t measured = distance << doublings;
       return measured < unit || (even && measured == unit);
     };
     const bool belowFits = within(under, lowerDoubling_);
@@ -132,14 +136,14 @@ class ExactValue {
     if (!belowFits && !aboveFits) return false;
     bool up = aboveFits;
     if (belowFits && aboveFits) up = over < under || (over == under && below % 2 == 1);
-    digits = static_cast<std::uint64_t>(below + (up ? 1 : 0));
+    digits = below + (up ? 1 : 0);
     return true;
   }
 
  private:
   std::uint64_t mantissa_;
   int shift_;
-  Wide step_;  // one unit of the mantissa, 2^shift
+  std::uint64_t step_;  // one unit of the mantissa, 2^shift
   int lowerDoubling_;
 };
 
@@ -150,11 +154,12 @@ char* writeFixedDecimal(char* out, double value) {
   if (!(magnitude >= kSmallestFixed && magnitude < kLargestFixed)) return nullptr;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int shift = kExponentBias - static_cast<int>(bits >> kMantissaBits);
-  if (shift <= 0) return nullptr;
+  if (shift <= 0 || shift > ExactValue::kMostShift) return nullptr;
   const ExactValue exact((bits & (kHiddenBit - 1)) | kHiddenBit, shift);
   const int integerDigits = exact.integerDigits();
   const int mostPlaces =
       integerDigits > 0 ? kMostDigits - integerDigits : kMostDigits + exact.leadingZeros();
+  if (mostPlaces > kMostPlaces) return nullptr;
   // `digits` holds the decimal of `most` places once they are known to fit. Most values need all
   // places or one fewer; fewer places never fit where more do not, so below that the fewest are
   // found by halving.
