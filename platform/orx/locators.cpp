@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_set>
+#include <vector>
 
 #include "orx/large_object.h"
 
@@ -20,9 +20,30 @@ constexpr int kMisuse = -1;
 constexpr int kUnknownLocator = -2;
 constexpr int kHostFailure = -3;
 
-// A locator belongs to one call on one thread, so the threads need not share this.
-std::unordered_set<const sqludf_locator*>& liveSet() {
-  thread_local std::unordered_set<const sqludf_locator*> live;
+// The live locators of this thread. A locator belongs to one call on one thread, so the threads
+// need not share this, and a call has only a few at a time: a short list, searched from the newest,
+// costs less than a set that allocates for each locator of each row.
+class LiveLocators {
+ public:
+  void add(const sqludf_locator* locator) { live_.push_back(locator); }
+  bool contains(const sqludf_locator* locator) const {
+    return std::find(live_.rbegin(), live_.rend(), locator) != live_.rend();
+  }
+  bool remove(const sqludf_locator* locator) {
+    const auto found = std::find(live_.rbegin(), live_.rend(), locator);
+    if (found == live_.rend()) return false;
+    *found = live_.back();
+    live_.pop_back();
+    return true;
+  }
+  std::size_t size() const { return live_.size(); }
+
+ private:
+  std::vector<const sqludf_locator*> live_;
+};
+
+LiveLocators& liveSet() {
+  thread_local LiveLocators live;
   return live;
 }
 
@@ -68,7 +89,7 @@ int GrowingBytes::append(std::span<const unsigned char> bytes, long& newLength) 
 
 LocatorPtr makeLocator(int type, std::unique_ptr<LargeObject> object) {
   auto locator = std::make_unique<sqludf_locator>(type, std::move(object));
-  liveSet().insert(locator.get());
+  liveSet().add(locator.get());
   return LocatorPtr(locator.release());
 }
 
@@ -131,7 +152,7 @@ int sqludf_append(sqludf_locator* locator, const unsigned char* buffer, long len
 }
 
 int sqludf_free_locator(sqludf_locator* locator) {
-  if (orx::liveSet().erase(locator) == 0) return orx::kUnknownLocator;
+  if (!orx::liveSet().remove(locator)) return orx::kUnknownLocator;
   delete locator;
   return 0;
 }

@@ -163,8 +163,9 @@ class ApplyCall {
     const std::vector<std::byte>& expected = statement().headerPrefix;
     std::span<const std::byte> bytes;
     if (inputs_.readPrefix(call_, statement(), expected.size(), bytes) < 0) return false;
+    // Compared on every row, so as one block.
     if (bytes.size() < expected.size() ||
-        !std::equal(expected.begin(), expected.end(), bytes.begin())) {
+        (!expected.empty() && std::memcmp(expected.data(), bytes.data(), expected.size()) != 0)) {
       reportError(call_, framework::msg::kModelChanged);
       return false;
     }

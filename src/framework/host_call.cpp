@@ -6,12 +6,6 @@
 
 namespace zor {
 
-void copySqlState(const HostCall& call, std::string_view state) {
-  const std::size_t length = std::min(state.size(), SQLUDF_SQLSTATE_LEN);
-  std::memcpy(call.sqlstate, state.data(), length);
-  call.sqlstate[length] = '\0';
-}
-
 void copyMessage(const HostCall& call, std::string_view text) {
   std::size_t length = std::min(text.size(), SQLUDF_MSGTEXT_LEN);
   // A continuation byte at the cut means that a character would be split.

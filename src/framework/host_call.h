@@ -2,6 +2,8 @@
 // the call, and the SQL function name that heads its messages.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "anacore/messages/message_service.h"
@@ -15,7 +17,13 @@ struct HostCall {
   std::string_view header;
 };
 
-void copySqlState(const HostCall& call, std::string_view state);
+// Inline, since every builder sets "00000" on every call: the copy of a known length is then a
+// few moves.
+inline void copySqlState(const HostCall& call, std::string_view state) {
+  const std::size_t length = std::min(state.size(), SQLUDF_SQLSTATE_LEN);
+  std::memcpy(call.sqlstate, state.data(), length);
+  call.sqlstate[length] = '\0';
+}
 // The first SQLUDF_MSGTEXT_LEN bytes of `text`, never half a UTF-8 character.
 void copyMessage(const HostCall& call, std::string_view text);
 

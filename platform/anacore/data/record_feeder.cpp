@@ -17,11 +17,11 @@ namespace {
 constexpr std::size_t kExcerptLength = 40;
 constexpr std::size_t kNowhere = std::string_view::npos;
 
-void skipSpace(std::string_view& rest) {
+inline void skipSpace(std::string_view& rest) {
   while (!rest.empty() && isSpace(rest.front())) rest.remove_prefix(1);
 }
 
-bool take(std::string_view& rest, std::string_view expected) {
+inline bool take(std::string_view& rest, std::string_view expected) {
   if (!rest.starts_with(expected)) return false;
   rest.remove_prefix(expected.size());
   return true;

@@ -219,9 +219,9 @@ bool Call::number(int index, NumberArgument& argument) {
 bool Call::report(const Diagnostics& diagnostics) {
   const std::string_view sqlstate(diagnostics.sqlstate,
                                   strnlen(diagnostics.sqlstate, SQLUDF_SQLSTATE_LEN));
+  if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("00")) return true;
   const std::string_view message(diagnostics.message,
                                  strnlen(diagnostics.message, SQLUDF_MSGTEXT_LEN));
-  if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("00")) return true;
   if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("01")) {
     logOutcome(sqlstate, message);
     return true;

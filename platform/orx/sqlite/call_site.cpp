@@ -1,6 +1,7 @@
 #include "orx/sqlite/call_site.h"
 
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "orx/sqlite/sqlite_api.h"
 
@@ -11,7 +12,28 @@ namespace {
 // one; an unusual value keeps them apart.
 constexpr int kStatementIndex = -0x6f7278;
 
-using StatementSites = std::unordered_map<sqlite3_context*, std::unique_ptr<CallSite>>;
+// The sites of a statement in the order of their first calls. Each row calls them in much the same
+// order, so the search starts after the site found last.
+class StatementSites {
+ public:
+  CallSite& siteOf(sqlite3_context* context, const BoundFunction& function) {
+    const std::size_t count = sites_.size();
+    for (std::size_t step = 0, at = next_; step < count; ++step, ++at) {
+      if (at == count) at = 0;
+      if (sites_[at].first == context) {
+        next_ = at + 1;
+        return *sites_[at].second;
+      }
+    }
+    sites_.emplace_back(context, std::make_unique<CallSite>(function));
+    next_ = sites_.size();
+    return *sites_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<sqlite3_context*, std::unique_ptr<CallSite>>> sites_;
+  std::size_t next_ = 0;
+};
 
 void destroySites(void* sites) { delete static_cast<StatementSites*>(sites); }
 
@@ -50,9 +72,7 @@ CallSite* statementSite(sqlite3_context* context, const BoundFunction& function)
     sites = static_cast<StatementSites*>(sqlite3_get_auxdata(context, kStatementIndex));
     if (sites == nullptr) return nullptr;
   }
-  std::unique_ptr<CallSite>& site = (*sites)[context];
-  if (!site) site = std::make_unique<CallSite>(function);
-  return site.get();
+  return &sites->siteOf(context, function);
 }
 
 }  // namespace orx::sqlite

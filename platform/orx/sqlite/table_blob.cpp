@@ -120,12 +120,14 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
   if (sqlite3_value_numeric_type(rowid) != SQLITE_INTEGER) {
     return raiseError(context, kBadLocator, "orx_lob: the rowid is no integer");
   }
-  const std::string schema(count == 4 ? textOf(values[0]) : "main");
-  const std::string table(textOf(values[count - 3]));
-  const std::string column(textOf(values[count - 2]));
-  if (schema.find('\0') != std::string::npos || table.find('\0') != std::string::npos ||
-      column.find('\0') != std::string::npos) {
-    return raiseError(context, kBadLocator, "orx_lob: a name holds a zero character");
+  // SQLite's texts end in a zero, so the names serve as they are.
+  const std::string_view schema = count == 4 ? textOf(values[0]) : "main";
+  const std::string_view table = textOf(values[count - 3]);
+  const std::string_view column = textOf(values[count - 2]);
+  for (const std::string_view name : {schema, table, column}) {
+    if (name.find('\0') != std::string_view::npos) {
+      return raiseError(context, kBadLocator, "orx_lob: a name holds a zero character");
+    }
   }
   // The cell is opened here so that a wrong name or row is reported where it was given. The handle
   // is kept with the call's first argument, which SQLite keeps from row to row while it does not
@@ -142,7 +144,7 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
   std::string error;
   if (!(blob != nullptr ? *blob : once)
            .point(sqlite3_context_db_handle(context),
-                  {schema.c_str(), table.c_str(), column.c_str(), sqlite3_value_int64(rowid)},
+                  {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
                   error)) {
     return raiseError(context, kBadLocator, "orx_lob: " + error);
   }

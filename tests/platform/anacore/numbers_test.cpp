@@ -49,6 +49,17 @@ std::vector<double> someValues() {
     double any = 0;
     std::memcpy(&any, &bits, sizeof any);
     if (std::isfinite(any)) values.push_back(any);
+    // Full-precision values of every scale of fixed notation and around it.
+    const double exponent = std::uniform_real_distribution<double>(-6.0, 17.0)(random);
+    values.push_back(std::pow(10.0, exponent) * (random() % 2 == 0 ? 1 : -1));
+    // Decimals that lie halfway between two of 17 digits, powers of two, and the doubles next to
+    // powers of ten.
+    const int twos = static_cast<int>(random() % 70) - 20;
+    values.push_back(std::ldexp(static_cast<double>(random() % 100000 * 2 + 1), -twos));
+    values.push_back(std::ldexp(1.0, twos));
+    const double power = std::pow(10.0, static_cast<int>(random() % 24) - 6);
+    values.push_back(std::nextafter(power, 0.0));
+    values.push_back(std::nextafter(power, 1e300));
   }
   return values;
 }
@@ -68,8 +79,23 @@ TEST(Numbers, ReadWhatTheStandardLibraryReads) {
     ASSERT_TRUE(sameBits(*read, *standardValue(text))) << text;
     ASSERT_TRUE(sameBits(*read, value)) << text;
   }
-  for (const char* text : {"12.", ".5", "-0.0", "007.25", "1.2.3", "-", ".", "5e3",
-                           "12345678901234567.5", "0.1234567", "-.25"}) {
+  // Long mantissas at every number of places, beyond the quick path too.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text = std::to_string(random() % 10000000000000000000ULL);
+    const std::size_t places = random() % 26;
+    if (places > 0) {
+      if (text.size() <= places) text.insert(0, places - text.size() + 1, '0');
+      text.insert(text.size() - places, ".");
+    }
+    const std::optional<double> read = zorStringToRealC(text);
+    ASSERT_TRUE(read) << text;
+    ASSERT_TRUE(sameBits(*read, *standardValue(text))) << text;
+  }
+  for (const char* text :
+       {"12.", ".5", "-0.0", "007.25", "1.2.3", "-", ".", "5e3", "12345678901234567.5", "0.1234567",
+        "-.25", "9007199254740993", "18446744073709551615", "9999999999999999999",
+        "0.00000000000000000001", "00000000000000000000000123.5", "0.9999999999999999999"}) {
     const std::optional<double> read = zorStringToRealC(text);
     const std::optional<double> reference = standardValue(text);
     ASSERT_EQ(read.has_value(), reference.has_value()) << text;
