@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Trains regressions with zormine on a table made here, imports each result file with
 # impRegressFile, scores every row with applyRegressMdl and has regression_scores.py compare the
-# scores with least squares: a linear, a polynomial and a stepwise model, each with a categorical
-# input. Given a CSV file and its target column, it trains a linear model of the target on every
-# numeric column of the file instead.
+# scores with least squares: a linear, a polynomial and a stepwise model and two whose terms R
+# squared chooses, each with a categorical input. Given a CSV file and its target column, it trains
+# a linear model of the target on every numeric column of the file instead.
 # Usage: regression_runs.sh SHELL EXTENSION ZORMINE [CSV TARGET]
 # ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 set -euo pipefail
@@ -54,3 +54,8 @@ sql "CREATE TABLE t(x1 REAL, x2 REAL, z REAL, region TEXT, w REAL, y REAL);
 train linear w x1,x2 region 1 Full
 train polynomial y x1,x2 region 2 Full
 train stepwise w x1,x2,z region 1 Stepwise z
+# Chosen by R squared, y keeps z as well, which raises R squared and has a significance of 0.92
+# (not above 0.95) beside the others; chosen by adjusted R squared it loses z, which lowers the
+# adjusted R squared from 0.4717 to 0.4690.
+train rsquared y x1,x2,z region 1 RSquared
+train adjusted y x1,x2,z region 1 AdjustedRSquared z

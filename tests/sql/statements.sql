@@ -47,3 +47,21 @@ SELECT getClassifModelName(impClassifModel('<!DOCTYPE PMML SYSTEM "http://localh
   '<TreeModel modelName="typed"><MiningSchema><MiningField name="Y" usageType="predicted"/></MiningSchema>' ||
   '<Node score="a"><True/></Node></TreeModel></PMML>')) AS name;
 SELECT applyClassifMdl(image, '<field name="AGE">1</fi') FROM models WHERE name = 'risk';
+
+-- The value and encoding forms of the imports and the model information.
+SELECT getRegressModelNameF(impRegressFileF('examples/income.pmml')) AS file,
+       getRegressModelNameF(impRegressFileEF('examples/income.pmml', 'ISO-8859-1')) AS encoded,
+       getRegressModelName(impRegressFileE('examples/income.pmml', 'UTF-8')) AS locator,
+       getClassifModelNameF(impClassifFileF('examples/risk-tree.pmml')) AS tree,
+       getRegressModelNameF(impRegressModelF(CAST(readfile('examples/income.pmml') AS TEXT))) AS clob;
+SELECT getClusterModelTypeF(impClusterModelF('<PMML version="1.1"><DataDictionary/>' ||
+         '<ClusteringModel modelClass="distributionBased"/></PMML>')) AS type,
+       getClusterModelNameF(impClusterModelF('<PMML version="1.1"><DataDictionary/>' ||
+         '<ClusteringModel modelName="segments" modelClass="centerBased"/></PMML>')) AS name;
+SELECT getUpperQuant('<predVal>4</predVal><loQLabel>1.5</loQLabel><hiQLabel>2.5</hiQLabel>') AS upper,
+       getLowerQuant('<predVal>4</predVal>') IS NULL AS no_lower;
+
+-- Records built in CLOBs and in values.
+SELECT char2xml3(double2xml3NI('AGE', 3), 'REGION', 'N') AS clob,
+       double2xml2(clobImportF('<row><field name="A">1</field></row>'), 'B', 2) AS value,
+       char2xml2NI('C', NULL) AS missing, double2xml3NI('D', NULL) AS missing_number;

@@ -13,6 +13,7 @@
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
 #include "engines/demographic/demographic_engine.h"
+#include "engines/demographic/messages.h"
 #include "engines/demographic/training/demographic_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
@@ -137,7 +138,7 @@ ReturnCode DemographicRun::passes(ZORSSegmentationModel& model) {
     if (input.getState() != ZORDataInput::State::kEndOfData) return kError;
     double S = 0.0, T = 0.0, condorcet = 0.0;
     model.calculateCondorcetOfModel(S, T, condorcet);
-    ZORMsg::updateStatusQuality(3060, condorcet);
+    ZORMsg::updateStatusQuality(demographic::msg::kQualityCondorcet, condorcet);
     if (model.isAccurateEnough() != 0 || model.passNumber() >= model.maxPasses()) return kDone;
     if (const ReturnCode code = model.beginPass(); code < 0) return code;
   }

@@ -168,8 +168,8 @@ void ZORSSegmentationModel::calculateDiscreteNumDistanceMatrices() {
     const long n = std::ssize(values);
     if (n > 1000) {
       miningWarning(dmsg::kManyValues, field.getName(), n);
-      ZORMsg::writeStatus(3050, 1, 0.0, 3060, 0.0, dmsg::kManyValues,
-                          makeTokens(field.getName(), n));
+      ZORMsg::writeStatus(dmsg::kPhaseStarting, 1, 0.0, dmsg::kQualityCondorcet, 0.0,
+                          dmsg::kManyValues, makeTokens(field.getName(), n));
     }
     auto matrix = std::make_unique<ZORTriangularMatrix>(n);
     const double unit = ivDiscNumDistUnits[i];

@@ -7,6 +7,8 @@
 #include "engines/neural/normalize_filter.h"
 #include "engines/neural/prediction_agent.h"
 #include "engines/neural/time_series_filter.h"
+#include "neurokit/backprop_network.h"
+#include "neurokit/messages.h"
 
 namespace zor {
 namespace {
@@ -148,6 +150,45 @@ TEST(ImportObject, EncodesFieldsIntoTheNetworkInputs) {
             (std::vector<double>{0.0, 0.0, 1.0}));
 }
 
+TEST(ImportObject, ClassFieldsOfEveryKind) {
+  // A continuous class field has a class per inner bucket: here 4 of width 2 over [0, 8].
+  ZORNumericField amount("AMOUNT", ZOR_FieldType::kContinuous);
+  amount.continuousStatistics() = ZORContinuousStatistics(4, 0.0, 8.0);
+  EXPECT_EQ(ZORRImport::nbOfClasses(amount), 4);
+  EXPECT_EQ(ZORRImport::classLabels(amount), (std::vector<std::string>{"0", "2", "4", "6", "8"}));
+  EXPECT_EQ(ZORRImport::classValue(amount), kMissingIndex);
+  const struct {
+    double value;
+    long bucket;
+  } buckets[] = {{3.0, 2}, {7.5, 4}, {-1.0, 0}, {9.0, 5}};
+  for (const auto& c : buckets) {
+    amount.setValue(c.value);
+    EXPECT_EQ(ZORRImport::classValue(amount), c.bucket) << c.value;
+  }
+  EXPECT_EQ(ZORRImport::classValue(amount, "3"), kMissingIndex);
+  ZORRImport::setClassValue(amount, 0, 3);
+  EXPECT_EQ(amount.getNumericValue(), 3.0);
+  // Without buckets a continuous value has no class.
+  ZORNumericField plain("PLAIN", ZOR_FieldType::kContinuous);
+  plain.setValue(1.0);
+  EXPECT_EQ(ZORRImport::classValue(plain), kMissingIndex);
+
+  // Discrete fields count and label their values, and take a class from a text or an index.
+  ZORNumericField rooms("ROOMS", ZOR_FieldType::kDiscreteNumeric);
+  rooms.setValueRange({1.0, 5.0, 9.0});
+  EXPECT_EQ(ZORRImport::nbOfClasses(rooms), 3);
+  EXPECT_EQ(ZORRImport::classValue(rooms, "5 rooms"), 1);
+  ZORCategoricalField colour("COLOUR");
+  colour.setValueRange({"red", "green", "blue"});
+  EXPECT_EQ(ZORRImport::nbOfClasses(colour), 3);
+  EXPECT_EQ(ZORRImport::classLabels(colour), (std::vector<std::string>{"red", "green", "blue"}));
+  EXPECT_EQ(ZORRImport::classValue(colour, "blue"), 2);
+  ZORRImport::setClassValue(colour, 1, 1);
+  EXPECT_EQ(ZORRImport::classValue(colour), 1);
+  ZORRImport::setClassValue(colour, 0, 1);
+  EXPECT_EQ(ZORRImport::classValue(colour), kMissingIndex);
+}
+
 TEST(TimeSeriesFilter, SlidesAWindowOverTheRecords) {
   ZORRTimeSeriesFilter filter("Series");
   filter.setTimeSeriesParams(2, 0, 1, 0);
@@ -160,6 +201,20 @@ TEST(TimeSeriesFilter, SlidesAWindowOverTheRecords) {
     EXPECT_EQ(filter.output().values()[1], expected[i][1]);
     EXPECT_EQ(filter.full(), i >= 1);
   }
+}
+
+TEST(Agent, ReportsTheRuntimesErrorsAsEngineErrors) {
+  ZORMsg messages;
+  const ZORMsg::Scope scope{messages};
+  const ZORRPredictionAgent agent;  // Hands the runtime its error handler.
+  BackPropNetwork network("Net");
+  EXPECT_EQ(network.setNetArchitecture(0, 2, 0, 0, 1), 1);
+  EXPECT_EQ(messages.pending().severity, kError);
+  EXPECT_EQ(messages.pending().number, pyx::kBadArchitecture);
+  EXPECT_EQ(messages.pending().tokens, (Tokens{"Net", "", "", "", ""}));
+  EXPECT_NE(messages.pending().text().find("network Net has no usable architecture"),
+            std::string::npos)
+      << messages.pending().text();
 }
 
 std::string agentRecord() {

@@ -265,6 +265,58 @@ TEST_F(TrainingModel, CategoryMeansAndEmptyCovariances) {
   EXPECT_DOUBLE_EQ(empty.getCatVariance(0, 0), 0.1875);
 }
 
+// A discrete numeric input h, with the values 1, 5 and 23, beside a varying target.
+TEST(RegionStatistics, DiscreteNumericMomentsUnwrapACycle) {
+  const double hours[] = {1, 5, 23};
+  std::vector<test::Row> rows;
+  rows.reserve(12);
+  for (int i = 0; i < 12; ++i) rows.push_back({hours[i % 3], double(i)});
+  MemoryTable table({{"h", ZOR_FieldType::kDiscreteNumeric}, {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  ZORValuePredictionParameters p;
+  p.pcvDataSourceInput = &table;
+  p.pcvActiveFields = {"h"};
+  p.pcvPredictedField = "y";
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.doPrePass(), kDone);
+  ASSERT_EQ(model.discreteNumericFields().size(), 1u);
+  ZORNumericField& h = *model.discreteNumericFields()[0];
+  const auto indexOf = [&h](double value) {
+    return static_cast<long>(std::ranges::find(h.getNumericRange(), value) -
+                             h.getNumericRange().begin());
+  };
+
+  // Twice 23 and once 1.
+  ZORRStatisticsBearer s(&model);
+  s.discreteNumeric[0].update(indexOf(23.0), 2);
+  s.discreteNumeric[0].update(indexOf(1.0));
+  s.crossSums[0] = 100.0;
+  s.targetSum = 30.0;
+  s.recordCount = 3.0;
+  // (2·23 + 1)/3; (2·529 + 1)/2 - 47²/6; 100/3 - (47/3)·10.
+  EXPECT_DOUBLE_EQ(s.getNumMean(0), 47.0 / 3.0);
+  EXPECT_DOUBLE_EQ(s.getNumVariance(0), 1059.0 / 2.0 - 47.0 * 47.0 / 6.0);
+  EXPECT_DOUBLE_EQ(s.getNumCovariance(0), 100.0 / 3.0 - 470.0 / 3.0);
+
+  // On a 24-hour cycle 1 lies next to 23, as 25: (2·23 + 25)/3; (2·529 + 625)/2 - 71²/6.
+  h.setCycle(0.0, 24.0);
+  EXPECT_DOUBLE_EQ(s.getNumMean(0), 71.0 / 3.0);
+  EXPECT_DOUBLE_EQ(s.getNumVariance(0), 1683.0 / 2.0 - 71.0 * 71.0 / 6.0);
+
+  // Around twice 1, 23 counts as -1: the mean 1/3 lies before the cycle's start 2, so it moves on
+  // by a period.
+  ZORRStatisticsBearer t(&model);
+  t.discreteNumeric[0].update(indexOf(1.0), 2);
+  t.discreteNumeric[0].update(indexOf(23.0));
+  h.setCycle(2.0, 24.0);
+  EXPECT_DOUBLE_EQ(t.getNumMean(0), 1.0 / 3.0 + 24.0);
+  EXPECT_EQ(ZORRStatisticsBearer(&model).getNumMean(0), 0.0);
+  EXPECT_EQ(ZORRStatisticsBearer(&model).getNumCovariance(0), 0.0);
+}
+
 TEST_F(TrainingModel, SmallRootIsNotSplitAndFrozenLeavesStay) {
   auto regions = newRegionModel();
   run().minRegionSize = 50;

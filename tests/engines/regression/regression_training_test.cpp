@@ -136,6 +136,54 @@ TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
   EXPECT_EQ(a.labels.back(), "ABCDEFGHIJKLM");
 }
 
+TEST(StatUtilities, ComparisonsPermutationsMissingValuesAndTies) {
+  const double almostOne = 1.0 + std::ldexp(1.0, -52);
+  EXPECT_EQ(fuzzyLT(1.0, 2.0, 2), 1);
+  EXPECT_EQ(fuzzyLT(1.0, almostOne, 2), 0);  // Equal within two bits.
+  EXPECT_EQ(fuzzyLT(2.0, 1.0, 2), 0);
+  EXPECT_EQ(fuzzyGT(2.0, 1.0, 2), 1);
+  EXPECT_EQ(fuzzyGT(almostOne, 1.0, 2), 0);
+  const double values[] = {3.0, -1.0, 2.0};
+  EXPECT_EQ(xlowest(values, 3), -1.0);
+  EXPECT_EQ(xhighest(values, 3), 3.0);
+  EXPECT_EQ(xlowest(values, 0), DBL_MAX);
+  EXPECT_EQ(xhighest(values, 0), -DBL_MAX);
+
+  // The cycle 1 -> 2 -> 3 -> 1, indexed from 1.
+  const long cycle[] = {0, 2, 3, 1};
+  EXPECT_EQ(CheckIndex(cycle, 1, 3), 0);
+  long twice[] = {0, 1, 1, 3};
+  EXPECT_EQ(CheckIndex(twice, 1, 3), 4);
+  EXPECT_EQ(std::vector<long>(twice + 1, twice + 4), (std::vector<long>{1, 1, 3}));
+  const long outside[] = {0, 1, 5, 2};
+  EXPECT_EQ(CheckIndex(outside, 1, 3), 3);
+  double x[] = {0, 10, 20, 30};
+  ASSERT_EQ(ReorderVec(x, 1, 3, cycle), 0);
+  EXPECT_EQ(std::vector<double>(x + 1, x + 4), (std::vector<double>{30, 10, 20}));
+  long inverted[] = {0, 2, 3, 1};
+  ASSERT_EQ(InvertIndex(inverted, 1, 3), 0);
+  EXPECT_EQ(std::vector<long>(inverted + 1, inverted + 4), (std::vector<long>{3, 1, 2}));
+
+  // Row 2 misses its first value and row 3 its second: only row 1 is kept.
+  const ZORColumns columns{{0, 1, DBL_MAX, 3}, {0, 4, 5, DBL_MAX}};
+  ZORColumns kept;
+  long count = 0;
+  EXPECT_EQ(strip_nulls(columns, 3, kept, count), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(kept[0][1], 1.0);
+  EXPECT_EQ(kept[1][1], 4.0);
+  EXPECT_EQ(strip_nulls(ZORColumns{{0, 1, 2}}, 2, kept, count), 0);
+  EXPECT_EQ(count, 2);
+
+  // Groups of two and three equal values: 2 * 1 + 3 * 2.
+  const double tied[] = {0, 7, 5, 7, 5, 7};
+  std::vector<long> ties;
+  int err = 0;
+  EXPECT_EQ(Corr1Ties(tied, 5, &ties, &err), 8);
+  EXPECT_EQ(ties, (std::vector<long>{2, 2, 3}));
+  EXPECT_EQ(Corr1Ties(tied, 1, nullptr, &err), -1);
+}
+
 // Least squares by the normal equations of the centred data, solved by Gaussian elimination: an
 // independent way to the figures that the stepwise computation must reach.
 std::vector<double> leastSquares(const std::vector<std::vector<double>>& x,

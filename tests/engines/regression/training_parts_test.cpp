@@ -121,6 +121,26 @@ TEST_F(TrainingParts, InitRefusesTargetsThatCannotBeFitted) {
   EXPECT_LT(list.init(broken, names, count, 1), 0);
 }
 
+TEST(CategoricalVariables, CountTheMembersOfEachVariable) {
+  ZORCAVarList list;
+  list.updateVariable("c", "a");
+  list.updateVariable("c", "b");
+  // A known name adds nothing; a new one adds a variable without members.
+  EXPECT_EQ(list.updateVariable("c"), kDone);
+  EXPECT_EQ(list.updateVariable("e"), kDone);
+  ASSERT_EQ(list.getNumberOfVariables(), 2);
+  long index = 0;
+  std::vector<long> members;
+  for (long n = list.getNextNbOfMembers(index); n >= 0; n = list.getNextNbOfMembers(index)) {
+    members.push_back(n);
+  }
+  EXPECT_EQ(members, (std::vector<long>{2, 0}));
+  EXPECT_EQ(index, 2);
+  index = -1;
+  EXPECT_EQ(list.getNextNbOfMembers(index), -1);
+  EXPECT_EQ(index, -1);
+}
+
 TEST_F(TrainingParts, WriteMappingAddsIndicatorColumns) {
   MemoryTable table({{"x", ZOR_FieldType::kContinuous},
                      {"c", ZOR_FieldType::kCategorical},

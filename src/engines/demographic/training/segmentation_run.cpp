@@ -38,8 +38,8 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   rc = kDone;
   mining_ = {new MiningState, &MiningState::release};
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(3050, 1, 0.0);
-  ZORMsg::updateStatusQuality(3060, 0.0);
+  ZORMsg::updateStatusPhase(dmsg::kPhaseStarting, 1, 0.0);
+  ZORMsg::updateStatusQuality(dmsg::kQualityCondorcet, 0.0);
 
   takeMiningSettings(parameters);
   ivSimilarityThreshold = parameters.cvSimilarityThreshold;
@@ -226,7 +226,7 @@ ZORDataInput* ZORSSegmentationModel::miningInput() const {
 // treatment the outer buckets grow before the histograms are filled.
 ReturnCode ZORSSegmentationModel::runStatistics() {
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(3051, 1, 0.0);
+  ZORMsg::updateStatusPhase(dmsg::kPhaseStatistics, 1, 0.0);
   ZORBStatisticModel statistics(m.dataSource->getInputSize(), *m.dataInput, *m.statisticsFilter,
                                 m.allNames, false);
   if (const ReturnCode code = statistics.runPass(1); code < 0) return code;
@@ -237,7 +237,7 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
       addIncreasingBuckets(ivActiveContFields);
       addIncreasingBuckets(ivSuppContFields);
     }
-    ZORMsg::updateStatusPhase(3051, 2, 0.0);
+    ZORMsg::updateStatusPhase(dmsg::kPhaseStatistics, 2, 0.0);
     if (const ReturnCode code = statistics.runPass(2); code < 0) return code;
   }
   return units;
@@ -247,7 +247,7 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
 // run also takes the result's units, weights and similarities, and its clusters as segments.
 ReturnCode ZORSSegmentationModel::readInputResult(const std::string& path) {
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(3055, 1, 0.0);
+  ZORMsg::updateStatusPhase(dmsg::kPhaseReadingModel, 1, 0.0);
   auto result =
       std::make_unique<ZORDClusteringResult>(ZORV6ResultKind::kDemographicClustering, "", "");
   if (result->load(path) < 0) return miningError(dmsg::kResultNotRead);
@@ -488,7 +488,7 @@ bool ZORSSegmentationModel::discNumMatrixFromMapping(long i) const {
 
 ReturnCode ZORSSegmentationModel::beginPass() {
   ++ivPassNumber;
-  ZORMsg::updateStatusPhase(3052, ivPassNumber, 0.0);
+  ZORMsg::updateStatusPhase(dmsg::kPhaseClustering, ivPassNumber, 0.0);
   ZORDataInput& input = *mining_->dataInput;
   return input.rewind();
 }

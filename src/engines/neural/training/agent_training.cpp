@@ -2,7 +2,7 @@
 // outlier option, the statistics result, the statistics pass, and the saved stream appended to a
 // result file.
 
-#include "engines/neural/training/agent_training.h"
+#include "engines/neural/agent.h"
 
 #include <ctime>
 #include <fstream>
@@ -130,26 +130,6 @@ long ZORRAgent::computeStatistics(ZORDataInput& input, const NameList& statistic
     if (statistics.failed() || statistics.rewind() < 0) return -1;
   }
   return count;
-}
-
-namespace {
-
-int writeDeploymentNotice(const char* file) {
-  std::ofstream out(file, std::ios::trunc);
-  out << "Model deployment not yet implemented on this server platform\n";
-  return 1;
-}
-
-}  // namespace
-
-int zorGenerateBkpClassModel(const char* /*unused*/, const char* file) {
-  return writeDeploymentNotice(file);
-}
-int zorGenerateBkpPredModel(const char* /*unused*/, const char* file) {
-  return writeDeploymentNotice(file);
-}
-int zorGenerateMapClusModel(const char* /*unused*/, const char* file) {
-  return writeDeploymentNotice(file);
 }
 
 }  // namespace zor

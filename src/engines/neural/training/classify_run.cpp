@@ -10,8 +10,8 @@
 #include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
 #include "anacore/text/zor_string.h"
+#include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
-#include "engines/neural/training/agent_training.h"
 #include "engines/neural/training/messages.h"
 
 namespace zor {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "anacore/text/zor_string.h"
+#include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
-#include "engines/neural/training/agent_training.h"
 #include "engines/neural/training/messages.h"
 
 namespace zor {
