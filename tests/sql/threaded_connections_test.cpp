@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "sql/connection.h"
+
 namespace {
 
+using zor::test::Connection;
+using zor::test::quoted;
 namespace fs = std::filesystem;
 
 // The table that the models are trained on and that each connection scores: the class is "a"
@@ -27,51 +31,6 @@ constexpr const char* kRows =
     "CASE i % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END AS colour, "
     "CASE WHEN (i * 37 % 101) > (i * 61 % 103) THEN 'a' ELSE 'b' END AS class, "
     "3 * (i * 37 % 101) / 10.0 + (i * 61 % 103) / 20.0 + 5 AS value FROM n";
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-class Connection {
- public:
-  Connection() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) return;
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
-    char* error = nullptr;
-    if (sqlite3_load_extension(db_, ZOR_ORX_SQLITE, nullptr, &error) != SQLITE_OK) {
-      loadError_ = error != nullptr ? error : "no message";
-    }
-    sqlite3_free(error);
-  }
-  ~Connection() { sqlite3_close(db_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  const std::string& loadError() const { return loadError_; }
-
-  // Runs the statements and gives every row they return, one line each, or the error.
-  std::string run(const std::string& sql) {
-    std::string printed;
-    char* error = nullptr;
-    const int status = sqlite3_exec(
-        db_, sql.c_str(),
-        [](void* out, int columns, char** values, char**) {
-          auto& text = *static_cast<std::string*>(out);
-          for (int i = 0; i < columns; ++i) {
-            text += i == 0 ? "" : "|";
-            text += values[i] != nullptr ? values[i] : "NULL";
-          }
-          text += '\n';
-          return 0;
-        },
-        &printed, &error);
-    if (status != SQLITE_OK) printed += std::string("error: ") + (error ? error : "?") + '\n';
-    sqlite3_free(error);
-    return printed;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::string loadError_;
-};
 
 class ThreadedConnections : public testing::Test {
  protected:
@@ -169,6 +128,12 @@ class ThreadedConnections : public testing::Test {
     printed += score("applyClassifMdl", "kohonen");
     printed += score("applyClusterMdl", "rbf");
     printed += connection.run("SELECT impClusterFile(" + quoted(at + "tree.res") + ");");
+    // Records that are cut short fail on the first row. One whose text ends at once, at a zero
+    // byte, has no values: each row is scored with all of them missing.
+    printed += score("applyClassifMdl", "tree", "'<field name=\"x\">' || r.x");
+    printed += score("applyRegressMdl", "rbf", "'<field name=\"x\">' || r.x");
+    printed += score("applyClusterMdl", "kohonen", "x'00ff' || r.x");
+    printed += score("applyRegressMdl", "prediction", "'<field name=\"X\"' || r.x || '/>'");
     // And the connection still scores afterwards.
     printed += score("applyClusterMdl", "demographic");
     return printed;
@@ -182,8 +147,9 @@ fs::path* ThreadedConnections::folder_ = nullptr;
 TEST_F(ThreadedConnections, EachThreadGetsWhatItGetsAlone) {
   const std::string alone = work();
   ASSERT_EQ(alone.find("load:"), std::string::npos) << alone;
-  // The work imports seven models, scores the 60 rows with each (the demographic model twice),
-  // and the six statements meant to fail fail, each for its own reason.
+  // The work imports seven models, scores the 60 rows with each (the demographic model twice,
+  // the Kohonen map also with empty records), and the nine statements meant to fail fail, each
+  // for its own reason.
   std::vector<std::string> states;
   int scored = 0;
   for (std::size_t at = 0, end = 0; at < alone.size(); at = end + 1) {
@@ -192,9 +158,9 @@ TEST_F(ThreadedConnections, EachThreadGetsWhatItGetsAlone) {
     if (line.starts_with("error: SQLSTATE ")) states.push_back(line.substr(16, 5));
     scored += line.find("|<") != std::string::npos ? 1 : 0;
   }
-  EXPECT_EQ(scored, 8 * 60);
-  EXPECT_EQ(states,
-            (std::vector<std::string>{"38904", "38914", "38903", "38902", "38901", "38901"}))
+  EXPECT_EQ(scored, 9 * 60);
+  EXPECT_EQ(states, (std::vector<std::string>{"38904", "38914", "38903", "38902", "38901", "38901",
+                                              "38900", "38900", "38900"}))
       << alone;
   EXPECT_NE(alone.find("demographic|1\nkohonen|1\nneural|1\nprediction|1\nrbf|1\n"
                        "regression|1\ntree|1\n"),

@@ -8,6 +8,7 @@
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
 #include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
 
 namespace zor {
 namespace {
@@ -147,7 +148,7 @@ ReturnCode ZORDBasicDescrStatsResult::load(std::istream& in, std::string_view pa
   type_ = kind;
   // The rest of the first line, the name, which the document repeats, and the length.
   std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  for (int i = 0; i < 3; ++i) readLine(in, line);
   const auto length = in ? zorStringToInteger(line) : std::nullopt;
   const auto text = length ? readBytes(in, *length) : std::nullopt;
   if (!text) return fileError(msg::kBadResultFile, path);

@@ -23,4 +23,17 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   return pieces;
 }
 
+bool readLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool read = false;
+  for (char c = 0; in.get(c);) {
+    read = true;
+    if (c == '\n') return true;
+    line.push_back(c);
+  }
+  // The last line has no line end: like getline, keep the end of the input but not the failure.
+  if (read) in.clear(in.rdstate() & ~std::ios::failbit);
+  return read;
+}
+
 }  // namespace zor

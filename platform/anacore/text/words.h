@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,11 @@ std::vector<std::string_view> words(std::string_view text);
 
 // The pieces between separators, empty ones included. The empty text has no pieces.
 std::vector<std::string_view> split(std::string_view text, char separator);
+
+// The next line of a stream, as std::getline reads it. A stream takes whatever is thrown while it
+// reads for a failure of its own, so memory that runs out while getline grows a line would pass
+// for the end of the input; here the line grows outside the stream, and std::bad_alloc goes on.
+bool readLine(std::istream& in, std::string& line);
 
 struct TextHash {
   using is_transparent = void;

@@ -1,5 +1,6 @@
 #include "engines/neural/neural_results.h"
 
+#include <new>
 #include <sstream>
 
 #include "anacore/messages/message_service.h"
@@ -14,6 +15,8 @@ void writeCheckSection(ZORUXMLostream& xml, const ZORRModel* model) {
   if (model == nullptr || model->agent == nullptr) return;
   std::ostringstream stream;
   model->agent->save(stream);
+  // A string stream that cannot grow fails instead of throwing: the section would be cut short.
+  if (stream.bad()) throw std::bad_alloc();
   xml.startElem("Extension").startElem("X-ZORCheckSection");
   xml.writeCDATA(stream.view());
   xml.endElem().endElem();

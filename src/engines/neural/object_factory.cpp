@@ -1,6 +1,7 @@
 // The objects of a saved stream, created by their type ids.
 
 #include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
 #include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
 #include "engines/neural/time_series_filter.h"
@@ -16,8 +17,8 @@ void skipHeader(std::istream& in) {
   long lines = 0;
   if (!stream::readLong(in, lines) || lines < 0) return;
   std::string line;
-  std::getline(in, line);
-  for (long i = 0; i < 2 * lines && std::getline(in, line); ++i) {
+  readLine(in, line);
+  for (long i = 0; i < 2 * lines && readLine(in, line); ++i) {
   }
 }
 

@@ -21,6 +21,19 @@ ReturnCode missing(std::string_view item) {
 
 }  // namespace
 
+ZORStatTable::Columns::Columns(const Columns& other)
+    : headings(other.headings), kinds(other.kinds) {
+  values.reserve(other.values.size());
+  for (const Column& column : other.values) {
+    Column& copy = values.emplace_back();
+    if (const auto* texts = std::get_if<Texts>(&column)) {
+      copy.emplace<Texts>(*texts);
+    } else if (const auto* decimals = std::get_if<Decimals>(&column)) {
+      copy.emplace<Decimals>(*decimals);
+    }
+  }
+}
+
 void ZORStatTable::setSize(long /*n*/) {
   // The arrays grow as they are written, so the number of columns needs no room set aside.
   sized_.emplace();

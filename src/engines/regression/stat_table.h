@@ -68,6 +68,13 @@ class ZORStatTable {
 
   struct Columns {
     Columns() : kinds({}, kDecimal) {}
+    // The library's variant copy leaves a broken variant behind when the copy of its value runs
+    // out of memory, so each column is copied into a variant of its own.
+    Columns(const Columns& other);
+    Columns(Columns&&) = default;
+    Columns& operator=(const Columns&) = delete;
+    Columns& operator=(Columns&&) = default;
+    ~Columns() = default;
 
     ZORArray<std::string> headings;
     ZORArray<int> kinds;

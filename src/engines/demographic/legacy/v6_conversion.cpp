@@ -13,6 +13,8 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
+#include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
 #include "engines/demographic/messages.h"
 #include "engines/demographic/segmentation_model.h"
 
@@ -20,6 +22,17 @@ namespace zor {
 namespace {
 
 namespace dmsg = demographic::msg;
+
+// The next number of the section. The stream reads a number into a text of its own and takes
+// memory that runs out there for a number that is not there, so the word is read here.
+bool readNumber(std::istream& in, double& value) {
+  std::string word;
+  in >> std::ws;
+  for (char c = 0; !isSpace(static_cast<char>(in.peek())) && in.get(c);) word.push_back(c);
+  const std::optional<double> number = zorStringToRealC(word);
+  if (number) value = *number;
+  return number.has_value();
+}
 
 }  // namespace
 
@@ -52,7 +65,7 @@ ReturnCode ZORSSegmentationModel::readSimilaritySection(std::istream& in, const 
   for (long entry = 1; entry <= count; ++entry) {
     std::string name;
     long n = -1;
-    if (!std::getline(in, name) || !(in >> n) || n < 0) {
+    if (!readLine(in, name) || !(in >> n) || n < 0) {
       return miningError(dmsg::kBadSimilaritySection, path, entry);
     }
     if (!name.empty() && name.back() == '\r') name.pop_back();
@@ -73,7 +86,7 @@ ReturnCode ZORSSegmentationModel::readSimilaritySection(std::istream& in, const 
     for (long i = 0; i < n; ++i) {
       for (long j = 0; j <= i; ++j) {
         double value = 0.0;
-        if (!(in >> value)) return miningError(dmsg::kBadSimilaritySection, path, entry);
+        if (!readNumber(in, value)) return miningError(dmsg::kBadSimilaritySection, path, entry);
         if (matrix) matrix->setElement(i, j, value);
       }
     }

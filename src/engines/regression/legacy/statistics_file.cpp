@@ -148,7 +148,7 @@ bool ZORCfInFile::readNextLine() {
   line_.clear();
   position_ = 0;
   std::string raw;
-  while (std::getline(in_, raw)) {
+  while (readLine(in_, raw)) {
     line_ = std::string(trim(raw));
     if (!line_.empty()) return true;
   }

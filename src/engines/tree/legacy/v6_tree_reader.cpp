@@ -34,7 +34,7 @@ struct OutOfForm {};
 class Reader {
  public:
   explicit Reader(std::istream& in) {
-    for (std::string line; std::getline(in, line);) lines_.push_back(std::move(line));
+    for (std::string line; readLine(in, line);) lines_.push_back(std::move(line));
   }
 
   // The line after the current one.
