@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the timings of bench/, which print their ratios at the end.
-# Arguments go to the benchmark program (--benchmark_filter=REGEX, for one).
+# Arguments go to the benchmark program (--benchmark_filter=REGEX, for one); `scripts/bench.sh
+# memory` instead follows the memory over long statements and many statements (a few minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
