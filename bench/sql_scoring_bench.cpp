@@ -6,9 +6,12 @@
 // threads with a connection each against one. At the end the medians of the repetitions are
 // printed as ratios, all measured in the same run.
 //
-// `sql_scoring_bench memory` instead follows the resident set size over long statements and over
-// many statements (see memory_check.h).
+// With --no-memstatus SQLite keeps no count of its memory, and so takes no process-wide lock on
+// each allocation, which is what four threads otherwise wait for. `sql_scoring_bench memory`
+// instead follows the resident set size over long statements and over many statements (see
+// memory_check.h).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -77,9 +80,12 @@ const std::vector<Timing>& timings() {
     made.push_back({"opening a tree of 100,001 nodes",
                     Scoring{"", "large tree", "applyClassifMdl", "getClassifConf"}.query("one"),
                     1});
-    const std::string linear = scoring("linear regression").query();
-    made.push_back({"linear regression, 1 thread", linear, kRows, 1});
-    made.push_back({"linear regression, 4 threads", linear, kRows * kThreads, kThreads});
+    // The plain expression on as many threads shows what the machine gives at the time.
+    for (const char* name : {"plain SQL expression", "linear regression"}) {
+      const std::string query = scoring(name).query();
+      made.push_back({std::string(name) + ", 1 thread", query, kRows, 1});
+      made.push_back({std::string(name) + ", 4 threads", query, kRows * kThreads, kThreads});
+    }
     return made;
   }();
   return kTimings;
@@ -130,6 +136,7 @@ void printRatios() {
   const double unit = perRow(all[0]);
   std::printf("\nPer row, in units of the plain SQL expression (%.3f us a row):\n", unit * 1e6);
   for (const Scoring& s : scorings()) {
+    if (seconds().count(s.name) == 0) continue;
     const double ratio = seconds()[s.name] / kRows / unit;
     std::printf("  %-44s %6.2f", s.name.c_str(), ratio);
     if (s.target > 0)
@@ -154,6 +161,9 @@ void printRatios() {
         kThreads * seconds()["linear regression, 1 thread"] /
             seconds()["linear regression, 4 threads"],
         0, 3.2);
+  std::printf("  (the same for the plain SQL expression: %.3f)\n",
+              kThreads * seconds()["plain SQL expression, 1 thread"] /
+                  seconds()["plain SQL expression, 4 threads"]);
 }
 
 // Repetitions, interleaved so that the load of a shared machine falls on all alike, and only their
@@ -179,6 +189,13 @@ std::vector<char*> withDefaults(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace bench;
   if (argc > 1 && std::strcmp(argv[1], "memory") == 0) return checkMemory();
+  if (argc > 1 && std::strcmp(argv[1], "--no-memstatus") == 0) {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    std::printf("SQLite keeps no memory statistics in this run.\n");
+    --argc;
+    ++argv;
+    argv[0] = argv[-1];
+  }
   for (const Timing& timing : timings()) {
     benchmark::RegisterBenchmark(timing.name.c_str(),
                                  [&timing](benchmark::State& s) { run(s, timing); })
