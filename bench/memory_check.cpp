@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database.h"
+#include "models.h"
 #include "scoring.h"
 
 namespace bench {
@@ -18,6 +19,9 @@ constexpr long kWarmRows = kRows;
 constexpr int kStatements = 10'000;
 constexpr int kWarmStatements = 100;
 constexpr int kFewRows = 5;
+// Opening a tree of depth 12 takes a tenth of a second, too long for ten thousand statements: the
+// statements open trees of depth 6 in their place.
+constexpr long kStatementTreeNodes = 127;
 
 double residentMiB() {
   long pages = 0;
@@ -65,6 +69,9 @@ void runStatement(Database& db, const std::string& sql) {
 int checkMemory() {
   Database db;
   addModels(db);
+  db.insertModel("small tree", "impClassifModel", treeModel(kStatementTreeNodes));
+  db.insertModel("small foreign tree", "impClassifModel",
+                 treeModel(kStatementTreeNodes, "another producer"));
   db.execute(
       "CREATE TABLE fifty(n); WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k "
       "WHERE n < 50) INSERT INTO fifty SELECT n FROM k; "
@@ -73,8 +80,10 @@ int checkMemory() {
   Probe state;
   sqlite3_create_function(db.handle(), "rss_probe", 1, SQLITE_UTF8, &state, probe, nullptr,
                           nullptr);
-  std::printf("Resident set size in MiB (%ld rows in one statement; %d statements of %d rows)\n",
-              kLongRows, kStatements, kFewRows);
+  std::printf(
+      "Resident set size in MiB (%ld rows in one statement; %d statements of %d rows, trees of "
+      "depth 6 in them)\n",
+      kLongRows, kStatements, kFewRows);
   std::printf("  %-38s %9s %9s %7s   %9s %9s %7s\n", "", "row 200k", "row 10M", "growth",
               "stmt 100", "stmt 10k", "growth");
   for (const Scoring& scoring : scorings()) {
@@ -86,7 +95,9 @@ int checkMemory() {
                   sqlite3_errmsg(db.handle()));
       return 1;
     }
-    const std::string few = scoring.query("few");
+    Scoring small = scoring;
+    if (small.model.ends_with("tree")) small.model = "small " + small.model;
+    const std::string few = small.query("few");
     double warm = 0;
     for (int i = 1; i <= kStatements; ++i) {
       runStatement(db, few);

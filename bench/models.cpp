@@ -157,7 +157,9 @@ std::string treeModel(const std::string& application) {
   return treeDocument(application, (2L << kTreeDepth) - 1);
 }
 
-std::string treeModel(long nodes) { return treeDocument("Tarn Quillon Scoring", nodes); }
+std::string treeModel(long nodes, const std::string& application) {
+  return treeDocument(application, nodes);
+}
 
 const TrainedModels& trainedModels() {
   static const TemporaryFolder folder;

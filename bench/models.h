@@ -13,8 +13,8 @@ double coefficient(int i);
 std::string linearModel(long padding = 0);
 // A full binary tree of depth 12 whose header names `application`.
 std::string treeModel(const std::string& application);
-// A balanced tree of `nodes` nodes (an odd number).
-std::string treeModel(long nodes);
+// A balanced tree of `nodes` nodes (an odd number), whose header names `application`.
+std::string treeModel(long nodes, const std::string& application = "Tarn Quillon Scoring");
 
 // Result files of the training runs, made by the mining-run tool from the first rows of the bench's
 // table in a temporary folder that lives as long as the process.
