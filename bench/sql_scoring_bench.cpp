@@ -74,6 +74,9 @@ const std::vector<Timing>& timings() {
     const Scoring padded{"linear regression padded to 5 MB", "linear padded", "applyRegressMdl",
                          "getPredValue"};
     made.push_back({padded.name, padded.query()});
+    // Opening on one row, so that the padded model's cost a row leaves out its one reading.
+    made.push_back({"opening the linear model", scoring("linear regression").query("one"), 1});
+    made.push_back({"opening the padded linear model", padded.query("one"), 1});
     made.push_back({"opening a tree of 10,001 nodes",
                     Scoring{"", "small tree", "applyClassifMdl", "getClassifConf"}.query("one"),
                     1});
@@ -150,7 +153,14 @@ void printRatios() {
   };
   std::printf("\nRatios:\n");
   ratio("padded to 5 MB / unpadded, per row (orx_lob)",
-        seconds()["linear regression padded to 5 MB"] / seconds()["linear regression"], 1.10, 0);
+        (seconds()["linear regression padded to 5 MB"] -
+         seconds()["opening the padded linear model"]) /
+            (seconds()["linear regression"] - seconds()["opening the linear model"]),
+        1.10, 0);
+  std::printf("  (whole statements of %d rows: %.3f; opening: %.2f ms and %.2f ms)\n", kRows,
+              seconds()["linear regression padded to 5 MB"] / seconds()["linear regression"],
+              seconds()["opening the padded linear model"] * 1e3,
+              seconds()["opening the linear model"] * 1e3);
   ratio("opening 100,001 nodes / 10,001 nodes",
         seconds()["opening a tree of 100,001 nodes"] / seconds()["opening a tree of 10,001 nodes"],
         12, 0);
