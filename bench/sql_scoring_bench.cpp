@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -185,9 +186,9 @@ std::vector<char*> withDefaults(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   for (const char* option : kDefaults) {
     const std::string flag(option, std::strchr(option, '=') + 1);
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-      given = given || std::strncmp(argv[i], flag.c_str(), flag.size()) == 0;
+    const bool given = std::any_of(argv + 1, argv + argc, [&](const char* argument) {
+      return std::strncmp(argument, flag.c_str(), flag.size()) == 0;
+    });
     if (!given) args.push_back(const_cast<char*>(option));
   }
   return args;
@@ -202,9 +203,9 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--no-memstatus") == 0) {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     std::printf("SQLite keeps no memory statistics in this run.\n");
+    argv[1] = argv[0];  // The benchmark library sees the rest of the command line as its own.
     --argc;
     ++argv;
-    argv[0] = argv[-1];
   }
   for (const Timing& timing : timings()) {
     benchmark::RegisterBenchmark(timing.name.c_str(),
