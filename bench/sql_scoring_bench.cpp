@@ -1,237 +1,225 @@
 // The whole way of a row through SQLite, from its columns through the record, the apply function
 // and the accessor, against the same linear model written out as a plain SQL expression.
 //
-// Each benchmark scores all rows of one table in one statement. At the end the times are printed
-// as ratios to the plain expression, measured in the same run.
+// Each scoring benchmark scores all rows of one table in one statement. Beside them: a model padded
+// to 5 MB against the same unpadded, the opening of trees of 10,000 and 100,000 nodes, and four
+// threads with a connection each against one. At the end the medians of the repetitions are
+// printed as ratios, all measured in the same run.
+//
+// With --no-memstatus SQLite keeps no count of its memory, and so takes no process-wide lock on
+// each allocation, which is what four threads otherwise wait for. `sql_scoring_bench memory`
+// instead follows the resident set size over long statements and over many statements (see
+// memory_check.h).
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
-#include <random>
-#include <stdexcept>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "database.h"
+#include "memory_check.h"
+#include "models.h"
+#include "scoring.h"
+
+namespace bench {
 namespace {
 
-constexpr int kRows = 200'000;
-constexpr int kColumns = 10;
-constexpr int kTreeDepth = 12;
-
-std::string column(int i) { return "c" + std::to_string(i); }
-
-class Database {
- public:
-  Database() {
-    check(sqlite3_open(":memory:", &db_));
-    sqlite3_enable_load_extension(db_, 1);
-    char* error = nullptr;
-    if (sqlite3_load_extension(db_, ZOR_EXTENSION, nullptr, &error) != SQLITE_OK) {
-      throw std::runtime_error(error != nullptr ? error : "the extension does not load");
-    }
-    fillTable();
-  }
-  ~Database() { sqlite3_close(db_); }
-
-  void execute(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string text = error != nullptr ? error : "?";
-      sqlite3_free(error);
-      throw std::runtime_error(text + " in " + sql.substr(0, 200));
-    }
-  }
-
-  // The value of a query of one row and one column.
-  double value(const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr));
-    const int step = sqlite3_step(statement);
-    const double result = sqlite3_column_double(statement, 0);
-    const std::string error = sqlite3_errmsg(db_);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_ROW) throw std::runtime_error(error + " in " + sql.substr(0, 200));
-    return result;
-  }
-
-  void insertModel(const std::string& name, const std::string& import, const std::string& text) {
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db_, ("INSERT INTO models VALUES (?, " + import + "(?))").c_str(), -1,
-                             &statement, nullptr));
-    sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-    const int step = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-  }
-
- private:
-  void check(int code) {
-    if (code != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-  }
-
-  void fillTable() {
-    std::string columns;
-    for (int i = 0; i < kColumns; ++i) columns += (i > 0 ? ", " : "") + column(i) + " REAL";
-    execute("CREATE TABLE t(" + columns + "); CREATE TABLE models(name TEXT, image BLOB)");
-    std::string placeholders;
-    for (int i = 0; i < kColumns; ++i) placeholders += i > 0 ? ", ?" : "?";
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db_, ("INSERT INTO t VALUES (" + placeholders + ")").c_str(), -1,
-                             &insert, nullptr));
-    std::mt19937_64 random(42);
-    std::uniform_real_distribution<double> uniform(0.0, 100.0);
-    execute("BEGIN");
-    for (int row = 0; row < kRows; ++row) {
-      for (int i = 0; i < kColumns; ++i) sqlite3_bind_double(insert, i + 1, uniform(random));
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    execute("COMMIT");
-    sqlite3_finalize(insert);
-  }
-
-  sqlite3* db_ = nullptr;
-};
-
-double coefficient(int i) { return 0.1 * (i + 1); }
-
-std::string dataDictionary(const std::string& target, const std::string& targetType) {
-  std::string text = "<DataDictionary>";
-  for (int i = 0; i < kColumns; ++i) {
-    text += "<DataField name=\"" + column(i) + "\" optype=\"continuous\"/>";
-  }
-  return text + "<DataField name=\"" + target + "\" optype=\"" + targetType +
-         "\"/></DataDictionary>";
-}
-
-std::string linearModel() {
-  std::string text = "<PMML version=\"1.1\"><Header copyright=\"bench\"/>" +
-                     dataDictionary("y", "continuous") +
-                     "<RegressionModel modelName=\"linear\" modelType=\"linearRegression\" "
-                     "targetVariableName=\"y\">"
-                     "<RegressionTable intercept=\"1.5\">";
-  for (int i = 0; i < kColumns; ++i) {
-    text += "<NumericPredictor name=\"" + column(i) + "\" exponent=\"1\" coefficient=\"" +
-            std::to_string(coefficient(i)) + "\" mean=\"50\"/>";
-  }
-  return text + "</RegressionTable></RegressionModel></PMML>";
-}
-
-// A full binary tree: each level splits a column in the middle of its range.
-void treeNodes(std::string& text, int depth, const std::string& predicate) {
-  text += "<Node score=\"" + std::string(depth % 2 == 0 ? "a" : "b") + "\">" + predicate;
-  text += "<ScoreDistribution value=\"a\" recordCount=\"" + std::to_string(1 + depth) +
-          "\"/><ScoreDistribution value=\"b\" recordCount=\"" + std::to_string(kTreeDepth - depth) +
-          "\"/>";
-  if (depth < kTreeDepth) {
-    const std::string split = column(depth % kColumns);
-    treeNodes(text, depth + 1,
-              "<Predicate field=\"" + split + "\" operator=\"lessThan\" value=\"50\"/>");
-    treeNodes(text, depth + 1, "<True/>");
-  }
-  text += "</Node>";
-}
-
-std::string treeModel(const std::string& application) {
-  std::string text = "<PMML version=\"1.1\"><Header copyright=\"bench\"><Application name=\"" +
-                     application + "\"/></Header>" + dataDictionary("class", "categorical") +
-                     "<TreeModel modelName=\"deep\"><MiningSchema>";
-  for (int i = 0; i < kColumns; ++i) text += "<MiningField name=\"" + column(i) + "\"/>";
-  text += "<MiningField name=\"class\" usageType=\"predicted\"/></MiningSchema>";
-  treeNodes(text, 0, "<True/>");
-  return text + "</TreeModel></PMML>";
-}
-
-std::string record() {
-  std::string text;
-  for (int i = 0; i < kColumns; ++i) {
-    text +=
-        (i > 0 ? " || " : "") + std::string("DM_applData('") + column(i) + "', " + column(i) + ")";
-  }
-  return text;
-}
+constexpr long kSmallTree = 10'001;
+constexpr long kLargeTree = 100'001;
+constexpr long kPadding = 5L << 20;
+constexpr int kThreads = 4;
 
 Database& database() {
-  static Database db = [] {
-    Database made;
-    made.insertModel("linear", "impRegressModel", linearModel());
-    made.insertModel("tree", "impClassifModel", treeModel("Tarn Quillon Scoring"));
-    made.insertModel("foreign tree", "impClassifModel", treeModel("another producer"));
+  static const std::unique_ptr<Database> db = [] {
+    auto made = std::make_unique<Database>();
+    addModels(*made);
+    made->insertModel("linear padded", "impRegressModel", linearModel(kPadding));
+    made->insertModel("small tree", "impClassifModel", treeModel(kSmallTree));
+    made->insertModel("large tree", "impClassifModel", treeModel(kLargeTree));
+    made->execute("CREATE TABLE one AS SELECT * FROM t LIMIT 1");
     return made;
   }();
-  return db;
+  return *db;
 }
 
-std::map<std::string, double>& secondsPerRow() {
-  static std::map<std::string, double> seconds;
-  return seconds;
+// A database of its own for each thread, with the table and the linear model.
+Database& threadDatabase(int thread) {
+  static std::vector<std::unique_ptr<Database>> databases = [] {
+    std::vector<std::unique_ptr<Database>> made;
+    for (int i = 0; i < kThreads; ++i) {
+      made.push_back(std::make_unique<Database>());
+      made.back()->insertModel("linear", "impRegressModel", linearModel());
+    }
+    return made;
+  }();
+  return *databases[thread];
 }
 
-void scoreAll(benchmark::State& state, const std::string& name, const std::string& query) {
-  Database& db = database();
-  for (auto _ : state) benchmark::DoNotOptimize(db.value(query));
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["rows"] = kRows;
-  (void)name;
+struct Timing {
+  std::string name;
+  std::string query;
+  double rows = kRows;  // rows scored by one iteration
+  int threads = 0;      // above 0, the query runs at once on this many thread databases
+};
+
+const std::vector<Timing>& timings() {
+  static const std::vector<Timing> kTimings = [] {
+    std::vector<Timing> made;
+    for (const Scoring& s : scorings()) made.push_back({s.name, s.query()});
+    const Scoring padded{"linear regression padded to 5 MB", "linear padded", "applyRegressMdl",
+                         "getPredValue"};
+    made.push_back({padded.name, padded.query()});
+    // Opening on one row, so that the padded model's cost a row leaves out its one reading.
+    made.push_back({"opening the linear model", scoring("linear regression").query("one"), 1});
+    made.push_back({"opening the padded linear model", padded.query("one"), 1});
+    made.push_back({"opening a tree of 10,001 nodes",
+                    Scoring{"", "small tree", "applyClassifMdl", "getClassifConf"}.query("one"),
+                    1});
+    made.push_back({"opening a tree of 100,001 nodes",
+                    Scoring{"", "large tree", "applyClassifMdl", "getClassifConf"}.query("one"),
+                    1});
+    // The plain expression on as many threads shows what the machine gives at the time.
+    for (const char* name : {"plain SQL expression", "linear regression"}) {
+      const std::string query = scoring(name).query();
+      made.push_back({std::string(name) + ", 1 thread", query, kRows, 1});
+      made.push_back({std::string(name) + ", 4 threads", query, kRows * kThreads, kThreads});
+    }
+    return made;
+  }();
+  return kTimings;
 }
 
-std::string plainExpression() {
-  std::string text = "1.5";
-  for (int i = 0; i < kColumns; ++i)
-    text += " + " + std::to_string(coefficient(i)) + " * " + column(i);
-  return text;
+void run(benchmark::State& state, const Timing& timing) {
+  if (timing.threads == 0) {
+    Database& db = database();
+    for (auto _ : state) benchmark::DoNotOptimize(db.value(timing.query));
+  } else {
+    for (int i = 0; i < timing.threads; ++i) threadDatabase(i);
+    for (auto _ : state) {
+      std::vector<std::thread> threads;
+      threads.reserve(timing.threads);
+      for (int i = 0; i < timing.threads; ++i) {
+        threads.emplace_back([&timing, i] { threadDatabase(i).value(timing.query); });
+      }
+      for (std::thread& thread : threads) thread.join();
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * timing.rows));
 }
 
-std::string applied(const std::string& model, const std::string& apply,
-                    const std::string& accessor) {
-  // Through orx_lob, so that SQLite does not copy the model on every row.
-  return "SELECT sum(" + accessor + "(" + apply + "(orx_lob('models', 'image', m.rowid), " +
-         record() + "))) FROM t, models AS m WHERE m.name = '" + model + "'";
+// The median seconds of one iteration of each benchmark, to print the ratios when all have run.
+std::map<std::string, double>& seconds() {
+  static std::map<std::string, double> kept;
+  return kept;
 }
 
-const std::map<std::string, std::string>& queries() {
-  static const std::map<std::string, std::string> kQueries = {
-      {"plain SQL expression", "SELECT sum(" + plainExpression() + ") FROM t"},
-      {"records only", "SELECT sum(length(" + record() + ")) FROM t"},
-      {"linear regression", applied("linear", "applyRegressMdl", "getPredValue")},
-      {"tree of depth 12", applied("tree", "applyClassifMdl", "getClassifConf")},
-      {"another producer's tree of depth 12",
-       applied("foreign tree", "applyClassifMdl", "getClassifConf")},
-  };
-  return kQueries;
-}
-
-// Keeps each benchmark's time per row, to print the ratios when all have run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      secondsPerRow()[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) / kRows;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+        seconds()[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
+double perRow(const Timing& timing) { return seconds()[timing.name] / timing.rows; }
+
+void printRatios() {
+  const std::vector<Timing>& all = timings();
+  const double unit = perRow(all[0]);
+  std::printf("\nPer row, in units of the plain SQL expression (%.3f us a row):\n", unit * 1e6);
+  for (const Scoring& s : scorings()) {
+    if (seconds().count(s.name) == 0) continue;
+    const double ratio = seconds()[s.name] / kRows / unit;
+    std::printf("  %-44s %6.2f", s.name.c_str(), ratio);
+    if (s.target > 0)
+      std::printf("   target %4.1f%s", s.target, ratio > s.target ? "  MISSED" : "");
+    std::printf("\n");
+  }
+  const auto ratio = [](const char* what, double value, double most, double least) {
+    std::printf("  %-60s %6.3f   target %s %.2f%s\n", what, value,
+                most > 0 ? "<=" : ">=", most > 0 ? most : least,
+                (most > 0 && value > most) || (least > 0 && value < least) ? "  MISSED" : "");
+  };
+  std::printf("\nRatios:\n");
+  ratio("padded to 5 MB / unpadded, per row (orx_lob)",
+        (seconds()["linear regression padded to 5 MB"] -
+         seconds()["opening the padded linear model"]) /
+            (seconds()["linear regression"] - seconds()["opening the linear model"]),
+        1.10, 0);
+  std::printf("  (whole statements of %d rows: %.3f; opening: %.2f ms and %.2f ms)\n", kRows,
+              seconds()["linear regression padded to 5 MB"] / seconds()["linear regression"],
+              seconds()["opening the padded linear model"] * 1e3,
+              seconds()["opening the linear model"] * 1e3);
+  ratio("opening 100,001 nodes / 10,001 nodes",
+        seconds()["opening a tree of 100,001 nodes"] / seconds()["opening a tree of 10,001 nodes"],
+        12, 0);
+  std::printf("  (opening: %.2f ms and %.2f ms)\n",
+              seconds()["opening a tree of 10,001 nodes"] * 1e3,
+              seconds()["opening a tree of 100,001 nodes"] * 1e3);
+  ratio("rows a second, 4 threads / 1 thread",
+        kThreads * seconds()["linear regression, 1 thread"] /
+            seconds()["linear regression, 4 threads"],
+        0, 3.2);
+  std::printf("  (the same for the plain SQL expression: %.3f)\n",
+              kThreads * seconds()["plain SQL expression, 1 thread"] /
+                  seconds()["plain SQL expression, 4 threads"]);
+}
+
+// Repetitions, interleaved so that the load of a shared machine falls on all alike, and only their
+// aggregates shown, unless the command line says otherwise.
+std::vector<char*> withDefaults(int argc, char** argv) {
+  static const char* const kDefaults[] = {"--benchmark_repetitions=5",
+                                          "--benchmark_enable_random_interleaving=true",
+                                          "--benchmark_display_aggregates_only=true"};
+  std::vector<char*> args(argv, argv + argc);
+  for (const char* option : kDefaults) {
+    const std::string flag(option, std::strchr(option, '=') + 1);
+    const bool given = std::any_of(argv + 1, argv + argc, [&](const char* argument) {
+      return std::strncmp(argument, flag.c_str(), flag.size()) == 0;
+    });
+    if (!given) args.push_back(const_cast<char*>(option));
+  }
+  return args;
+}
+
 }  // namespace
+}  // namespace bench
 
 int main(int argc, char** argv) {
-  for (const auto& [name, query] : queries()) {
-    benchmark::RegisterBenchmark(name.c_str(), [name = name, query = query](benchmark::State& s) {
-      scoreAll(s, name, query);
-    })->Unit(benchmark::kMillisecond);
+  using namespace bench;
+  if (argc > 1 && std::strcmp(argv[1], "memory") == 0) return checkMemory();
+  if (argc > 1 && std::strcmp(argv[1], "--no-memstatus") == 0) {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    std::printf("SQLite keeps no memory statistics in this run.\n");
+    argv[1] = argv[0];  // The benchmark library sees the rest of the command line as its own.
+    --argc;
+    ++argv;
   }
-  benchmark::Initialize(&argc, argv);
+  for (const Timing& timing : timings()) {
+    benchmark::RegisterBenchmark(timing.name.c_str(),
+                                 [&timing](benchmark::State& s) { run(s, timing); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  std::vector<char*> args = withDefaults(argc, argv);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double unit = secondsPerRow()["plain SQL expression"];
-  std::printf("\nPer row, in units of the plain SQL expression (%.3f us a row):\n", unit * 1e6);
-  for (const auto& [name, seconds] : secondsPerRow()) {
-    std::printf("  %-40s %6.2f\n", name.c_str(), seconds / unit);
-  }
+  printRatios();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the timings of bench/, which print their ratios at the end.
-# Arguments go to the benchmark program (--benchmark_filter=REGEX, for one).
+# Arguments go to the benchmark program (--benchmark_filter=REGEX, for one). `--no-memstatus` first
+# runs SQLite without its memory statistics and their lock; `scripts/bench.sh memory` instead follows
+# the memory over long statements and many statements (a quarter of an hour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

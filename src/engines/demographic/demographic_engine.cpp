@@ -40,6 +40,7 @@ ReturnCode zorDemogrClusterApply_openL(const zor::ZORDMemData* modelText,
   opened->model = std::make_unique<zor::ZORSSegmentationModel>(zor::ZOR_UseMode::kApplication);
   ReturnCode code = opened->model->loadModelXML(*modelText, context, opened->result);
   if (code < 0) return code;
+  opened->model->shareBucketIntegrals();
   opened->feeder = std::make_unique<zor::ZORDSingleRecordFeeder>();
   const zor::ZORSSegmentationModel& model = *opened->model;
   code = zor::mergeCodes(

@@ -1,5 +1,10 @@
 #include "engines/demographic/segment.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <utility>
+
 #include "engines/demographic/segmentation_model.h"
 
 namespace zor {
@@ -199,13 +204,25 @@ ReturnCode ZORSContinuousNumericDistribution::score(const ZORNumericField& field
 
 void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, double& d,
                                                        long fieldIndex) const {
-  const GaussIntegralTable& table = model_->gaussTable(fieldIndex);
+  if (shared_ != nullptr && !std::isnan(x)) {
+    const std::vector<double>& integrals = shared_->at(x);
+    votes([&](std::size_t k) { return integrals[k]; }, s, d);
+  } else {
+    const GaussIntegralTable& table = model_->gaussTable(fieldIndex);
+    votes([&](std::size_t k) { return calcSimIntFast(x, scored_[k].low, scored_[k].high, table); },
+          s, d);
+  }
+}
+
+template <class Integral>
+void ZORSContinuousNumericDistribution::votes(const Integral& integral, double& s,
+                                              double& d) const {
   const ZORSWeightingBaseClass* weight = weights_.ivWeight;
   s = 0.0;
   if (weight == nullptr) {
-    for (const ScoreBucket& bucket : scored_) {
-      if (bucket.frequency == 0) continue;
-      s += calcSimIntFast(x, bucket.low, bucket.high, table) * bucket.density;
+    for (std::size_t k = 0; k < scored_.size(); ++k) {
+      if (scored_[k].frequency == 0) continue;
+      s += integral(k) * scored_[k].density;
     }
     d = total_ - s;
     if (d < 0.0) {
@@ -213,9 +230,10 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
       d = 0.0;
     }
   } else if (isSingleWeightType(weight->ivWeightingType)) {
-    for (const ScoreBucket& bucket : scored_) {
+    for (std::size_t k = 0; k < scored_.size(); ++k) {
+      const ScoreBucket& bucket = scored_[k];
       if (bucket.frequency == 0) continue;
-      s += calcSimIntFast(x, bucket.low, bucket.high, table) * bucket.density * bucket.singleWeight;
+      s += integral(k) * bucket.density * bucket.singleWeight;
     }
     d = weights_.ivSingleWeightTotal - s;
     if (d < 0.0) {
@@ -224,11 +242,12 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
     }
   } else {
     double dissimilar = 0.0;
-    for (const ScoreBucket& bucket : scored_) {
+    for (std::size_t k = 0; k < scored_.size(); ++k) {
+      const ScoreBucket& bucket = scored_[k];
       if (bucket.frequency == 0) continue;
-      const double integral = calcSimIntFast(x, bucket.low, bucket.high, table);
-      s += integral * bucket.similarityWeight * bucket.density;
-      dissimilar += integral * bucket.dissimilarityWeight * bucket.density;
+      const double value = integral(k);
+      s += value * bucket.similarityWeight * bucket.density;
+      dissimilar += value * bucket.dissimilarityWeight * bucket.density;
     }
     d = weights_.ivDissimilarityWeightTotal - dissimilar;
     if (d < 0.0) {
@@ -236,6 +255,44 @@ void ZORSContinuousNumericDistribution::calcScoreValue(double x, double& s, doub
       d = 0.0;
     }
   }
+}
+
+std::vector<ZORContinuousStatistics::Interval> ZORSContinuousNumericDistribution::scoredLimits()
+    const {
+  std::vector<Interval> limits;
+  limits.reserve(scored_.size());
+  for (const ScoreBucket& bucket : scored_) limits.push_back({bucket.low, bucket.high});
+  return limits;
+}
+
+void ZORSContinuousNumericDistribution::shareIntegrals(BucketIntegrals& integrals) {
+  shared_ = integrals.fits(scoredLimits()) ? &integrals : nullptr;
+}
+
+BucketIntegrals::BucketIntegrals(std::vector<ZORContinuousStatistics::Interval> limits,
+                                 const GaussIntegralTable& table)
+    : limits_(std::move(limits)), table_(&table), values_(limits_.size()) {}
+
+bool BucketIntegrals::fits(const std::vector<ZORContinuousStatistics::Interval>& limits) const {
+  // Bit for bit, or the shared integrals would not be the ones the segment works out itself.
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  return std::equal(
+      limits.begin(), limits.end(), limits_.begin(), limits_.end(),
+      [&](const auto& a, const auto& b) { return same(a.low, b.low) && same(a.high, b.high); });
+}
+
+const std::vector<double>& BucketIntegrals::at(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  if (!valid_ || bits != x_) {
+    for (std::size_t k = 0; k < limits_.size(); ++k) {
+      values_[k] = calcSimIntFast(x, limits_[k].low, limits_[k].high, *table_);
+    }
+    x_ = bits;
+    valid_ = true;
+  }
+  return values_;
 }
 
 ZORSSegment::ZORSSegment(const ZORSSegmentationModel& model, const Statistics& stats)
@@ -369,6 +426,12 @@ void ZORSSegment::printDistributions(std::vector<ZORContinuousStatistics>& cont,
   discrete.insert(discrete.end(), ivSuppDiscNumDistributions.begin(),
                   ivSuppDiscNumDistributions.end());
   discrete.insert(discrete.end(), ivSuppCatDistributions.begin(), ivSuppCatDistributions.end());
+}
+
+void ZORSSegment::shareIntegrals(std::vector<BucketIntegrals>& integrals) {
+  for (std::size_t i = 0; i < ivContDistributions.size() && i < integrals.size(); ++i) {
+    ivContDistributions[i].shareIntegrals(integrals[i]);
+  }
 }
 
 }  // namespace zor

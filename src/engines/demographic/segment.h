@@ -13,9 +13,11 @@
 // its model, which owns it; it writes the last record's votes into itself, so one record at a time.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "anacore/fields/field.h"
+#include "engines/demographic/value_similarity.h"
 #include "engines/demographic/weighting.h"
 
 namespace zor {
@@ -83,6 +85,25 @@ class ZORSDiscreteNumericDistribution : public ZORDiscreteStatistics {
   std::vector<double> counts_;
 };
 
+// The similarity integrals of a continuous field's scored buckets at the value of the record last
+// scored. A field's buckets have the same limits in every segment of a model, so the integrals are
+// worked out once a record rather than once a segment. Kept by the model while it scores.
+class BucketIntegrals {
+ public:
+  BucketIntegrals(std::vector<ZORContinuousStatistics::Interval> limits,
+                  const GaussIntegralTable& table);
+  bool fits(const std::vector<ZORContinuousStatistics::Interval>& limits) const;
+  // The integral of each bucket at x, as calcSimIntFast gives it.
+  const std::vector<double>& at(double x);
+
+ private:
+  std::vector<ZORContinuousStatistics::Interval> limits_;
+  const GaussIntegralTable* table_;
+  std::vector<double> values_;
+  std::uint64_t x_ = 0;  // The bits of the value that values_ hold the integrals for.
+  bool valid_ = false;
+};
+
 class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
  public:
   ZORSContinuousNumericDistribution(const ZORSSegmentationModel& model,
@@ -100,9 +121,17 @@ class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
   ReturnCode subMember(const ZORNumericField& field);
   void mergeWith(const ZORSContinuousNumericDistribution& other);
 
+  // Scoring: the limits of the scored buckets, and integrals to share with the other segments
+  // where their buckets have the same limits.
+  std::vector<Interval> scoredLimits() const;
+  void shareIntegrals(BucketIntegrals& integrals);
+
  private:
   void prepareBuckets();
   void count(long bucket, double sign);
+  // The votes s and d, from the integral of each scored bucket at the record's value.
+  template <class Integral>
+  void votes(const Integral& integral, double& s, double& d) const;
 
   // One scored bucket; those without members are passed over.
   struct ScoreBucket {
@@ -122,7 +151,8 @@ class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
   std::vector<double> ivInverseBucketWidths;
   std::vector<double> ivBucketDensities;
   std::vector<ScoreBucket> scored_;
-  double total_ = 0.0;  // N, less the outer buckets where outliers count as missing.
+  BucketIntegrals* shared_ = nullptr;  // Null: each vote works out its own integrals.
+  double total_ = 0.0;                 // N, less the outer buckets where outliers count as missing.
 };
 
 class ZORSSegment {
@@ -151,6 +181,8 @@ class ZORSSegment {
   ReturnCode subMember(const ZORSSegmentationModel& model);
   ReturnCode resetCounts();
   void mergeSegments(const ZORSSegment& other);
+  // Scoring: the integrals of each active continuous field, shared with the other segments.
+  void shareIntegrals(std::vector<BucketIntegrals>& integrals);
 
   // The record's votes, from the values its fields hold. 1 when no field had a usable value.
   int scoreFor(const NumericFieldList& contFields, const NumericFieldList& discNumFields,

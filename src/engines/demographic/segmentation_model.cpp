@@ -343,6 +343,18 @@ void ZORSSegmentationModel::constructGlobalSegment() {
   ivGlobalRecordCount = count;
 }
 
+void ZORSSegmentationModel::shareBucketIntegrals() {
+  contIntegrals_.clear();
+  if (ivSegments.empty()) return;
+  const ZORSSegment& first = *ivSegments.front();
+  contIntegrals_.reserve(first.ivContDistributions.size());
+  for (std::size_t i = 0; i < first.ivContDistributions.size(); ++i) {
+    contIntegrals_.emplace_back(first.ivContDistributions[i].scoredLimits(),
+                                gaussTable(static_cast<long>(i)));
+  }
+  for (const auto& segment : ivSegments) segment->shareIntegrals(contIntegrals_);
+}
+
 double ZORSSegmentationModel::getDistUnit(ZOR_FieldType type, long index) const {
   if (type == ZOR_FieldType::kContinuous) return ivContDistUnits.at(index);
   if (type == ZOR_FieldType::kDiscreteNumeric) return ivDiscNumDistUnits.at(index);

@@ -106,6 +106,9 @@ class ZORSSegmentationModel {
   void addWeightsToSimilarityMatrices();
 
   double getDistUnit(ZOR_FieldType type, long index) const;
+  // Scoring: lets the segments share the integrals of each continuous field's buckets. Only for a
+  // model that is scored and no longer trained.
+  void shareBucketIntegrals();
 
   // What the segments and distributions read.
   double similarityThreshold() const { return ivSimilarityThreshold; }
@@ -169,6 +172,7 @@ class ZORSSegmentationModel {
   std::vector<std::unique_ptr<ZORTriangularMatrix>> ivCatSimMatrices;
   std::vector<std::unique_ptr<ZORTriangularMatrix>> ivDiscNumSimMatrices;
   std::vector<GaussIntegralTable> ivGaussTables;
+  std::vector<BucketIntegrals> contIntegrals_;  // Shared by the segments while scoring.
   std::unique_ptr<ZORTriangularMatrix> ivSegmentCondorcets;
   std::unique_ptr<ZORTriangularMatrix> ivSegmentSimilarities;
 

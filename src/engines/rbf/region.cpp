@@ -1,5 +1,6 @@
 #include "engines/rbf/region.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -44,6 +45,7 @@ void ZORRDivisibleObject::prepareDistanceUnits() {
       units_[p] = global[p];
     }
   }
+  knownUnits_ = static_cast<std::size_t>(std::ranges::find(units_, 0.0) - units_.begin());
 }
 
 double ZORRDivisibleObject::getNormSqDistToCenter() const {
@@ -60,7 +62,14 @@ double ZORRDivisibleObject::getNormSqDistToCenter() const {
       traceMissingUnit(static_cast<long>(p));
     }
   };
-  for (std::size_t i = 0; i < continuous; ++i, ++p) {
+  // Where every unit is known, as it mostly is, the loop needs no check of the unit.
+  for (const std::size_t known = std::min(continuous, knownUnits_); p < known; ++p) {
+    if (missing[p] == 0) {
+      const double d = centre_[p] - numbers[p];
+      distance += d * d / units_[p];
+    }
+  }
+  for (std::size_t i = p; i < continuous; ++i, ++p) {
     if (missing[i] == 0) add(centre_[p] - numbers[i]);
   }
   for (std::size_t j = 0; j < periods.size(); ++j, ++p) {

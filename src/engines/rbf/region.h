@@ -58,7 +58,8 @@ class ZORRDivisibleObject {
   std::vector<double> direction_;
   std::vector<double> centre_;
   std::vector<double> variance_;
-  std::vector<double> units_;  // 0.0 for none.
+  std::vector<double> units_;   // 0.0 for none.
+  std::size_t knownUnits_ = 0;  // The units before the first that is none.
   double targetVariance_ = 0.0;
 };
 

@@ -41,6 +41,8 @@ struct ModelOptions {
   std::vector<long> populationC{4, 4};
   std::vector<long> populationD{4, 4};
   bool emptyMiddleCluster = false;  // A cluster without members between the two.
+  double secondXLimit = 1000.0;     // Cluster 1's bucket of X is [-limit, limit].
+  double recordX = 0.0;             // The value of X in the record scored.
 };
 
 class Fields {
@@ -52,8 +54,8 @@ class Fields {
     for (int i = 0; i < 4; ++i) x_.continuousStatistics().update(0.0);
   }
 
-  static ZORContinuousStatistics xStats() {
-    ZORContinuousStatistics stats(1, -1000.0, 1000.0);
+  static ZORContinuousStatistics xStats(double limit = 1000.0) {
+    ZORContinuousStatistics stats(1, -limit, limit);
     for (int i = 0; i < 4; ++i) stats.update(0.0);
     return stats;
   }
@@ -74,7 +76,7 @@ class Fields {
           std::vector{ZORDiscreteStatistics({0, 0}), ZORDiscreteStatistics({0, 0})});
     }
     result.clusters().emplace_back(
-        "1", 4, std::vector{xStats()},
+        "1", 4, std::vector{xStats(options.secondXLimit)},
         std::vector{ZORDiscreteStatistics({1, 3}), ZORDiscreteStatistics({1, 3})});
     result.clusteringField("X").distanceUnit = 1.0;
     result.clusteringField("D").distanceUnit = 1.0;
@@ -127,11 +129,11 @@ Scored scoreOnce(const std::string& document, bool imageText, const std::string&
   return scored;
 }
 
-std::string recordACX() {
+std::string recordACX(double x = 0.0) {
   std::string record;
   zorRecordDataStr(record, "C", "A");
   zorRecordDataNum(record, "D", 1.0);
-  zorRecordDataNum(record, "X", 0.0);
+  zorRecordDataNum(record, "X", x);
   return record;
 }
 
@@ -148,6 +150,9 @@ std::string recordACX() {
 // Matrix for C with sim(A, B) = 0.5 (cluster 0 s = 3.5, d = 0.5; cluster 1 s = 2.5, d = 1.5):
 //   S0 = 7.00425786807772 of 12, score 0.58368815567314; S1 = 5.00425786807772, score
 //   0.41702148900648; conf = 0.5 + 1/6 = 0.66666666666667.
+// X = 250 with cluster 1's bucket of X [-250, 250], unlike cluster 0's: X lies on its edge, so
+//   half the integral, sX = 1.06446701943 · 4/500 = 0.00851573615544, S1 = 3.50851573615544,
+//   score 0.29237631134629, conf 0.74964517766019. Cluster 0's figures stay as they are.
 TEST(DemographicEngine, ScoresAsCalculatedByHand) {
   const struct {
     const char* what;
@@ -157,10 +162,15 @@ TEST(DemographicEngine, ScoresAsCalculatedByHand) {
       {"plain", {}, 0.54202148900648, 0.29202148900648, 0.75},
       {"weighted", {.weightOfC = 2.0}, 0.59401611675486, 0.28151611675486, 0.8125},
       {"matrix", {.similarityAB = 0.5}, 0.58368815567314, 0.41702148900648, 0.66666666666667},
+      {"buckets of their own",
+       {.secondXLimit = 250.0, .recordX = 250.0},
+       0.54202148900648,
+       0.29237631134629,
+       0.74964517766019},
   };
   for (const auto& c : cases) {
     Fields fields;
-    const Scored scored = scoreOnce(fields.document(c.options), true, recordACX());
+    const Scored scored = scoreOnce(fields.document(c.options), true, recordACX(c.options.recordX));
     ASSERT_EQ(scored.code, 0) << c.what;
     EXPECT_EQ(scored.result.clusId1, 0) << c.what;
     EXPECT_EQ(scored.result.clusId2, 1) << c.what;
