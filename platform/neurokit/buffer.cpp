@@ -11,6 +11,13 @@ void PYXFloatBuffer::setSize(long size) {
   linked_ = false;
 }
 
+void PYXFloatBuffer::setValues(std::vector<double> values) {
+  own_ = std::move(values);
+  data_ = own_.data();
+  size_ = own_.size();
+  linked_ = false;
+}
+
 void PYXFloatBuffer::setDataLink(long size, double* data) {
   own_.clear();
   data_ = data;

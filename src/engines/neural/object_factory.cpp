@@ -17,7 +17,8 @@ void skipHeader(std::istream& in) {
   if (!stream::readLong(in, lines) || lines < 0) return;
   std::string line;
   std::getline(in, line);
-  for (long i = 0; i < 2 * lines && std::getline(in, line); ++i) {
+  // Two lines a turn, so that no count doubles past the range of a long.
+  for (long i = 0; i < lines && std::getline(in, line) && std::getline(in, line); ++i) {
   }
 }
 
