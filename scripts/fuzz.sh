@@ -14,5 +14,5 @@ corpus=build/fuzz/corpus/$target
 mkdir -p "$corpus" "fuzz/regressions/$target"
 # A size field in a small file must not make for a huge allocation.
 build/fuzz/bin/"fuzz_$target" "$corpus" "fuzz/seeds/$target" -max_total_time="$seconds" \
-  -malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  -malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -dict=fuzz/sizes.dict \
   -artifact_prefix="fuzz/regressions/$target/"
