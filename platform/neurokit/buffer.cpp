@@ -10,6 +10,12 @@ void PYXFloatBuffer::setSize(long size) {
   size_ = own_.size();
 }
 
+void PYXFloatBuffer::setValues(std::vector<double> values) {
+  own_ = std::move(values);
+  data_ = own_.data();
+  size_ = own_.size();
+}
+
 void PYXFloatBuffer::setDataLink(long size, double* data) {
   own_.clear();
   data_ = data;

@@ -12,6 +12,8 @@ class PYXFloatBuffer {
   long getSize() const { return static_cast<long>(size_); }
   // Gives the buffer values of its own, all 0.0, and drops a link.
   void setSize(long size);
+  // Takes these values as its own, and drops a link.
+  void setValues(std::vector<double> values);
   // Reads `size` values at `data` from now on.
   void setDataLink(long size, double* data);
   // Sets every value to 0.0.

@@ -1,6 +1,8 @@
 #include "neurokit/object.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "neurokit/backprop_network.h"
 #include "neurokit/kohonen_map.h"
@@ -100,10 +102,15 @@ int PYXObject::restore(std::istream& in) {
     PYXFloatBuffer* buffer = stream::readWord(in, word) ? findBuffer(word) : nullptr;
     long size = 0;
     if (buffer == nullptr || !stream::readLong(in, size) || size < 0) return 0;
-    buffer->setSize(size);
-    for (double& value : buffer->values()) {
+    // The values are read before the buffer is sized: a size in a short stream must not make
+    // for a large allocation.
+    std::vector<double> values;
+    for (long k = 0; k < size; ++k) {
+      double value = 0.0;
       if (!stream::readReal(in, value)) return 0;
+      values.push_back(value);
     }
+    buffer->setValues(std::move(values));
   }
   return 1;
 }

@@ -1,5 +1,7 @@
 #include "neurokit/object_stream.h"
 
+#include <algorithm>
+
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
 
@@ -36,8 +38,18 @@ bool readReal(std::istream& in, double& value) {
 bool readText(std::istream& in, std::string& text) {
   long length = 0;
   if (!readLong(in, length) || length < 0 || in.get() != ' ') return false;
-  text.assign(static_cast<std::size_t>(length), '\0');
-  return static_cast<bool>(in.read(text.data(), length));
+  // The text grows by pieces as its characters come: a length in a short stream must not make
+  // for a large allocation.
+  constexpr long kPiece = 4096;
+  text.clear();
+  for (long left = length; left > 0;) {
+    const long piece = std::min(left, kPiece);
+    const std::size_t done = text.size();
+    text.resize(done + static_cast<std::size_t>(piece));
+    if (!in.read(text.data() + done, piece)) return false;
+    left -= piece;
+  }
+  return static_cast<bool>(in);
 }
 
 void writeReal(std::ostream& out, double value) {

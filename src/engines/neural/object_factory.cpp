@@ -18,7 +18,8 @@ void skipHeader(std::istream& in) {
   if (!stream::readLong(in, lines) || lines < 0) return;
   std::string line;
   readLine(in, line);
-  for (long i = 0; i < 2 * lines && readLine(in, line); ++i) {
+  // Two lines a turn, so that no count doubles past the range of a long.
+  for (long i = 0; i < lines && readLine(in, line) && readLine(in, line); ++i) {
   }
 }
 

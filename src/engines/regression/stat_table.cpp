@@ -1,5 +1,6 @@
 #include "engines/regression/stat_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "anacore/messages/message_service.h"
@@ -137,19 +138,37 @@ void ZORStatTable::printXML(ZORUXMLostream& xml) const {
   xml.endElem();
 }
 
+namespace {
+
+// The number of headings in the table's heading row; nothing without a heading row.
+std::optional<long> headingCount(const DOM_Node& table) {
+  const DOM_Node headings = table.getFirstElementChildWithName(kHeadingRow);
+  if (!headings) return std::nullopt;
+  long count = 0;
+  for (DOM_Node heading = headings.getFirstElementChildWithName(kHeading); heading;
+       heading = heading.getNextElementSiblingWithName(kHeading)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 ReturnCode ZORStatTable::loadXML(const DOM_Node& parent) {
   const DOM_Node table = parent.getFirstElementChildWithName(kTable);
   if (!table) return missing(kTable);
+  const std::optional<long> headed = headingCount(table);
   std::optional<long> count = table.getIntegerAttribute("x-numberOfColumns");
   if (!count) {
-    const DOM_Node headings = table.getFirstElementChildWithName(kHeadingRow);
-    if (!headings) return missing(kHeadingRow);
-    DOM_Node heading = headings.getFirstElementChildWithName(kHeading);
-    if (!heading) return missing(kHeading);
-    for (count = 0; heading; heading = heading.getNextElementSiblingWithName(kHeading)) ++*count;
+    if (!headed) return missing(kHeadingRow);
+    if (*headed == 0) return missing(kHeading);
+    count = headed;
   }
-  setSize(*count);
-  for (long c = *count - 1; c >= 0; --c) setStringColumn(c);
+  // Every column has a heading: a count beyond them is not believed, so that a short document
+  // cannot make for a large table.
+  const long columns = std::min(*count, headed.value_or(0));
+  setSize(columns);
+  for (long c = columns - 1; c >= 0; --c) setStringColumn(c);
   if (const ReturnCode code = loadHeadings(table, *count); code != kDone) return code;
   return loadRows(table);
 }

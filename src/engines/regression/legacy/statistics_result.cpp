@@ -1,6 +1,7 @@
 #include "engines/regression/legacy/statistics_result.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,16 @@
 
 namespace zor {
 namespace {
+
+// A real truncated to a whole number. A file may hold any real there: one beyond the range of a
+// long gives the nearest end of it, and what is no number gives 0.
+long truncatedToLong(double value) {
+  constexpr double kBeyond = 0x1p63;  // The least power of two above every long.
+  if (std::isnan(value)) return 0;
+  if (value >= kBeyond) return std::numeric_limits<long>::max();
+  if (value < -kBeyond) return std::numeric_limits<long>::min();
+  return static_cast<long>(std::trunc(value));
+}
 
 constexpr std::string_view kTypeKey = "STAT Statistic result";
 constexpr std::string_view kEndKey = "End of linear regression result";
@@ -216,7 +227,7 @@ ReturnCode ZORStatLinearRegressionResult::load() {
 void ZORStatLinearRegressionResult::getDurbinWatsonProbability(long& lag,
                                                                double& probability) const {
   const std::array<double, 2> pair = durbinWatson_.value_or(std::array<double, 2>{});
-  lag = static_cast<long>(std::trunc(pair[0]));
+  lag = truncatedToLong(pair[0]);
   probability = pair[1];
 }
 

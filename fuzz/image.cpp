@@ -1,0 +1,141 @@
+// Reads a stored model as the host hands it over: its name, its clustering kind, and a statement
+// that opens it on a first row, scores a second and ends. The first byte chooses the family, the
+// text up to the first zero byte is the record, the rest the image.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engines/demographic/demographic_engine.h"
+#include "engines/neural/neural_engines.h"
+#include "engines/rbf/rbf_engine.h"
+#include "engines/regression/regression_engine.h"
+#include "engines/tree/tree_engine.h"
+#include "framework/apply_driver.h"
+#include "framework/engine_table.h"
+#include "framework/messages.h"
+#include "framework/model_image.h"
+#include "framework/model_info.h"
+#include "fuzz/fuzz_input.h"
+
+namespace zor {
+namespace {
+
+template <ZORAlgorithmCode code>
+constexpr auto kCode = static_cast<std::int16_t>(code);
+
+using Value = ZORModelPredictedValue;
+using Class = ZORModelPredictedClass;
+using Cluster = ZORModelAssignedCluster;
+
+// Every engine in one table, so that one program opens an image of any kind; each library's own
+// table holds a part of these.
+constexpr EngineEntry kEngines[] = {
+    {{kCode<ZORAlgorithmCode::kDecisionTree>, kCode<ZORAlgorithmCode::kDecisionTree>},
+     ZOREngineKind::kDecisionTree,
+     zorTreeClassApply_openL,
+     serializingFetch<Class, zorTreeClassApply_fetch>,
+     zorTreeClassApply_close},
+    {{kCode<ZORAlgorithmCode::kNeuralClassification>,
+      kCode<ZORAlgorithmCode::kNeuralClassification>},
+     ZOREngineKind::kNeuralClassification,
+     zorNeuralClassApply_openL,
+     serializingFetch<Class, zorNeuralClassApply_fetch>,
+     zorNeuralClassApply_close},
+    {{kCode<ZORAlgorithmCode::kDemographicClustering>,
+      kCode<ZORAlgorithmCode::kDemographicClustering>},
+     ZOREngineKind::kDemographicClustering,
+     zorDemogrClusterApply_openL,
+     serializingFetch<Cluster, zorDemogrClusterApply_fetch>,
+     zorDemogrClusterApply_close},
+    {{kCode<ZORAlgorithmCode::kNeuralClustering>, kCode<ZORAlgorithmCode::kNeuralClustering>},
+     ZOREngineKind::kNeuralClustering,
+     zorNeuralClusterApply_openL,
+     serializingFetch<Cluster, zorNeuralClusterApply_fetch>,
+     zorNeuralClusterApply_close},
+    {{kCode<ZORAlgorithmCode::kRBFPrediction>, kCode<ZORAlgorithmCode::kRBFPrediction>},
+     ZOREngineKind::kRBFPrediction,
+     zorRBFPredApply_openL,
+     serializingFetch<Value, zorRBFPredApply_fetch>,
+     zorRBFPredApply_close},
+    {{kCode<ZORAlgorithmCode::kNeuralPrediction>, kCode<ZORAlgorithmCode::kNeuralPrediction>},
+     ZOREngineKind::kNeuralPrediction,
+     zorNeuralPredApply_openL,
+     serializingFetch<Value, zorNeuralPredApply_fetch>,
+     zorNeuralPredApply_close},
+    {{kCode<ZORAlgorithmCode::kLinearRegression>, kCode<ZORAlgorithmCode::kPolynomialRegression>},
+     ZOREngineKind::kRegression,
+     zorLinPolyRegApply_openL,
+     serializingFetch<Value, zorLinPolyRegApply_fetch>,
+     zorLinPolyRegApply_close},
+};
+
+// A large object given as a value, exactly as long as its bytes, so that a read past them is
+// caught.
+class Lob {
+ public:
+  explicit Lob(std::string_view bytes) : storage_(offsetof(sqludf_lob, data) + bytes.size()) {
+    const auto length = static_cast<std::int32_t>(bytes.size());
+    std::memcpy(storage_.data(), &length, sizeof length);
+    if (!bytes.empty())
+      std::memcpy(storage_.data() + offsetof(sqludf_lob, data), bytes.data(), bytes.size());
+  }
+  sqludf_lob* get() { return reinterpret_cast<sqludf_lob*>(storage_.data()); }
+
+ private:
+  std::vector<char> storage_;
+};
+
+struct Call {
+  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
+  char message[SQLUDF_MSGTEXT_LEN + 1] = "";
+  std::vector<char> result = std::vector<char>(SQLUDF_CHAR_RESULT_SIZE + 1);
+  orx::Indicator resultNull = SQLUDF_NULL;
+  HostCall host() { return {sqlstate, message, "fuzz"}; }
+};
+
+void askModel(Lob& image, sqludf_dbinfo& dbinfo, ZORModelType family) {
+  orx::Indicator modelNull = SQLUDF_NOT_NULL;
+  Call name;
+  zorModelGenericGetNameF(image.get(), {name.result.data(), &modelNull, &name.resultNull,
+                                        name.host(), &dbinfo, family});
+  Call type;
+  zorModelGenericGetTypeF(image.get(), {type.result.data(), &modelNull, &type.resultNull,
+                                        type.host(), &dbinfo, family});
+}
+
+void applyModel(Lob& image, Lob& record, sqludf_dbinfo& dbinfo, ZORModelType family) {
+  sqludf_scratchpad scratchpad{};
+  scratchpad.length = SQLUDF_SCRATCHPAD_LEN;
+  orx::Indicator given = SQLUDF_NOT_NULL;
+  for (int callType : {SQLUDF_FIRST_CALL, SQLUDF_NORMAL_CALL, SQLUDF_FINAL_CALL}) {
+    Call call;
+    zorModelGenericApplyF(image.get(), record.get(),
+                          {call.result.data(), &given, &given, &call.resultNull, call.host(),
+                           &scratchpad, &callType, &dbinfo, family});
+  }
+}
+
+}  // namespace
+
+const LibraryTable& libraryTable() {
+  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
+  return kTable;
+}
+
+}  // namespace zor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zor;
+  fuzz::FuzzInput input(data, size);
+  constexpr ZORModelType kFamilies[] = {ZORModelType::kClustering, ZORModelType::kClassification,
+                                        ZORModelType::kRegression};
+  const ZORModelType family = kFamilies[input.choice(std::size(kFamilies))];
+  Lob record(input.text());
+  Lob image(input.rest());
+  sqludf_dbinfo dbinfo{};
+  std::strcpy(dbinfo.dbname, "fuzz");
+  dbinfo.comp_codepage = 1208;
+  askModel(image, dbinfo, family);
+  applyModel(image, record, dbinfo, family);
+  return 0;
+}
