@@ -5,69 +5,22 @@
 #include <cstring>
 #include <vector>
 
-#include "engines/demographic/demographic_engine.h"
-#include "engines/neural/neural_engines.h"
-#include "engines/rbf/rbf_engine.h"
-#include "engines/regression/regression_engine.h"
-#include "engines/tree/tree_engine.h"
 #include "framework/apply_driver.h"
 #include "framework/engine_table.h"
 #include "framework/messages.h"
-#include "framework/model_image.h"
 #include "framework/model_info.h"
 #include "fuzz/fuzz_input.h"
+#include "libraries/engine_entries.h"
 
 namespace zor {
 namespace {
 
-template <ZORAlgorithmCode code>
-constexpr auto kCode = static_cast<std::int16_t>(code);
-
-using Value = ZORModelPredictedValue;
-using Class = ZORModelPredictedClass;
-using Cluster = ZORModelAssignedCluster;
-
 // Every engine in one table, so that one program opens an image of any kind; each library's own
 // table holds a part of these.
 constexpr EngineEntry kEngines[] = {
-    {{kCode<ZORAlgorithmCode::kDecisionTree>, kCode<ZORAlgorithmCode::kDecisionTree>},
-     ZOREngineKind::kDecisionTree,
-     zorTreeClassApply_openL,
-     serializingFetch<Class, zorTreeClassApply_fetch>,
-     zorTreeClassApply_close},
-    {{kCode<ZORAlgorithmCode::kNeuralClassification>,
-      kCode<ZORAlgorithmCode::kNeuralClassification>},
-     ZOREngineKind::kNeuralClassification,
-     zorNeuralClassApply_openL,
-     serializingFetch<Class, zorNeuralClassApply_fetch>,
-     zorNeuralClassApply_close},
-    {{kCode<ZORAlgorithmCode::kDemographicClustering>,
-      kCode<ZORAlgorithmCode::kDemographicClustering>},
-     ZOREngineKind::kDemographicClustering,
-     zorDemogrClusterApply_openL,
-     serializingFetch<Cluster, zorDemogrClusterApply_fetch>,
-     zorDemogrClusterApply_close},
-    {{kCode<ZORAlgorithmCode::kNeuralClustering>, kCode<ZORAlgorithmCode::kNeuralClustering>},
-     ZOREngineKind::kNeuralClustering,
-     zorNeuralClusterApply_openL,
-     serializingFetch<Cluster, zorNeuralClusterApply_fetch>,
-     zorNeuralClusterApply_close},
-    {{kCode<ZORAlgorithmCode::kRBFPrediction>, kCode<ZORAlgorithmCode::kRBFPrediction>},
-     ZOREngineKind::kRBFPrediction,
-     zorRBFPredApply_openL,
-     serializingFetch<Value, zorRBFPredApply_fetch>,
-     zorRBFPredApply_close},
-    {{kCode<ZORAlgorithmCode::kNeuralPrediction>, kCode<ZORAlgorithmCode::kNeuralPrediction>},
-     ZOREngineKind::kNeuralPrediction,
-     zorNeuralPredApply_openL,
-     serializingFetch<Value, zorNeuralPredApply_fetch>,
-     zorNeuralPredApply_close},
-    {{kCode<ZORAlgorithmCode::kLinearRegression>, kCode<ZORAlgorithmCode::kPolynomialRegression>},
-     ZOREngineKind::kRegression,
-     zorLinPolyRegApply_openL,
-     serializingFetch<Value, zorLinPolyRegApply_fetch>,
-     zorLinPolyRegApply_close},
-};
+    entries::kDecisionTree,     entries::kNeuralClassification, entries::kDemographicClustering,
+    entries::kNeuralClustering, entries::kRBFPrediction,        entries::kNeuralPrediction,
+    entries::kRegression};
 
 // A large object given as a value, exactly as long as its bytes, so that a read past them is
 // caught.
