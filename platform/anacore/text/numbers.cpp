@@ -36,33 +36,21 @@ constexpr int kMostReadDigits = 19;
 constexpr int kMostReadPlaces = 22;
 constexpr std::uint64_t kLargestExactMantissa = std::uint64_t{1} << 53;
 
-constexpr auto kPowersOfTen = [] {
-  std::array<double, kMostReadPlaces + 1> powers{};
-  double power = 1;
-  for (double& each : powers) {
+// base^0 to base^(count - 1), each exact (10^22 is the last power of ten that a double holds).
+template <typename Number, std::size_t count>
+constexpr std::array<Number, count> powersOf(Number base) {
+  std::array<Number, count> powers{};
+  Number power = 1;
+  for (Number& each : powers) {
     each = power;
-    power *= 10;
+    power *= base;
   }
   return powers;
-}();
-constexpr auto kWholePowersOfTen = [] {
-  std::array<std::uint64_t, kMostPlaces + 1> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& each : powers) {
-    each = power;
-    power *= 10;
-  }
-  return powers;
-}();
-constexpr auto kPowersOfFive = [] {
-  std::array<std::uint64_t, kMostReadPlaces + 1> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& each : powers) {
-    each = power;
-    power *= 5;
-  }
-  return powers;
-}();
+}
+
+constexpr auto kPowersOfTen = powersOf<double, kMostReadPlaces + 1>(10);
+constexpr auto kWholePowersOfTen = powersOf<std::uint64_t, kMostPlaces + 1>(10);
+constexpr auto kPowersOfFive = powersOf<std::uint64_t, kMostReadPlaces + 1>(5);
 
 // Writes the last `count` digits of `value` in front of `end`, two at a time, and drops them from
 // `value`. Returns where they begin.
