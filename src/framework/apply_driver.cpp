@@ -1,6 +1,7 @@
 #include "framework/apply_driver.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <utility>
@@ -108,7 +109,8 @@ class ApplyCall {
   }
 
  private:
-  // Runs a step with the statement's messages; memory that runs out ends the call with 38920.
+  // Runs a step with the statement's messages; memory that runs out ends the call with 38920, any
+  // other exception with 38923, so that none leaves the library.
   template <typename Step>
   void guarded(Step step) {
     *arguments_.resultNull = SQLUDF_NULL;
@@ -119,6 +121,9 @@ class ApplyCall {
         step();
       } catch (const std::bad_alloc&) {
         reportError(call_, framework::msg::kOutOfMemory);
+        *arguments_.resultNull = SQLUDF_NULL;
+      } catch (const std::exception& failure) {
+        reportError(call_, framework::msg::kUnexpectedFailure, makeTokens(failure.what()));
         *arguments_.resultNull = SQLUDF_NULL;
       }
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
 
@@ -72,7 +73,8 @@ ReturnCode convertOldFile(const HostCall& call, const std::string& path, ZORV6Re
   return readWholeFile(call, converted->path(), contents);
 }
 
-// Runs an import with its own messages; memory that runs out is reported as 38920.
+// Runs an import with its own messages; memory that runs out is reported as 38920, any other
+// exception as 38923.
 template <typename Step>
 void guardedImport(const ImportArguments& arguments, Step step) {
   *arguments.resultNull = SQLUDF_NULL;
@@ -83,6 +85,9 @@ void guardedImport(const ImportArguments& arguments, Step step) {
   } catch (const std::bad_alloc&) {
     *arguments.resultNull = SQLUDF_NULL;
     reportError(arguments.call, framework::msg::kOutOfMemory);
+  } catch (const std::exception& failure) {
+    *arguments.resultNull = SQLUDF_NULL;
+    reportError(arguments.call, framework::msg::kUnexpectedFailure, makeTokens(failure.what()));
   }
 }
 

@@ -33,6 +33,7 @@ enum : long {
   kOutOfMemory = 38920,
   kResultTooLong = 38921,
   kNameTooLong = 38922,
+  kUnexpectedFailure = 38923,
 };
 
 }  // namespace zor::framework::msg

@@ -1,6 +1,8 @@
 #include "framework/model_info.h"
 
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "anacore/text/zor_string.h"
 #include "framework/locator_helpers.h"
@@ -65,6 +67,10 @@ void guardedAnswer(const ModelInfoArguments& arguments, Read read, Question* que
     *arguments.resultNull = SQLUDF_NULL;
     copySqlState(arguments.call, std::to_string(framework::msg::kOutOfMemory));
     copyMessage(arguments.call, "There is not enough memory.");
+  } catch (const std::exception& failure) {
+    *arguments.resultNull = SQLUDF_NULL;
+    copySqlState(arguments.call, std::to_string(framework::msg::kUnexpectedFailure));
+    copyMessage(arguments.call, std::string("The call failed unexpectedly: ") + failure.what());
   }
 }
 

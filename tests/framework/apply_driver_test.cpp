@@ -134,6 +134,17 @@ TEST_F(ApplyDriver, EngineErrorsGive38900) {
   EXPECT_EQ(two.result, kYes);
 }
 
+TEST_F(ApplyDriver, AnExceptionOfTheEngineEndsTheRowNotTheProcess) {
+  const std::string image = treeImage();
+  const CallOutcome thrown = statement.row(image, R"(<field name="c">throws</field>)");
+  EXPECT_EQ(thrown.sqlstate, "38923");
+  EXPECT_EQ(thrown.message, "The call failed unexpectedly: scripted");
+  EXPECT_EQ(thrown.result, std::nullopt);
+  EXPECT_EQ(statement.row(image, kRecord).result, kYes);
+  statement.finish();
+  EXPECT_EQ(scriptedEngineCounts().closes, 1);
+}
+
 TEST_F(ApplyDriver, TheFinalCallReleasesWhatAFailedOpenLeft) {
   const CallOutcome outcome =
       statement.row(treeImage("<Extension>open-fails</Extension>"), kRecord);

@@ -1,6 +1,7 @@
 #include "framework/scripted_engine.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -39,6 +40,7 @@ ReturnCode fetch(void* handle, const char* record, ZORModelPredictedClass** resu
   if (text.find("fails") != std::string_view::npos) return miningError(kScriptedFailure, text);
   if (text.find("warns") != std::string_view::npos) return miningWarning(kScriptedWarning, text);
   if (text.find("returns-2") != std::string_view::npos) return 2;
+  if (text.find("throws") != std::string_view::npos) throw std::length_error("scripted");
   return kDone;
 }
 

@@ -1,7 +1,8 @@
 // A classification engine for tests of the framework, with the library table that holds it. What
 // it does is written in the model and the record: a model text that holds "open-fails" or
 // "open-warns" fails or warns at open; a record that holds "warns", "fails" or "returns-2"
-// answers so. Otherwise it gives the class "yes" with confidence 0.75.
+// answers so; one that holds "throws" throws std::length_error("scripted"). Otherwise it gives the
+// class "yes" with confidence 0.75.
 #pragma once
 
 namespace zor::test {
