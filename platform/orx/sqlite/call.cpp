@@ -111,7 +111,8 @@ bool Call::pointBlob(int index, std::span<const unsigned char> token) {
 
 bool Call::locator(int index, int type, LocatorArgument& argument) {
   sqlite3_value* value = values_[index];
-  std::unique_ptr<LargeObject> object;
+  LentArgument& lent = site_.lent[index];
+  LargeObject* object = &lent.bytes;
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       return true;
@@ -119,9 +120,10 @@ bool Call::locator(int index, int type, LocatorArgument& argument) {
       const std::span<const unsigned char> bytes = blobOf(value);
       if (looksLikeToken(bytes)) {
         if (!pointBlob(index, bytes)) return false;
-        object = std::make_unique<TableBlobObject>(site_.blobs[index].handle());
+        lent.cell = TableBlobObject(site_.blobs[index].handle());
+        object = &lent.cell;
       } else {
-        object = std::make_unique<BorrowedBytes>(
+        lent.bytes = BorrowedBytes(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       }
       break;
@@ -130,10 +132,10 @@ bool Call::locator(int index, int type, LocatorArgument& argument) {
       std::size_t length = 0;
       const char* text = textOf(value, length);
       if (text == nullptr) return sqlite3_result_error_nomem(context_), false;
-      object = std::make_unique<BorrowedBytes>(std::string_view(text, length));
+      lent.bytes = BorrowedBytes(std::string_view(text, length));
     }
   }
-  argument.locator = makeLocator(type, std::move(object));
+  argument.locator = lendLocator(lent.locator, type, *object);
   argument.null = SQLUDF_NOT_NULL;
   return true;
 }

@@ -1,9 +1,9 @@
 // One call of an external function: its SQL arguments adapted to the host's parameter style, and
 // its outcome (SQLSTATE, message, result and null indicator) turned back into SQLite's terms.
 //
-// Input locators borrow the bytes of the SQL value, or read a table cell through the call site's
-// blob handle; a value argument is copied into the call site's buffer. Every adapter returns false
-// after it has failed the call with the reason.
+// Input locators, lent by the call site, borrow the bytes of the SQL value, or read a table cell
+// through the call site's blob handle; a value argument is copied into the call site's buffer.
+// Every adapter returns false after it has failed the call with the reason.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,5 +1,6 @@
 // What one place in a statement keeps between its calls: the scratchpad and call type of an apply
-// function, the buffers of results and values, and the blob handles of its `orx_lob` arguments.
+// function, the buffers of results and values, the blob handles of its `orx_lob` arguments, and the
+// locators that it lends to its calls.
 //
 // SQLite drops the auxiliary data of a call after each row unless its argument is constant, but
 // keeps data under a negative index for the whole statement, sharing it between every place of the
@@ -41,6 +42,13 @@ class LobBuffer {
   std::size_t capacity_ = 0;
 };
 
+// What a locator argument lends to each call: the locator and the objects that it may stand for.
+struct LentArgument {
+  sqludf_locator locator;
+  BorrowedBytes bytes;
+  TableBlobObject cell{nullptr};
+};
+
 class CallSite {
  public:
   static constexpr std::size_t kMaxArguments = 3;
@@ -59,6 +67,7 @@ class CallSite {
   bool firstCallMade = false;
   sqludf_scratchpad scratchpad{};
   std::array<TableBlob, kMaxArguments> blobs;
+  std::array<LentArgument, kMaxArguments> lent;
   std::array<LobBuffer, kMaxArguments> values;
   LobBuffer result;
 
