@@ -26,6 +26,12 @@ const char* takeName(std::span<const unsigned char> bytes, std::size_t& at) {
   return reinterpret_cast<const char*>(start);
 }
 
+// What orx_lob keeps from row to row: the handle, and the room of the token.
+struct KeptCell {
+  TableBlob blob;
+  std::string token;
+};
+
 std::string_view textOf(sqlite3_value* value) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
   return {text == nullptr ? "" : text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
@@ -33,15 +39,14 @@ std::string_view textOf(sqlite3_value* value) {
 
 }  // namespace
 
-std::string encodeToken(std::string_view schema, std::string_view table, std::string_view column,
-                        sqlite3_int64 rowid) {
-  std::string token(reinterpret_cast<const char*>(kMark), sizeof kMark);
+void encodeToken(std::string_view schema, std::string_view table, std::string_view column,
+                 sqlite3_int64 rowid, std::string& token) {
+  token.assign(reinterpret_cast<const char*>(kMark), sizeof kMark);
   token.append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
   for (const std::string_view name : {schema, table, column}) {
     token.append(name);
     token.push_back('\0');
   }
-  return token;
 }
 
 bool looksLikeToken(std::span<const unsigned char> bytes) {
@@ -132,24 +137,24 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
   // The cell is opened here so that a wrong name or row is reported where it was given. The handle
   // is kept with the call's first argument, which SQLite keeps from row to row while it does not
   // change, so that a later row only seeks.
-  auto* blob = static_cast<TableBlob*>(sqlite3_get_auxdata(context, 0));
-  if (blob == nullptr) {
-    blob = new (std::nothrow) TableBlob();
-    if (blob == nullptr) return sqlite3_result_error_nomem(context);
-    sqlite3_set_auxdata(context, 0, blob, [](void* kept) { delete static_cast<TableBlob*>(kept); });
+  auto* kept = static_cast<KeptCell*>(sqlite3_get_auxdata(context, 0));
+  if (kept == nullptr) {
+    kept = new (std::nothrow) KeptCell();
+    if (kept == nullptr) return sqlite3_result_error_nomem(context);
+    sqlite3_set_auxdata(context, 0, kept, [](void* cell) { delete static_cast<KeptCell*>(cell); });
     // SQLite frees the data at once when it cannot keep it; then the handle serves this row only.
-    if (sqlite3_get_auxdata(context, 0) != blob) blob = nullptr;
+    if (sqlite3_get_auxdata(context, 0) != kept) kept = nullptr;
   }
-  TableBlob once;
+  KeptCell once;
+  KeptCell& cell = kept != nullptr ? *kept : once;
   std::string error;
-  if (!(blob != nullptr ? *blob : once)
-           .point(sqlite3_context_db_handle(context),
-                  {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
-                  error)) {
+  if (!cell.blob.point(sqlite3_context_db_handle(context),
+                       {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
+                       error)) {
     return raiseError(context, kBadLocator, "orx_lob: " + error);
   }
-  const std::string token = encodeToken(schema, table, column, sqlite3_value_int64(rowid));
-  sqlite3_result_blob64(context, token.data(), token.size(), SQLITE_TRANSIENT);
+  encodeToken(schema, table, column, sqlite3_value_int64(rowid), cell.token);
+  sqlite3_result_blob64(context, cell.token.data(), cell.token.size(), SQLITE_TRANSIENT);
 }
 
 }  // namespace orx::sqlite
