@@ -41,11 +41,16 @@ std::string_view textOf(sqlite3_value* value) {
 
 void encodeToken(std::string_view schema, std::string_view table, std::string_view column,
                  sqlite3_int64 rowid, std::string& token) {
-  token.assign(reinterpret_cast<const char*>(kMark), sizeof kMark);
-  token.append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+  // Written in place, as orx_lob makes a token for every row.
+  token.resize(kNamesOffset + schema.size() + table.size() + column.size() + 3);
+  char* at = token.data();
+  std::memcpy(at, kMark, sizeof kMark);
+  std::memcpy(at + kRowidOffset, &rowid, sizeof rowid);
+  at += kNamesOffset;
   for (const std::string_view name : {schema, table, column}) {
-    token.append(name);
-    token.push_back('\0');
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '\0';
   }
 }
 
@@ -145,8 +150,8 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
     // SQLite frees the data at once when it cannot keep it; then the handle serves this row only.
     if (sqlite3_get_auxdata(context, 0) != kept) kept = nullptr;
   }
-  KeptCell once;
-  KeptCell& cell = kept != nullptr ? *kept : once;
+  std::optional<KeptCell> once;
+  KeptCell& cell = kept != nullptr ? *kept : once.emplace();
   std::string error;
   if (!cell.blob.point(sqlite3_context_db_handle(context),
                        {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
