@@ -1,5 +1,6 @@
 #include "orx/sqlite/call.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -219,9 +220,13 @@ bool Call::number(int index, NumberArgument& argument) {
 }
 
 bool Call::report(const Diagnostics& diagnostics) {
-  const std::string_view sqlstate(diagnostics.sqlstate,
-                                  strnlen(diagnostics.sqlstate, SQLUDF_SQLSTATE_LEN));
-  if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("00")) return true;
+  const char* state = diagnostics.sqlstate;
+  // Success, the outcome of nearly every call, is told without measuring the texts.
+  const auto filled = [state] {
+    return std::none_of(state, state + SQLUDF_SQLSTATE_LEN, [](char c) { return c == '\0'; });
+  };
+  if (state[0] == '0' && state[1] == '0' && filled()) return true;
+  const std::string_view sqlstate(state, strnlen(state, SQLUDF_SQLSTATE_LEN));
   const std::string_view message(diagnostics.message,
                                  strnlen(diagnostics.message, SQLUDF_MSGTEXT_LEN));
   if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("01")) {

@@ -17,18 +17,6 @@
 
 namespace orx::sqlite {
 
-// The arguments that every function takes after its own.
-struct Diagnostics {
-  explicit Diagnostics(std::string_view name);
-
-  // Each is a zero-terminated text; the bytes after the zero are left as they are, since a call
-  // is made for every function of every row.
-  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
-  char functionName[129];
-  char specificName[129];
-  char message[SQLUDF_MSGTEXT_LEN + 1];
-};
-
 // The database information of every call: the database code page is UTF-8.
 sqludf_dbinfo utf8DatabaseInfo();
 

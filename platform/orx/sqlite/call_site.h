@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,25 @@ struct BoundFunction {
   void* function;
   void* textFunction;
   unsigned flags;
+};
+
+// The arguments that every function takes after its own.
+struct Diagnostics {
+  explicit Diagnostics(std::string_view name);
+
+  // Each is a zero-terminated text; the bytes after the zero are left as they are, since a call
+  // is made for every function of every row.
+  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
+  char functionName[129];
+  char specificName[129];
+  char message[SQLUDF_MSGTEXT_LEN + 1];
+
+  // Ready for another call: success and no message. The names stay as they were made, since no
+  // function writes them.
+  void reset() {
+    std::memcpy(sqlstate, "00000", sizeof sqlstate);
+    message[0] = '\0';
+  }
 };
 
 // A large-object value with room for its bytes and a zero after them, kept for reuse.
@@ -60,6 +80,11 @@ class CallSite {
   ~CallSite();
 
   const BoundFunction& function() const { return function_; }
+  // The diagnostics of a call, reset for it: made once, as a site is called for every row.
+  Diagnostics& diagnostics() {
+    diagnostics_.reset();
+    return diagnostics_;
+  }
   // Room for a character result and its terminating zero.
   char* characterResult();
 
@@ -73,6 +98,7 @@ class CallSite {
 
  private:
   const BoundFunction& function_;
+  Diagnostics diagnostics_;
   std::unique_ptr<char[]> characters_;
 };
 
