@@ -17,13 +17,14 @@ constexpr std::size_t kNamesOffset = kRowidOffset + sizeof(sqlite3_int64);
 constexpr int kMisuse = -1;
 constexpr int kHostFailure = -3;
 
-// The next zero-terminated, non-empty name from `at`, or null.
-const char* takeName(std::span<const unsigned char> bytes, std::size_t& at) {
+// The next zero-terminated, non-empty name from `at`, or an empty one.
+std::string_view takeName(std::span<const unsigned char> bytes, std::size_t& at) {
   const auto* start = bytes.data() + at;
   const auto* end = static_cast<const unsigned char*>(std::memchr(start, 0, bytes.size() - at));
-  if (end == nullptr || end == start) return nullptr;
-  at += static_cast<std::size_t>(end - start) + 1;
-  return reinterpret_cast<const char*>(start);
+  if (end == nullptr || end == start) return {};
+  const auto length = static_cast<std::size_t>(end - start);
+  at += length + 1;
+  return {reinterpret_cast<const char*>(start), length};
 }
 
 // What orx_lob keeps from row to row: the handle, and the room of the token.
@@ -64,9 +65,9 @@ std::optional<CellAddress> decodeToken(std::span<const unsigned char> bytes) {
   std::memcpy(&address.rowid, bytes.data() + kRowidOffset, sizeof address.rowid);
   std::size_t at = kNamesOffset;
   address.schema = takeName(bytes, at);
-  if (address.schema != nullptr) address.table = takeName(bytes, at);
-  if (address.table != nullptr) address.column = takeName(bytes, at);
-  if (address.column == nullptr || at != bytes.size()) return std::nullopt;
+  if (!address.schema.empty()) address.table = takeName(bytes, at);
+  if (!address.table.empty()) address.column = takeName(bytes, at);
+  if (address.column.empty() || at != bytes.size()) return std::nullopt;
   return address;
 }
 
@@ -82,8 +83,8 @@ bool TableBlob::point(sqlite3* db, const CellAddress& address, std::string& erro
     return true;
   }
   close();
-  if (sqlite3_blob_open(db, address.schema, address.table, address.column, address.rowid, 0,
-                        &handle_) != SQLITE_OK) {
+  if (sqlite3_blob_open(db, address.schema.data(), address.table.data(), address.column.data(),
+                        address.rowid, 0, &handle_) != SQLITE_OK) {
     error = sqlite3_errmsg(db);
     close();
     return false;
@@ -154,8 +155,7 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
   KeptCell& cell = kept != nullptr ? *kept : once.emplace();
   std::string error;
   if (!cell.blob.point(sqlite3_context_db_handle(context),
-                       {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
-                       error)) {
+                       {schema, table, column, sqlite3_value_int64(rowid)}, error)) {
     return raiseError(context, kBadLocator, "orx_lob: " + error);
   }
   encodeToken(schema, table, column, sqlite3_value_int64(rowid), cell.token);

@@ -18,10 +18,12 @@
 
 namespace orx::sqlite {
 
+// Each name is followed by a zero byte, as SQLite takes names; the views keep their lengths for
+// the comparisons made on every row.
 struct CellAddress {
-  const char* schema;
-  const char* table;
-  const char* column;
+  std::string_view schema;
+  std::string_view table;
+  std::string_view column;
   sqlite3_int64 rowid;
 };
 
