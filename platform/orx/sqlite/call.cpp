@@ -183,8 +183,7 @@ bool Call::value(int index, ValueArgument& argument) {
 
 bool Call::text(int index, TextArgument& argument) {
   if (isNull(index)) return true;
-  std::size_t length = 0;
-  argument.text = textOf(values_[index], length);
+  argument.text = reinterpret_cast<const char*>(sqlite3_value_text(values_[index]));
   if (argument.text == nullptr) return sqlite3_result_error_nomem(context_), false;
   argument.null = SQLUDF_NOT_NULL;
   return true;
