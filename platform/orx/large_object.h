@@ -31,6 +31,7 @@ class LargeObject {
 // Bytes that the host keeps alive while the locator is in use.
 class BorrowedBytes final : public LargeObject {
  public:
+  BorrowedBytes() = default;
   explicit BorrowedBytes(std::string_view bytes) : bytes_(bytes) {}
 
   int length(long& length) override;
@@ -53,6 +54,19 @@ class GrowingBytes final : public LargeObject {
   std::string bytes_;
 };
 
+}  // namespace orx
+
+// What a locator stands for. Made on the heap with an object of its own, or kept by the host in
+// storage of its own and lent over an object that the host keeps for one call.
+struct sqludf_locator {
+  int type = 0;
+  orx::LargeObject* object = nullptr;
+  std::unique_ptr<orx::LargeObject> owned;
+  bool lent = false;
+};
+
+namespace orx {
+
 struct FreeLocator {
   void operator()(sqludf_locator* locator) const { sqludf_free_locator(locator); }
 };
@@ -60,6 +74,10 @@ using LocatorPtr = std::unique_ptr<sqludf_locator, FreeLocator>;
 
 // A new locator of a SQLUDF_…_LOCATOR type over `object`.
 LocatorPtr makeLocator(int type, std::unique_ptr<LargeObject> object);
+// `storage` made live as a locator over `object`, which needs no allocation: for the arguments of
+// every call. Freeing it ends the loan and leaves `storage` and `object` to the host, which keeps
+// both until then.
+LocatorPtr lendLocator(sqludf_locator& storage, int type, LargeObject& object);
 
 // The object behind a live locator of this thread, or null.
 LargeObject* objectOf(sqludf_locator* locator);

@@ -5,14 +5,6 @@
 
 #include "orx/large_object.h"
 
-struct sqludf_locator {
-  sqludf_locator(int kind, std::unique_ptr<orx::LargeObject> content)
-      : type(kind), object(std::move(content)) {}
-
-  int type;
-  std::unique_ptr<orx::LargeObject> object;
-};
-
 namespace orx {
 namespace {
 
@@ -88,20 +80,31 @@ int GrowingBytes::append(std::span<const unsigned char> bytes, long& newLength) 
 }
 
 LocatorPtr makeLocator(int type, std::unique_ptr<LargeObject> object) {
-  auto locator = std::make_unique<sqludf_locator>(type, std::move(object));
+  auto locator = std::make_unique<sqludf_locator>();
+  locator->type = type;
+  locator->object = object.get();
+  locator->owned = std::move(object);
   liveSet().add(locator.get());
   return LocatorPtr(locator.release());
 }
 
+LocatorPtr lendLocator(sqludf_locator& storage, int type, LargeObject& object) {
+  storage.type = type;
+  storage.object = &object;
+  storage.lent = true;
+  liveSet().add(&storage);
+  return LocatorPtr(&storage);
+}
+
 LargeObject* objectOf(sqludf_locator* locator) {
-  return liveSet().contains(locator) ? locator->object.get() : nullptr;
+  return liveSet().contains(locator) ? locator->object : nullptr;
 }
 
 int typeOf(sqludf_locator* locator) { return liveSet().contains(locator) ? locator->type : 0; }
 
 std::optional<std::string> takeResult(sqludf_locator* locator) {
   const LocatorPtr owned(objectOf(locator) != nullptr ? locator : nullptr);
-  auto* made = owned ? dynamic_cast<GrowingBytes*>(owned->object.get()) : nullptr;
+  auto* made = owned ? dynamic_cast<GrowingBytes*>(owned->object) : nullptr;
   if (made == nullptr) return std::nullopt;
   return made->take();
 }
@@ -153,7 +156,11 @@ int sqludf_append(sqludf_locator* locator, const unsigned char* buffer, long len
 
 int sqludf_free_locator(sqludf_locator* locator) {
   if (!orx::liveSet().remove(locator)) return orx::kUnknownLocator;
-  delete locator;
+  if (locator->lent) {
+    locator->object = nullptr;
+  } else {
+    delete locator;
+  }
   return 0;
 }
 

@@ -45,6 +45,24 @@ class ElementWriter {
 
 bool endsName(char c) { return c == ' ' || c == '/' || c == '>'; }
 
+// A result text ends at its first zero byte.
+std::string_view upToZero(std::string_view text) {
+  return text.substr(0, std::min(text.size(), text.find('\0')));
+}
+
+// The element in a text already cut at its zero.
+std::optional<std::string_view> findElement(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (!rest.starts_with(name)) continue;
+    if (rest.size() > name.size() && !endsName(rest[name.size()])) continue;
+    const std::size_t close = text.find('>', at);
+    return text.substr(at,
+                       close == std::string_view::npos ? std::string_view::npos : close - at + 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void zorModelPredictedValueSerializeInto(std::string& text, const ZORModelPredictedValue& record) {
@@ -72,21 +90,12 @@ void zorModelAssignedClusterSerializeInto(std::string& text,
 }
 
 std::optional<std::string_view> zorXmlFindElem(std::string_view text, std::string_view name) {
-  text = text.substr(0, std::min(text.size(), text.find('\0')));
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    const std::string_view rest = text.substr(at + 1);
-    if (!rest.starts_with(name)) continue;
-    if (rest.size() > name.size() && !endsName(rest[name.size()])) continue;
-    const std::size_t close = text.find('>', at);
-    return text.substr(at,
-                       close == std::string_view::npos ? std::string_view::npos : close - at + 1);
-  }
-  return std::nullopt;
+  return findElement(upToZero(text), name);
 }
 
 std::optional<std::string_view> zorXmlFindContent(std::string_view text, std::string_view name) {
-  text = text.substr(0, std::min(text.size(), text.find('\0')));
-  const std::optional<std::string_view> tag = zorXmlFindElem(text, name);
+  text = upToZero(text);
+  const std::optional<std::string_view> tag = findElement(text, name);
   if (!tag || (tag->size() >= 2 && (*tag)[tag->size() - 2] == '/')) return std::nullopt;
   const std::size_t start = static_cast<std::size_t>(tag->data() - text.data()) + tag->size();
   const std::string_view rest = text.substr(start);

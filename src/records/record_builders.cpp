@@ -43,6 +43,13 @@ bool toValue(const HostCall& call, std::string_view text, sqludf_lob* result) {
   return true;
 }
 
+// A builder runs for every column of every row: the text keeps its room from call to call. Taken
+// once a call and not inlined, as every reach of a thread's variable from a library costs a lookup.
+[[gnu::noinline]] std::string& recordText() {
+  thread_local std::string text;
+  return text;
+}
+
 template <typename Step>
 void guarded(const HostCall& call, orx::Indicator* resultNull, Step step) {
   *resultNull = SQLUDF_NULL;
@@ -82,9 +89,8 @@ void zorGeneric2xml(const sqludf_lob* record, const BuilderArguments& arguments,
     result->length = 0;
     return;
   }
+  std::string& text = recordText();
   guarded(arguments.call, arguments.resultNull, [&] {
-    // A builder runs for every column of every row: the text keeps its room from call to call.
-    thread_local std::string text;
     text.assign(record != nullptr ? bytesOf(record) : std::string_view());
     appendValue(text, arguments);
     if (toValue(arguments.call, text, result)) *arguments.resultNull = SQLUDF_NOT_NULL;

@@ -1,5 +1,6 @@
 #include "orx/sqlite/call.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -111,7 +112,8 @@ bool Call::pointBlob(int index, std::span<const unsigned char> token) {
 
 bool Call::locator(int index, int type, LocatorArgument& argument) {
   sqlite3_value* value = values_[index];
-  std::unique_ptr<LargeObject> object;
+  LentArgument& lent = site_.lent[index];
+  LargeObject* object = &lent.bytes;
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       return true;
@@ -119,9 +121,10 @@ bool Call::locator(int index, int type, LocatorArgument& argument) {
       const std::span<const unsigned char> bytes = blobOf(value);
       if (looksLikeToken(bytes)) {
         if (!pointBlob(index, bytes)) return false;
-        object = std::make_unique<TableBlobObject>(site_.blobs[index].handle());
+        lent.cell = TableBlobObject(site_.blobs[index].handle());
+        object = &lent.cell;
       } else {
-        object = std::make_unique<BorrowedBytes>(
+        lent.bytes = BorrowedBytes(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       }
       break;
@@ -130,10 +133,10 @@ bool Call::locator(int index, int type, LocatorArgument& argument) {
       std::size_t length = 0;
       const char* text = textOf(value, length);
       if (text == nullptr) return sqlite3_result_error_nomem(context_), false;
-      object = std::make_unique<BorrowedBytes>(std::string_view(text, length));
+      lent.bytes = BorrowedBytes(std::string_view(text, length));
     }
   }
-  argument.locator = makeLocator(type, std::move(object));
+  argument.locator = lendLocator(lent.locator, type, *object);
   argument.null = SQLUDF_NOT_NULL;
   return true;
 }
@@ -180,8 +183,7 @@ bool Call::value(int index, ValueArgument& argument) {
 
 bool Call::text(int index, TextArgument& argument) {
   if (isNull(index)) return true;
-  std::size_t length = 0;
-  argument.text = textOf(values_[index], length);
+  argument.text = reinterpret_cast<const char*>(sqlite3_value_text(values_[index]));
   if (argument.text == nullptr) return sqlite3_result_error_nomem(context_), false;
   argument.null = SQLUDF_NOT_NULL;
   return true;
@@ -217,9 +219,13 @@ bool Call::number(int index, NumberArgument& argument) {
 }
 
 bool Call::report(const Diagnostics& diagnostics) {
-  const std::string_view sqlstate(diagnostics.sqlstate,
-                                  strnlen(diagnostics.sqlstate, SQLUDF_SQLSTATE_LEN));
-  if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("00")) return true;
+  const char* state = diagnostics.sqlstate;
+  // Success, the outcome of nearly every call, is told without measuring the texts.
+  const auto filled = [state] {
+    return std::none_of(state, state + SQLUDF_SQLSTATE_LEN, [](char c) { return c == '\0'; });
+  };
+  if (state[0] == '0' && state[1] == '0' && filled()) return true;
+  const std::string_view sqlstate(state, strnlen(state, SQLUDF_SQLSTATE_LEN));
   const std::string_view message(diagnostics.message,
                                  strnlen(diagnostics.message, SQLUDF_MSGTEXT_LEN));
   if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("01")) {

@@ -1,9 +1,9 @@
 // One call of an external function: its SQL arguments adapted to the host's parameter style, and
 // its outcome (SQLSTATE, message, result and null indicator) turned back into SQLite's terms.
 //
-// Input locators borrow the bytes of the SQL value, or read a table cell through the call site's
-// blob handle; a value argument is copied into the call site's buffer. Every adapter returns false
-// after it has failed the call with the reason.
+// Input locators, lent by the call site, borrow the bytes of the SQL value, or read a table cell
+// through the call site's blob handle; a value argument is copied into the call site's buffer.
+// Every adapter returns false after it has failed the call with the reason.
 #pragma once
 
 #include <sqlite3.h>
@@ -16,18 +16,6 @@
 #include "orx/udf_signatures.h"
 
 namespace orx::sqlite {
-
-// The arguments that every function takes after its own.
-struct Diagnostics {
-  explicit Diagnostics(std::string_view name);
-
-  // Each is a zero-terminated text; the bytes after the zero are left as they are, since a call
-  // is made for every function of every row.
-  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
-  char functionName[129];
-  char specificName[129];
-  char message[SQLUDF_MSGTEXT_LEN + 1];
-};
 
 // The database information of every call: the database code page is UTF-8.
 sqludf_dbinfo utf8DatabaseInfo();

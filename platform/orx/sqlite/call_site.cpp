@@ -50,7 +50,8 @@ sqludf_lob* LobBuffer::reserve(std::size_t size) {
   return lob;
 }
 
-CallSite::CallSite(const BoundFunction& function) : function_(function) {
+CallSite::CallSite(const BoundFunction& function)
+    : function_(function), diagnostics_(function.name) {
   scratchpad.length = SQLUDF_SCRATCHPAD_LEN;
 }
 

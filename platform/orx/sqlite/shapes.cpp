@@ -25,7 +25,7 @@ void applyLocator(Call& call, void* function) {
   CallSite& site = call.site();
   const bool present = model.null != SQLUDF_NULL && record.null != SQLUDF_NULL;
   int callType = site.firstCallMade ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL;
-  Diagnostics d(site.function().name);
+  Diagnostics& d = site.diagnostics();
   sqludf_dbinfo info = utf8DatabaseInfo();
   CharacterResult result = call.characterResult();
   as<ApplyLocatorUdf>(function)(model.get(), record.get(), result.text, &model.null, &record.null,
@@ -40,7 +40,7 @@ void applyValue(Call& call, void* function) {
   CallSite& site = call.site();
   const bool present = model.null != SQLUDF_NULL && record.null != SQLUDF_NULL;
   int callType = site.firstCallMade ? SQLUDF_NORMAL_CALL : SQLUDF_FIRST_CALL;
-  Diagnostics d(site.function().name);
+  Diagnostics& d = site.diagnostics();
   sqludf_dbinfo info = utf8DatabaseInfo();
   CharacterResult result = call.characterResult();
   as<ApplyValueUdf>(function)(model.lob, record.lob, result.text, &model.null, &record.null,
@@ -50,7 +50,7 @@ void applyValue(Call& call, void* function) {
 }
 
 void importModel(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   sqludf_dbinfo info = utf8DatabaseInfo();
   TextArgument path, encoding;
   LocatorResult locator;
@@ -101,7 +101,7 @@ void importModel(Call& call, Shape shape, void* function) {
 }
 
 void readResultText(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   TextArgument text;
   if (!call.text(0, text)) return;
   switch (shape) {
@@ -135,7 +135,7 @@ void readResultText(Call& call, Shape shape, void* function) {
 }
 
 void readModelInfo(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   sqludf_dbinfo info = utf8DatabaseInfo();
   CharacterResult result = call.characterResult();
   if (shape == Shape::kModelInfoLocator) {
@@ -154,7 +154,7 @@ void readModelInfo(Call& call, Shape shape, void* function) {
 
 // The builders that add to a record given as a locator, or start one, with a locator result.
 void buildRecordLocator(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   const bool withRecord =
       shape == Shape::kNumberToRecordLocator || shape == Shape::kTextToRecordLocator;
   const int at = withRecord ? 1 : 0;
@@ -192,7 +192,7 @@ void buildRecordLocator(Call& call, Shape shape, void* function) {
 
 // The same with the record as a value and a value result.
 void buildRecordValue(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   const bool withRecord =
       shape == Shape::kNumberToRecordValue || shape == Shape::kTextToRecordValue;
   const int at = withRecord ? 1 : 0;
@@ -227,7 +227,7 @@ void buildRecordValue(Call& call, Shape shape, void* function) {
 }
 
 void importRecord(Call& call, Shape shape, void* function) {
-  Diagnostics d(call.site().function().name);
+  Diagnostics& d = call.site().diagnostics();
   LocatorResult locator;
   const auto valueResult = [&call] { return call.valueResult(SQLUDF_TEXT_VALUE_SIZE); };
   TextArgument text;

@@ -17,14 +17,21 @@ constexpr std::size_t kNamesOffset = kRowidOffset + sizeof(sqlite3_int64);
 constexpr int kMisuse = -1;
 constexpr int kHostFailure = -3;
 
-// The next zero-terminated, non-empty name from `at`, or null.
-const char* takeName(std::span<const unsigned char> bytes, std::size_t& at) {
+// The next zero-terminated, non-empty name from `at`, or an empty one.
+std::string_view takeName(std::span<const unsigned char> bytes, std::size_t& at) {
   const auto* start = bytes.data() + at;
   const auto* end = static_cast<const unsigned char*>(std::memchr(start, 0, bytes.size() - at));
-  if (end == nullptr || end == start) return nullptr;
-  at += static_cast<std::size_t>(end - start) + 1;
-  return reinterpret_cast<const char*>(start);
+  if (end == nullptr || end == start) return {};
+  const auto length = static_cast<std::size_t>(end - start);
+  at += length + 1;
+  return {reinterpret_cast<const char*>(start), length};
 }
+
+// What orx_lob keeps from row to row: the handle, and the room of the token.
+struct KeptCell {
+  TableBlob blob;
+  std::string token;
+};
 
 std::string_view textOf(sqlite3_value* value) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
@@ -33,15 +40,19 @@ std::string_view textOf(sqlite3_value* value) {
 
 }  // namespace
 
-std::string encodeToken(std::string_view schema, std::string_view table, std::string_view column,
-                        sqlite3_int64 rowid) {
-  std::string token(reinterpret_cast<const char*>(kMark), sizeof kMark);
-  token.append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+void encodeToken(std::string_view schema, std::string_view table, std::string_view column,
+                 sqlite3_int64 rowid, std::string& token) {
+  // Written in place, as orx_lob makes a token for every row.
+  token.resize(kNamesOffset + schema.size() + table.size() + column.size() + 3);
+  char* at = token.data();
+  std::memcpy(at, kMark, sizeof kMark);
+  std::memcpy(at + kRowidOffset, &rowid, sizeof rowid);
+  at += kNamesOffset;
   for (const std::string_view name : {schema, table, column}) {
-    token.append(name);
-    token.push_back('\0');
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '\0';
   }
-  return token;
 }
 
 bool looksLikeToken(std::span<const unsigned char> bytes) {
@@ -54,9 +65,9 @@ std::optional<CellAddress> decodeToken(std::span<const unsigned char> bytes) {
   std::memcpy(&address.rowid, bytes.data() + kRowidOffset, sizeof address.rowid);
   std::size_t at = kNamesOffset;
   address.schema = takeName(bytes, at);
-  if (address.schema != nullptr) address.table = takeName(bytes, at);
-  if (address.table != nullptr) address.column = takeName(bytes, at);
-  if (address.column == nullptr || at != bytes.size()) return std::nullopt;
+  if (!address.schema.empty()) address.table = takeName(bytes, at);
+  if (!address.table.empty()) address.column = takeName(bytes, at);
+  if (address.column.empty() || at != bytes.size()) return std::nullopt;
   return address;
 }
 
@@ -72,8 +83,8 @@ bool TableBlob::point(sqlite3* db, const CellAddress& address, std::string& erro
     return true;
   }
   close();
-  if (sqlite3_blob_open(db, address.schema, address.table, address.column, address.rowid, 0,
-                        &handle_) != SQLITE_OK) {
+  if (sqlite3_blob_open(db, address.schema.data(), address.table.data(), address.column.data(),
+                        address.rowid, 0, &handle_) != SQLITE_OK) {
     error = sqlite3_errmsg(db);
     close();
     return false;
@@ -132,24 +143,23 @@ void orxLob(sqlite3_context* context, int count, sqlite3_value** values) {
   // The cell is opened here so that a wrong name or row is reported where it was given. The handle
   // is kept with the call's first argument, which SQLite keeps from row to row while it does not
   // change, so that a later row only seeks.
-  auto* blob = static_cast<TableBlob*>(sqlite3_get_auxdata(context, 0));
-  if (blob == nullptr) {
-    blob = new (std::nothrow) TableBlob();
-    if (blob == nullptr) return sqlite3_result_error_nomem(context);
-    sqlite3_set_auxdata(context, 0, blob, [](void* kept) { delete static_cast<TableBlob*>(kept); });
+  auto* kept = static_cast<KeptCell*>(sqlite3_get_auxdata(context, 0));
+  if (kept == nullptr) {
+    kept = new (std::nothrow) KeptCell();
+    if (kept == nullptr) return sqlite3_result_error_nomem(context);
+    sqlite3_set_auxdata(context, 0, kept, [](void* cell) { delete static_cast<KeptCell*>(cell); });
     // SQLite frees the data at once when it cannot keep it; then the handle serves this row only.
-    if (sqlite3_get_auxdata(context, 0) != blob) blob = nullptr;
+    if (sqlite3_get_auxdata(context, 0) != kept) kept = nullptr;
   }
-  TableBlob once;
+  std::optional<KeptCell> once;
+  KeptCell& cell = kept != nullptr ? *kept : once.emplace();
   std::string error;
-  if (!(blob != nullptr ? *blob : once)
-           .point(sqlite3_context_db_handle(context),
-                  {schema.data(), table.data(), column.data(), sqlite3_value_int64(rowid)},
-                  error)) {
+  if (!cell.blob.point(sqlite3_context_db_handle(context),
+                       {schema, table, column, sqlite3_value_int64(rowid)}, error)) {
     return raiseError(context, kBadLocator, "orx_lob: " + error);
   }
-  const std::string token = encodeToken(schema, table, column, sqlite3_value_int64(rowid));
-  sqlite3_result_blob64(context, token.data(), token.size(), SQLITE_TRANSIENT);
+  encodeToken(schema, table, column, sqlite3_value_int64(rowid), cell.token);
+  sqlite3_result_blob64(context, cell.token.data(), cell.token.size(), SQLITE_TRANSIENT);
 }
 
 }  // namespace orx::sqlite

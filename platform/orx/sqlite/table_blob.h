@@ -18,15 +18,18 @@
 
 namespace orx::sqlite {
 
+// Each name is followed by a zero byte, as SQLite takes names; the views keep their lengths for
+// the comparisons made on every row.
 struct CellAddress {
-  const char* schema;
-  const char* table;
-  const char* column;
+  std::string_view schema;
+  std::string_view table;
+  std::string_view column;
   sqlite3_int64 rowid;
 };
 
-std::string encodeToken(std::string_view schema, std::string_view table, std::string_view column,
-                        sqlite3_int64 rowid);
+// The token of a cell, written over `token`, which keeps its room.
+void encodeToken(std::string_view schema, std::string_view table, std::string_view column,
+                 sqlite3_int64 rowid, std::string& token);
 // Whether the bytes carry the mark of a token, well formed or not.
 bool looksLikeToken(std::span<const unsigned char> bytes);
 // The address in a well-formed token; it points into `bytes`.
