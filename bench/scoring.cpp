@@ -16,6 +16,16 @@ std::string record() {
   return text;
 }
 
+// SQLite allocates the result of each || anew, through its process-wide allocator; a builder's
+// result goes into a buffer that SQLite keeps from row to row.
+std::string nestedRecord() {
+  std::string text = "DM_applData('" + column(0) + "', " + column(0) + ")";
+  for (int i = 1; i < kColumns; ++i) {
+    text = "DM_applData(" + text + ", '" + column(i) + "', " + column(i) + ")";
+  }
+  return text;
+}
+
 std::string plainExpression() {
   std::string text = "1.5";
   for (int i = 0; i < kColumns; ++i) {
@@ -34,7 +44,8 @@ std::string Scoring::query(const std::string& table) const {
   }
   // Through orx_lob, so that SQLite does not copy the model on every row.
   return "SELECT sum(" + accessor + "(" + apply + "(orx_lob('models', 'image', m.rowid), " +
-         record() + "))) FROM " + table + ", models AS m WHERE m.name = '" + model + "'";
+         (nested ? nestedRecord() : record()) + "))) FROM " + table +
+         ", models AS m WHERE m.name = '" + model + "'";
 }
 
 const std::vector<Scoring>& scorings() {
@@ -43,6 +54,7 @@ const std::vector<Scoring>& scorings() {
                           "SELECT sum(" + plainExpression() + ") FROM TABLE"),
       Scoring::plainQuery("records only", "SELECT sum(length(" + record() + ")) FROM TABLE"),
       {"linear regression", "linear", "applyRegressMdl", "getPredValue", 8},
+      {"linear regression, nested record", "linear", "applyRegressMdl", "getPredValue", 8, true},
       {"tree of depth 12", "tree", "applyClassifMdl", "getClassifConf", 9},
       {"another producer's tree of depth 12", "foreign tree", "applyClassifMdl", "getClassifConf",
        9},

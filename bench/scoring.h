@@ -12,12 +12,13 @@ namespace bench {
 
 struct Scoring {
   Scoring(std::string name, std::string model, std::string apply, std::string accessor,
-          double target = 0)
+          double target = 0, bool nested = false)
       : name(std::move(name)),
         model(std::move(model)),
         apply(std::move(apply)),
         accessor(std::move(accessor)),
-        target(target) {}
+        target(target),
+        nested(nested) {}
   // A query without a model.
   static Scoring plainQuery(std::string name, std::string sql) {
     Scoring made(std::move(name), "", "", "");
@@ -30,7 +31,10 @@ struct Scoring {
   std::string apply;     // the apply function
   std::string accessor;  // the function that reads a number from its result
   double target = 0;     // the most it may cost a row, in units of the plain expression; 0 for none
-  std::string plain;     // the query of the two without a model, with TABLE for the table
+  // The record built by nesting the builders, each adding its value to the record of the one
+  // inside, rather than by joining their one-value records with ||.
+  bool nested = false;
+  std::string plain;  // the query of the two without a model, with TABLE for the table
 
   std::string query(const std::string& table = "t") const;
 };

@@ -85,7 +85,8 @@ const std::vector<Timing>& timings() {
                     Scoring{"", "large tree", "applyClassifMdl", "getClassifConf"}.query("one"),
                     1});
     // The plain expression on as many threads shows what the machine gives at the time.
-    for (const char* name : {"plain SQL expression", "linear regression"}) {
+    for (const char* name :
+         {"plain SQL expression", "linear regression", "linear regression, nested record"}) {
       const std::string query = scoring(name).query();
       made.push_back({std::string(name) + ", 1 thread", query, kRows, 1});
       made.push_back({std::string(name) + ", 4 threads", query, kRows * kThreads, kThreads});
@@ -171,6 +172,10 @@ void printRatios() {
   ratio("rows a second, 4 threads / 1 thread",
         kThreads * seconds()["linear regression, 1 thread"] /
             seconds()["linear regression, 4 threads"],
+        0, 3.2);
+  ratio("rows a second, 4 threads / 1 thread, nested record",
+        kThreads * seconds()["linear regression, nested record, 1 thread"] /
+            seconds()["linear regression, nested record, 4 threads"],
         0, 3.2);
   std::printf("  (the same for the plain SQL expression: %.3f)\n",
               kThreads * seconds()["plain SQL expression, 1 thread"] /
