@@ -1,38 +1,25 @@
 #include "anacore/xml/dom_node.h"
 
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
-
 #include "anacore/text/numbers.h"
-#include "anacore/text/zor_string.h"
+#include "anacore/xml/document_tree.h"
 
 namespace zor {
 namespace {
 
-using xercesc::DOMElement;
-using xercesc::DOMNode;
+using xml::Element;
 
-const DOMElement* typed(const void* element) { return static_cast<const DOMElement*>(element); }
+const Element* typed(const void* element) { return static_cast<const Element*>(element); }
 
-bool equals(const XMLCh* units, std::string_view ascii) {
-  for (const char c : ascii) {
-    if (*units++ != static_cast<XMLCh>(c)) return false;
-  }
-  return *units == 0;
-}
-
-const DOMElement* firstNamed(const DOMElement* candidate, std::string_view name) {
-  while (candidate != nullptr && !equals(candidate->getTagName(), name)) {
-    candidate = candidate->getNextElementSibling();
-  }
+const Element* firstNamed(const Element* candidate, std::string_view name) {
+  while (candidate != nullptr && candidate->name != name) candidate = candidate->nextSibling;
   return candidate;
 }
 
 // The element after `element` in document order, as long as it lies below `top`.
-const DOMElement* nextBelow(const DOMElement* element, const DOMElement* top) {
-  if (const DOMElement* child = element->getFirstElementChild()) return child;
-  for (; element != top; element = static_cast<const DOMElement*>(element->getParentNode())) {
-    if (const DOMElement* sibling = element->getNextElementSibling()) return sibling;
+const Element* nextBelow(const Element* element, const Element* top) {
+  if (element->firstChild != nullptr) return element->firstChild;
+  for (; element != top; element = element->parent) {
+    if (element->nextSibling != nullptr) return element->nextSibling;
   }
   return nullptr;
 }
@@ -40,21 +27,18 @@ const DOMElement* nextBelow(const DOMElement* element, const DOMElement* top) {
 }  // namespace
 
 std::string DOM_Node::getTagName() const {
-  return *this ? ZORString::fromUTF16(typed(element_)->getTagName()) : std::string();
+  return *this ? std::string(typed(element_)->name) : std::string();
 }
 
 bool DOM_Node::elementHasTagName(std::string_view name) const {
-  return *this && equals(typed(element_)->getTagName(), name);
+  return *this && typed(element_)->name == name;
 }
 
 std::optional<std::string> DOM_Node::getAttributeValue(std::string_view name) const {
   if (!*this) return std::nullopt;
-  const xercesc::DOMNamedNodeMap* attributes = typed(element_)->getAttributes();
-  for (XMLSize_t i = 0, count = attributes->getLength(); i < count; ++i) {
-    const DOMNode* attribute = attributes->item(i);
-    if (equals(attribute->getNodeName(), name)) {
-      return ZORString::fromUTF16(attribute->getNodeValue());
-    }
+  const Element& element = *typed(element_);
+  for (std::size_t i = 0; i < element.attributeCount; ++i) {
+    if (element.attributes[i].name == name) return std::string(element.attributes[i].value);
   }
   return std::nullopt;
 }
@@ -70,24 +54,15 @@ std::optional<long> DOM_Node::getIntegerAttribute(std::string_view name) const {
 }
 
 std::string DOM_Node::getText() const {
-  if (!*this) return {};
-  std::u16string units;
-  for (const DOMNode* child = typed(element_)->getFirstChild(); child != nullptr;
-       child = child->getNextSibling()) {
-    const auto type = child->getNodeType();
-    if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
-      units += child->getNodeValue();
-    }
-  }
-  return ZORString::fromUTF16(units);
+  return *this ? std::string(typed(element_)->text) : std::string();
 }
 
 DOM_Node DOM_Node::getFirstElementChild() const {
-  return DOM_Node(*this ? typed(element_)->getFirstElementChild() : nullptr);
+  return DOM_Node(*this ? typed(element_)->firstChild : nullptr);
 }
 
 DOM_Node DOM_Node::getNextElementSibling() const {
-  return DOM_Node(*this ? typed(element_)->getNextElementSibling() : nullptr);
+  return DOM_Node(*this ? typed(element_)->nextSibling : nullptr);
 }
 
 DOM_Node DOM_Node::getFirstElementChildWithName(std::string_view name) const {
@@ -110,9 +85,9 @@ DOM_NodeList DOM_Node::getElementChildrenWithName(std::string_view name) const {
 DOM_NodeList DOM_Node::getElementsByTagName(std::string_view name) const {
   DOM_NodeList found;
   if (!*this) return found;
-  const DOMElement* top = typed(element_);
-  for (const DOMElement* element = top; (element = nextBelow(element, top)) != nullptr;) {
-    if (equals(element->getTagName(), name)) found.push_back(DOM_Node(element));
+  const Element* top = typed(element_);
+  for (const Element* element = top; (element = nextBelow(element, top)) != nullptr;) {
+    if (element->name == name) found.push_back(DOM_Node(element));
   }
   return found;
 }

@@ -45,7 +45,7 @@ class DOM_Node {
   friend class ZORDOMDocument;
   explicit DOM_Node(const void* element) : element_(element) {}
 
-  // A Xerces element. It is kept untyped so that no other file needs the Xerces headers.
+  // An element of the document's own tree, kept untyped so that the tree stays private.
   const void* element_ = nullptr;
 };
 
