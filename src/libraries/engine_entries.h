@@ -14,63 +14,51 @@
 
 namespace zor::entries {
 
-template <ZORAlgorithmCode algorithm>
-inline constexpr auto kCode = static_cast<std::int16_t>(algorithm);
+// The entry of an engine that opens models of the algorithms `first` to `last` and whose fetch
+// gives records of type Result.
+template <typename Result, EngineFetch<Result>* fetch>
+constexpr EngineEntry entry(ZORAlgorithmCode first, ZORAlgorithmCode last, ZOREngineKind kind,
+                            EngineOpen* open, EngineClose* close) {
+  return {{static_cast<std::int16_t>(first), static_cast<std::int16_t>(last)},
+          kind,
+          open,
+          serializingFetch<Result, fetch>,
+          close};
+}
 
+using Code = ZORAlgorithmCode;
+using Kind = ZOREngineKind;
 using Value = ZORModelPredictedValue;
 using Class = ZORModelPredictedClass;
 using Cluster = ZORModelAssignedCluster;
 
-inline constexpr EngineEntry kDecisionTree{
-    {kCode<ZORAlgorithmCode::kDecisionTree>, kCode<ZORAlgorithmCode::kDecisionTree>},
-    ZOREngineKind::kDecisionTree,
-    zorTreeClassApply_openL,
-    serializingFetch<Class, zorTreeClassApply_fetch>,
-    zorTreeClassApply_close};
+inline constexpr EngineEntry kDecisionTree = entry<Class, zorTreeClassApply_fetch>(
+    Code::kDecisionTree, Code::kDecisionTree, Kind::kDecisionTree, zorTreeClassApply_openL,
+    zorTreeClassApply_close);
 
-inline constexpr EngineEntry kNeuralClassification{
-    {kCode<ZORAlgorithmCode::kNeuralClassification>,
-     kCode<ZORAlgorithmCode::kNeuralClassification>},
-    ZOREngineKind::kNeuralClassification,
-    zorNeuralClassApply_openL,
-    serializingFetch<Class, zorNeuralClassApply_fetch>,
-    zorNeuralClassApply_close};
+inline constexpr EngineEntry kNeuralClassification = entry<Class, zorNeuralClassApply_fetch>(
+    Code::kNeuralClassification, Code::kNeuralClassification, Kind::kNeuralClassification,
+    zorNeuralClassApply_openL, zorNeuralClassApply_close);
 
-inline constexpr EngineEntry kDemographicClustering{
-    {kCode<ZORAlgorithmCode::kDemographicClustering>,
-     kCode<ZORAlgorithmCode::kDemographicClustering>},
-    ZOREngineKind::kDemographicClustering,
-    zorDemogrClusterApply_openL,
-    serializingFetch<Cluster, zorDemogrClusterApply_fetch>,
-    zorDemogrClusterApply_close};
+inline constexpr EngineEntry kDemographicClustering = entry<Cluster, zorDemogrClusterApply_fetch>(
+    Code::kDemographicClustering, Code::kDemographicClustering, Kind::kDemographicClustering,
+    zorDemogrClusterApply_openL, zorDemogrClusterApply_close);
 
-inline constexpr EngineEntry kNeuralClustering{
-    {kCode<ZORAlgorithmCode::kNeuralClustering>, kCode<ZORAlgorithmCode::kNeuralClustering>},
-    ZOREngineKind::kNeuralClustering,
-    zorNeuralClusterApply_openL,
-    serializingFetch<Cluster, zorNeuralClusterApply_fetch>,
-    zorNeuralClusterApply_close};
+inline constexpr EngineEntry kNeuralClustering = entry<Cluster, zorNeuralClusterApply_fetch>(
+    Code::kNeuralClustering, Code::kNeuralClustering, Kind::kNeuralClustering,
+    zorNeuralClusterApply_openL, zorNeuralClusterApply_close);
 
-inline constexpr EngineEntry kRBFPrediction{
-    {kCode<ZORAlgorithmCode::kRBFPrediction>, kCode<ZORAlgorithmCode::kRBFPrediction>},
-    ZOREngineKind::kRBFPrediction,
-    zorRBFPredApply_openL,
-    serializingFetch<Value, zorRBFPredApply_fetch>,
-    zorRBFPredApply_close};
+inline constexpr EngineEntry kRBFPrediction = entry<Value, zorRBFPredApply_fetch>(
+    Code::kRBFPrediction, Code::kRBFPrediction, Kind::kRBFPrediction, zorRBFPredApply_openL,
+    zorRBFPredApply_close);
 
-inline constexpr EngineEntry kNeuralPrediction{
-    {kCode<ZORAlgorithmCode::kNeuralPrediction>, kCode<ZORAlgorithmCode::kNeuralPrediction>},
-    ZOREngineKind::kNeuralPrediction,
-    zorNeuralPredApply_openL,
-    serializingFetch<Value, zorNeuralPredApply_fetch>,
-    zorNeuralPredApply_close};
+inline constexpr EngineEntry kNeuralPrediction = entry<Value, zorNeuralPredApply_fetch>(
+    Code::kNeuralPrediction, Code::kNeuralPrediction, Kind::kNeuralPrediction,
+    zorNeuralPredApply_openL, zorNeuralPredApply_close);
 
 // Linear and polynomial regression share one engine.
-inline constexpr EngineEntry kRegression{
-    {kCode<ZORAlgorithmCode::kLinearRegression>, kCode<ZORAlgorithmCode::kPolynomialRegression>},
-    ZOREngineKind::kRegression,
-    zorLinPolyRegApply_openL,
-    serializingFetch<Value, zorLinPolyRegApply_fetch>,
-    zorLinPolyRegApply_close};
+inline constexpr EngineEntry kRegression = entry<Value, zorLinPolyRegApply_fetch>(
+    Code::kLinearRegression, Code::kPolynomialRegression, Kind::kRegression,
+    zorLinPolyRegApply_openL, zorLinPolyRegApply_close);
 
 }  // namespace zor::entries

@@ -1,5 +1,4 @@
-// A parsed XML document, read with Xerces-C into a tree of its own. It owns its elements and
-// belongs to one thread at a time.
+// A parsed XML document, on Xerces-C. It owns its elements and belongs to one thread at a time.
 //
 // Documents come from outside. Parsing opens no file and no connection, and a document whose
 // entities would blow it up out of proportion to its size is refused.

@@ -45,7 +45,7 @@ class DOM_Node {
   friend class ZORDOMDocument;
   explicit DOM_Node(const void* element) : element_(element) {}
 
-  // An element of the document's own tree, kept untyped so that the tree stays private.
+  // A Xerces element. It is kept untyped so that no other file needs the Xerces headers.
   const void* element_ = nullptr;
 };
 

@@ -258,6 +258,11 @@ TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
             "Output File Version: 2.0\n\n");
 }
 
+// Runs the SQL on the run's database, data.db, in the stock shell.
+void createTable(test::ScratchDirectory& dir, const std::string& sql) {
+  ASSERT_EQ(dir.run("sqlite3 data.db \"" + sql + "\"").status, 0) << sql;
+}
+
 // The part of a result file from the pruned tree's label on, or only its nodes.
 std::string prunedTree(const std::string& file, bool withDistributions = true) {
   const auto at = file.find("ZORSLIQLABEL___  pruned.tree");
@@ -330,11 +335,10 @@ std::string unprunedTree(const std::string& file) {
 // counts of the root's split.
 TEST(TreeRuns, UnifiedPassGrowsTheTreeOfAHandCalculation) {
   test::ScratchDirectory dir;
-  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, y REAL, class TEXT); INSERT INTO t "
-                    "VALUES (1,8,'a'),(2,2,'a'),(3,6,'a'),(4,4,'b'),(5,5,'b'),(6,1,'a'),"
-                    "(7,7,'b'),(8,3,'b');\"")
-                .status,
-            0);
+  createTable(dir,
+              "CREATE TABLE t (x REAL, y REAL, class TEXT); INSERT INTO t "
+              "VALUES (1,8,'a'),(2,2,'a'),(3,6,'a'),(4,4,'b'),(5,5,'b'),(6,1,'a'),"
+              "(7,7,'b'),(8,3,'b');");
   const std::string train =
       "zormine tree train --db data.db --table t --target class --fields x,y ";
   const std::string root =
@@ -362,13 +366,12 @@ TEST(TreeRuns, UnifiedPassGrowsTheTreeOfAHandCalculation) {
 
   // A regression tree: the children's sums come from the parent's best split (whole-number
   // targets keep the sums exact), and the tree is the one the separate passes grow.
-  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE r (x REAL, colour TEXT, v REAL); "
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                    "INSERT INTO r SELECT (i * 37) % 101, CASE i % 3 WHEN 0 THEN 'red' "
-                    "WHEN 1 THEN 'green' ELSE 'blue' END, "
-                    "((i * 37) % 101) / 10 + (i % 3) * 5 + i % 7 FROM n;\"")
-                .status,
-            0);
+  createTable(dir,
+              "CREATE TABLE r (x REAL, colour TEXT, v REAL); "
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+              "INSERT INTO r SELECT (i * 37) % 101, CASE i % 3 WHEN 0 THEN 'red' "
+              "WHEN 1 THEN 'green' ELSE 'blue' END, "
+              "((i * 37) % 101) / 10 + (i % 3) * 5 + i % 7 FROM n;");
   const std::string regression =
       "zormine tree train --db data.db --table r --target v --fields x,colour --out ";
   ASSERT_EQ(dir.run(regression + "separate.res").status, 0);
@@ -385,10 +388,9 @@ TEST(TreeRuns, UnifiedPassGrowsTheTreeOfAHandCalculation) {
 // pruning the pruned tree again keeps the tree and its distributions.
 TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   test::ScratchDirectory dir;
-  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
-                    "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');\"")
-                .status,
-            0);
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');");
   const std::string train = "zormine tree train --db data.db --table t --target class --fields x ";
   // The split x < 3.5 costs 1 + 1 + (1 + 1) = 4 bits. At a prune factor of 0.5 the root as a leaf
   // costs 1 + 3 / 0.5 = 7 and the split stays; at 1 it costs 1 + 3 = 4, no more, and is cut.
@@ -418,11 +420,10 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
 // the path to it, each condition with the side that leads there.
 TEST(TreeRuns, ListTheRuleOfEachLeaf) {
   test::ScratchDirectory dir;
-  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, colour TEXT, class TEXT); INSERT "
-                    "INTO t VALUES (1,'red','a'),(2,'blue','a'),(3,'red','a'),(4,'red','b'),"
-                    "(5,'blue','c'),(6,'red','b'),(7,'blue','c'),(8,'red','b');\"")
-                .status,
-            0);
+  createTable(dir,
+              "CREATE TABLE t (x REAL, colour TEXT, class TEXT); INSERT "
+              "INTO t VALUES (1,'red','a'),(2,'blue','a'),(3,'red','a'),(4,'red','b'),"
+              "(5,'blue','c'),(6,'red','b'),(7,'blue','c'),(8,'red','b');");
   const auto run = dir.run(
       "zormine tree train --db data.db --table t --target class --fields x,colour --out r.res "
       "--options '-text rules.txt -pruneFactor 0.5'");
@@ -444,11 +445,10 @@ TEST(TreeRuns, ListTheRuleOfEachLeaf) {
 // 5 / 13, 10 / 13, 1 and y reaches 1 at once. The third chart is not written.
 TEST(TreeRuns, WriteAGainChartForEachOfTheLargestClasses) {
   test::ScratchDirectory dir;
-  ASSERT_EQ(dir.run("sqlite3 data.db \"CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
-                    "(1,'a'),(2,'a'),(3,'a'),(3.5,'b'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),"
-                    "(8,'c'),(9,'c'),(10,'c'),(11,'c'),(12,'c');\"")
-                .status,
-            0);
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(3.5,'b'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),"
+              "(8,'c'),(9,'c'),(10,'c'),(11,'c'),(12,'c');");
   const auto run = dir.run(
       "zormine tree train --db data.db --table t --target class --fields x --out r.res "
       "--options '-numGainCharts 2 -pruneFactor 0.5'");
