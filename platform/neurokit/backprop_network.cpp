@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "neurokit/object_stream.h"
+
 namespace zor {
 namespace {
 
@@ -106,6 +108,29 @@ int BackPropNetwork::restore(std::istream& in) {
     return 0;
   }
   return 1;
+}
+
+void BackPropNetwork::saveFigures(std::ostream& out) const {
+  out << "F";
+  for (const double figure : {percentCorrect_, percentIncorrect_, percentUnknown_, rmsError_}) {
+    out << ' ';
+    stream::writeReal(out, figure);
+  }
+  out << '\n';
+}
+
+bool BackPropNetwork::restoreFigures(std::istream& in) {
+  std::string word;
+  double figures[4];
+  if (!stream::readWord(in, word) || word != "F") return false;
+  for (double& figure : figures) {
+    if (!stream::readReal(in, figure)) return false;
+  }
+  percentCorrect_ = figures[0];
+  percentIncorrect_ = figures[1];
+  percentUnknown_ = figures[2];
+  rmsError_ = figures[3];
+  return true;
 }
 
 std::array<long, 4> BackPropNetwork::layerBoundaries() const {

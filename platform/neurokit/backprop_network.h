@@ -96,6 +96,10 @@ class BackPropNetwork final : public PYXObject {
   std::size_t bufferIndex(long layer) const {
     return layer == static_cast<long>(sizes_.size()) - 1 ? kMaxHiddenLayers : layer - 1;
   }
+  // The figures of the last pass go with the network's file, so that a network taken back reports
+  // its own.
+  void saveFigures(std::ostream& out) const override;
+  bool restoreFigures(std::istream& in) override;
   bool configure();
   void backward(std::span<const double> target);
   // Moves every weight and bias against the deltas of backward(), with momentum.
