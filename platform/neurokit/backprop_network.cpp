@@ -95,6 +95,9 @@ bool BackPropNetwork::configure() {
     weightSteps_[layer - 1].assign(weights(layer).size(), 0.0);
     biasSteps_[layer - 1].assign(sizes[layer], 0.0);
   }
+  keptWeights_ = weightSteps_;
+  keptBiases_ = biasSteps_;
+  keptError_ = -1.0;
   return true;
 }
 
@@ -226,6 +229,7 @@ int BackPropNetwork::endEpoch() {
     percentIncorrect_ = 100.0 * static_cast<double>(incorrect_) / n;
     percentUnknown_ = 100.0 * static_cast<double>(unknown_) / n;
     rmsError_ = std::sqrt(squaredErrors_ / (n * static_cast<double>(numberOfOutputs())));
+    if (runMode_ == 0 && autoLearning_.getDiscrete() == 1) adaptLearningRate(squaredErrors_ / n);
   }
   if (runMode_ == 0) epochsDone_.setDiscrete(epochsDone_.getDiscrete() + 1);
   setStatus(kReady);

@@ -173,6 +173,25 @@ std::vector<std::string> traced(const std::string& trace, std::string_view start
   return lines;
 }
 
+// Without a learning rate the run sets the network's automatic-learning word, and the network
+// adapts the start rate of 0.02 as it learns; a rate given stays as it is.
+TEST_F(NeuralTraining, AdaptsTheLearningRateOnlyWhenNoneIsGiven) {
+  for (const double given : {0.0, 0.3}) {
+    p.cvLearnRate = given;
+    p.cvNbHiddenUnits1 = 3;
+    p.cvNbHiddenUnits3 = 0;
+    ZORRClassifyRun run(p);
+    ASSERT_EQ(run.initParameters(), kDone);
+    ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+    const double rate = run.agent().find<BackPropNetwork>("ClassificationNetwork")->learningRate();
+    if (given == 0.0) {
+      EXPECT_NE(rate, 0.02);
+    } else {
+      EXPECT_EQ(rate, given);
+    }
+  }
+}
+
 // A rate far too high on noisy rows: the test accuracy falls away from its best and the run takes
 // the best network back. What it then reports must be that network's, as a test pass over the
 // same test records measures it again.
