@@ -21,7 +21,8 @@ class NeuralRun final : public MiningRun {
                  "units of the first hidden layer; with no size given the run chooses");
     settings.add("HiddenUnits2", hidden_[1], "units of the second hidden layer; 0 unless given");
     settings.add("HiddenUnits3", hidden_[2], "units of the third hidden layer; 0 unless given");
-    settings.add("LearnRate", parameters_.cvLearnRate, "0 learns at 0.02 with momentum 0.9");
+    settings.add("LearnRate", parameters_.cvLearnRate,
+                 "0 starts at 0.02 with momentum 0.9 and adapts the rate as the error goes");
     settings.add("Momentum", parameters_.cvMomentum, "with a learning rate other than 0");
     settings.add("Accuracy", parameters_.cvAverageClassifError,
                  "percent of test rows to classify right before training stops; below 0, 80");
