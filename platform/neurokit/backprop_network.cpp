@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "neurokit/object_stream.h"
+
 namespace zor {
 namespace {
 
@@ -93,6 +95,9 @@ bool BackPropNetwork::configure() {
     weightSteps_[layer - 1].assign(weights(layer).size(), 0.0);
     biasSteps_[layer - 1].assign(sizes[layer], 0.0);
   }
+  keptWeights_ = weightSteps_;
+  keptBiases_ = biasSteps_;
+  keptError_ = -1.0;
   return true;
 }
 
@@ -106,6 +111,29 @@ int BackPropNetwork::restore(std::istream& in) {
     return 0;
   }
   return 1;
+}
+
+void BackPropNetwork::saveFigures(std::ostream& out) const {
+  out << "F";
+  for (const double figure : {percentCorrect_, percentIncorrect_, percentUnknown_, rmsError_}) {
+    out << ' ';
+    stream::writeReal(out, figure);
+  }
+  out << '\n';
+}
+
+bool BackPropNetwork::restoreFigures(std::istream& in) {
+  std::string word;
+  double figures[4];
+  if (!stream::readWord(in, word) || word != "F") return false;
+  for (double& figure : figures) {
+    if (!stream::readReal(in, figure)) return false;
+  }
+  percentCorrect_ = figures[0];
+  percentIncorrect_ = figures[1];
+  percentUnknown_ = figures[2];
+  rmsError_ = figures[3];
+  return true;
 }
 
 std::array<long, 4> BackPropNetwork::layerBoundaries() const {
@@ -201,6 +229,7 @@ int BackPropNetwork::endEpoch() {
     percentIncorrect_ = 100.0 * static_cast<double>(incorrect_) / n;
     percentUnknown_ = 100.0 * static_cast<double>(unknown_) / n;
     rmsError_ = std::sqrt(squaredErrors_ / (n * static_cast<double>(numberOfOutputs())));
+    if (runMode_ == 0 && autoLearning_.getDiscrete() == 1) adaptLearningRate(squaredErrors_ / n);
   }
   if (runMode_ == 0) epochsDone_.setDiscrete(epochsDone_.getDiscrete() + 1);
   setStatus(kReady);

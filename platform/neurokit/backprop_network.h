@@ -11,6 +11,12 @@
 // training, by one target value per output unit. In run mode 1 process() only computes the
 // outputs; in run mode 0 it also learns from the targets. A pass between beginEpoch and endEpoch
 // gathers how well the network did. Nothing is allocated per record.
+//
+// With the automatic-learning word set, the network adapts its learning rate from one learning
+// epoch to the next by the epoch's mean squared error: while the error falls (or stays) the rate
+// grows by a tenth, up to 10, and the weights are kept; when it rises by more than a hundredth, the
+// epoch's steps are taken back to the weights kept, the momentum is forgotten and the rate is
+// halved. With the word 0 the rate stays as it is set.
 #pragma once
 
 #include <array>
@@ -72,6 +78,7 @@ class BackPropNetwork final : public PYXObject {
   void setRunMode(int mode) { runMode_ = mode; }
   void setDecisionThreshold(double value) { threshold_.setFloat(value); }
   void setLearningRate(double value) { learningRate_.setFloat(value); }
+  double learningRate() const { return learningRate_.getFloat(); }
   void setMomentum(double value) { momentum_.setFloat(value); }
   void setAutoLearning(long value) { autoLearning_.setDiscrete(value); }
   void setSeed(long seed) { seed_.setDiscrete(seed); }
@@ -96,11 +103,17 @@ class BackPropNetwork final : public PYXObject {
   std::size_t bufferIndex(long layer) const {
     return layer == static_cast<long>(sizes_.size()) - 1 ? kMaxHiddenLayers : layer - 1;
   }
+  // The figures of the last pass go with the network's file, so that a network taken back reports
+  // its own.
+  void saveFigures(std::ostream& out) const override;
+  bool restoreFigures(std::istream& in) override;
   bool configure();
   void backward(std::span<const double> target);
   // Moves every weight and bias against the deltas of backward(), with momentum.
   void step();
   void count(std::span<const double> target);
+  // At the end of a learning epoch with the automatic-learning word set.
+  void adaptLearningRate(double meanSquaredError);
 
   PYXDiscreteParameter inputs_{"Inputs", 1301, 0, 0, 1L << 24};
   PYXDiscreteParameter hidden1_{"Hidden1", 1302, 0, 0, 1L << 24};
@@ -125,6 +138,11 @@ class BackPropNetwork final : public PYXObject {
   std::vector<std::vector<double>> deltas_;
   std::vector<std::vector<double>> weightSteps_;
   std::vector<std::vector<double>> biasSteps_;
+  // The weights and biases after the last learning epoch whose error did not rise, and that error;
+  // negative before the first.
+  std::vector<std::vector<double>> keptWeights_;
+  std::vector<std::vector<double>> keptBiases_;
+  double keptError_ = -1.0;
 
   int runMode_ = 1;
   long winner_ = -1;

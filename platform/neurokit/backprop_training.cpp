@@ -1,6 +1,7 @@
 // Learning of the back-propagation network: the error's derivatives by every weight and bias for
 // one record, a step against them, and the random start values.
 
+#include <algorithm>
 #include <random>
 
 #include "neurokit/backprop_network.h"
@@ -46,6 +47,42 @@ void BackPropNetwork::step() {
       b[t] += change;
     }
   }
+}
+
+namespace {
+
+constexpr double kRateGrowth = 1.1;
+constexpr double kRateCut = 0.5;
+// Beyond this a rate only saturates the units; a network stuck there must not grow it for ever.
+constexpr double kHighestRate = 10.0;
+// An epoch's error may rise by this share before its steps are taken back: by noise alone, the
+// error of per-record descent moves a little from epoch to epoch.
+constexpr double kErrorTolerance = 0.01;
+
+}  // namespace
+
+// The epoch's error was gathered while the weights moved, from the weights kept on: the steps
+// of an epoch that did worse are taken back all together.
+void BackPropNetwork::adaptLearningRate(double meanSquaredError) {
+  const bool rose = keptError_ >= 0.0 && meanSquaredError > keptError_ * (1.0 + kErrorTolerance);
+  const std::size_t layers = sizes_.size() - 1;
+  if (rose) {
+    for (std::size_t layer = 1; layer <= layers; ++layer) {
+      std::ranges::copy(keptWeights_[layer - 1], weights(static_cast<long>(layer)).begin());
+      std::ranges::copy(keptBiases_[layer - 1], biases(static_cast<long>(layer)).begin());
+    }
+    reset();
+    learningRate_.setFloat(learningRate_.getFloat() * kRateCut);
+    return;
+  }
+  if (const double rate = learningRate_.getFloat(); keptError_ >= 0.0 && rate < kHighestRate) {
+    learningRate_.setFloat(std::min(rate * kRateGrowth, kHighestRate));
+  }
+  for (std::size_t layer = 1; layer <= layers; ++layer) {
+    std::ranges::copy(weights(static_cast<long>(layer)), keptWeights_[layer - 1].begin());
+    std::ranges::copy(biases(static_cast<long>(layer)), keptBiases_[layer - 1].begin());
+  }
+  keptError_ = meanSquaredError;
 }
 
 // Each network draws from a generator of its own, seeded by its seed parameter, so that two

@@ -1,5 +1,6 @@
 #include "neurokit/object.h"
 
+#include <fstream>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -113,6 +114,19 @@ int PYXObject::restore(std::istream& in) {
     buffer->setValues(std::move(values));
   }
   return 1;
+}
+
+int PYXObject::saveToFile(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out || save(out) != 1) return 0;
+  saveFigures(out);
+  out.close();
+  return out ? 1 : 0;
+}
+
+int PYXObject::restoreFromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in && restore(in) == 1 && restoreFigures(in) ? 1 : 0;
 }
 
 PYXParameter* PYXObject::findParameter(std::string_view name) const {

@@ -111,6 +111,10 @@ class PYXObject {
   // Both return 1 when done and 0 when not. A failed restore leaves the object unusable.
   virtual int save(std::ostream& out) const;
   virtual int restore(std::istream& in);
+  // The object alone in a file, with what it has measured so far: a copy to go back to within one
+  // run, not a stream for an agent. Both return 1 when done and 0 when not.
+  int saveToFile(const std::string& path) const;
+  int restoreFromFile(const std::string& path);
   virtual int beginEpoch() { return 0; }
   virtual int process() { return 0; }
   virtual int endEpoch() { return 0; }
@@ -128,6 +132,9 @@ class PYXObject {
   void registerBuffer(std::string name, PYXFloatBuffer& buffer) {
     buffers_.push_back({std::move(name), &buffer});
   }
+  // What a file of saveToFile carries after the saved data. Nothing unless a class adds it.
+  virtual void saveFigures(std::ostream& /*out*/) const {}
+  virtual bool restoreFigures(std::istream& /*in*/) { return true; }
 
  private:
   struct NamedBuffer {

@@ -1,4 +1,8 @@
 // The neural kind: trains a back-propagation network that classifies the rows by a class column.
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "anacore/messages/message_service.h"
 #include "engines/neural/training/classify_run.h"
 #include "zormine/messages.h"
@@ -13,11 +17,12 @@ class NeuralRun final : public MiningRun {
 
   void addSettings(Settings& settings) override {
     addClassificationSettings(settings, parameters_);
-    settings.add("HiddenUnits1", parameters_.cvNbHiddenUnits1,
-                 "units of the first hidden layer; 0, 0 and 1 choose the architecture");
-    settings.add("HiddenUnits2", parameters_.cvNbHiddenUnits2, "units of the second hidden layer");
-    settings.add("HiddenUnits3", parameters_.cvNbHiddenUnits3, "units of the third hidden layer");
-    settings.add("LearnRate", parameters_.cvLearnRate, "0 learns at 0.02 with momentum 0.9");
+    settings.add("HiddenUnits1", hidden_[0],
+                 "units of the first hidden layer; with no size given the run chooses");
+    settings.add("HiddenUnits2", hidden_[1], "units of the second hidden layer; 0 unless given");
+    settings.add("HiddenUnits3", hidden_[2], "units of the third hidden layer; 0 unless given");
+    settings.add("LearnRate", parameters_.cvLearnRate,
+                 "0 starts at 0.02 with momentum 0.9 and adapts the rate as the error goes");
     settings.add("Momentum", parameters_.cvMomentum, "with a learning rate other than 0");
     settings.add("Accuracy", parameters_.cvAverageClassifError,
                  "percent of test rows to classify right before training stops; below 0, 80");
@@ -34,6 +39,7 @@ class NeuralRun final : public MiningRun {
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvClassField = context.target;
     parameters_.pcvInputFields = context.fields;
+    setHiddenUnits();
     ZORRClassifyRun run(parameters_);
     if (const ReturnCode code = run.initParameters(); code < 0) return code;
     if (parameters_.cvUseMode != ZOR_UseMode::kTraining) {
@@ -49,7 +55,17 @@ class NeuralRun final : public MiningRun {
   // A step that failed with a positive code has raised its message already.
   static ReturnCode failed() { return kError; }
 
+  // A size that is not given is 0; with none given, the run's own 0, 0 and 1 ask it to search for
+  // the architecture.
+  void setHiddenUnits() {
+    if (std::ranges::none_of(hidden_, [](const auto& size) { return size.has_value(); })) return;
+    parameters_.cvNbHiddenUnits1 = hidden_[0].value_or(0);
+    parameters_.cvNbHiddenUnits2 = hidden_[1].value_or(0);
+    parameters_.cvNbHiddenUnits3 = hidden_[2].value_or(0);
+  }
+
   ZORNeuralClassifParameters parameters_;
+  std::array<std::optional<long>, 3> hidden_;
 };
 
 }  // namespace

@@ -24,6 +24,11 @@ bool parse(std::string_view text, long& variable) {
   return store(zorStringToInteger(text), variable);
 }
 
+bool parse(std::string_view text, std::optional<long>& variable) {
+  variable = zorStringToInteger(text);
+  return variable.has_value();
+}
+
 bool parse(std::string_view text, double& variable) {
   return store(zorStringToRealC(text), variable) && std::isfinite(variable);
 }
@@ -52,6 +57,8 @@ std::string show(const Value& value) {
   return makeTokens(value).front();
 }
 
+std::string show(const std::optional<long>& value) { return value ? show(*value) : ""; }
+
 template <typename Element>
 std::string show(const std::vector<Element>& values) {
   std::string text;
@@ -69,6 +76,10 @@ void Settings::addValue(std::string_view name, Value& variable, std::string_view
 }
 
 void Settings::add(std::string_view name, long& variable, std::string_view help) {
+  addValue(name, variable, "a whole number", help);
+}
+
+void Settings::add(std::string_view name, std::optional<long>& variable, std::string_view help) {
   addValue(name, variable, "a whole number", help);
 }
 

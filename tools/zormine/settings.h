@@ -17,6 +17,8 @@ namespace zor::tool {
 class Settings {
  public:
   void add(std::string_view name, long& variable, std::string_view help);
+  // A whole number that stays empty unless it is given.
+  void add(std::string_view name, std::optional<long>& variable, std::string_view help);
   void add(std::string_view name, double& variable, std::string_view help);
   void add(std::string_view name, bool& variable, std::string_view help);
   void add(std::string_view name, std::string& variable, std::string_view help);

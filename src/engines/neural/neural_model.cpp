@@ -35,15 +35,32 @@ void ZORRModel::setInputOutputFields(const FieldList& fields, int normalizeInput
   initImportNormalization(outField);
 }
 
+namespace {
+
+template <typename Field>
+std::vector<Field*> activeOnly(const std::vector<Field*>& fields, const std::vector<long>& usage) {
+  std::vector<Field*> active;
+  for (std::size_t i = 0; i < fields.size() && i < usage.size(); ++i) {
+    if (usage[i] >= 0) active.push_back(fields[i]);
+  }
+  return active;
+}
+
+}  // namespace
+
+NumericFieldList ZORRModel::getnewActiveContFields(const ZORDBasicDescrStatsResult& result) const {
+  return activeOnly(result.getContinuousFields(), result.getContinuousUsage());
+}
+
+FieldList ZORRModel::getnewActiveDiscrFields(const ZORDBasicDescrStatsResult& result) const {
+  return activeOnly(result.getDiscreteFields(), result.getDiscreteUsage());
+}
+
 FieldList ZORRModel::getnewAllActiveFieldsFromStats() const {
-  FieldList fields;
-  const ZORDBasicDescrStatsResult& stats = *result_;
-  for (std::size_t i = 0; i < stats.getContinuousFields().size(); ++i) {
-    if (stats.getContinuousUsage()[i] >= 0) fields.push_back(stats.getContinuousFields()[i]);
-  }
-  for (std::size_t i = 0; i < stats.getDiscreteFields().size(); ++i) {
-    if (stats.getDiscreteUsage()[i] >= 0) fields.push_back(stats.getDiscreteFields()[i]);
-  }
+  const NumericFieldList continuous = getnewActiveContFields(*result_);
+  FieldList fields(continuous.begin(), continuous.end());
+  const FieldList discrete = getnewActiveDiscrFields(*result_);
+  fields.insert(fields.end(), discrete.begin(), discrete.end());
   return fields;
 }
 

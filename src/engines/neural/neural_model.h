@@ -40,6 +40,11 @@ class ZORRModel {
   void setInputFields(const FieldList& fields, int normalize) {
     setInputOutputFields(fields, normalize, nullptr, 0);
   }
+  // The continuous and the discrete fields of a result whose usage indicator is not negative, in
+  // the result's order; the fields belong to the result.
+  NumericFieldList getnewActiveContFields(const ZORDBasicDescrStatsResult& result) const;
+  FieldList getnewActiveDiscrFields(const ZORDBasicDescrStatsResult& result) const;
+  // The model's result's active continuous fields, then its active discrete fields.
   FieldList getnewAllActiveFieldsFromStats() const;
 
   // Gives the import object its fields and links the network's input to its output buffer in

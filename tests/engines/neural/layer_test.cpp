@@ -4,6 +4,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "engines/neural/import_object.h"
+#include "engines/neural/neural_model.h"
 #include "engines/neural/normalize_filter.h"
 #include "engines/neural/prediction_agent.h"
 #include "engines/neural/time_series_filter.h"
@@ -187,6 +188,22 @@ TEST(ImportObject, ClassFieldsOfEveryKind) {
   EXPECT_EQ(ZORRImport::classValue(colour), 1);
   ZORRImport::setClassValue(colour, 0, 1);
   EXPECT_EQ(ZORRImport::classValue(colour), kMissingIndex);
+}
+
+// Only fields of a usage that is not negative are active: supplementary fields and the class are
+// not, and an active field keeps its place among the active ones of its kind.
+TEST(NeuralModel, ActiveFieldsAreTakenFromTheResultByUsage) {
+  ZORNumericField a("A"), s("S"), b("B");
+  ZORCategoricalField c("C"), d("D"), e("E");
+  auto owned = std::make_unique<ZORDNeuralClassificationResult>();
+  ZORDNeuralClassificationResult& result = *owned;
+  ASSERT_EQ(result.initialize({&a, &s, &b}, {&c, &d, &e}, {0, usage::kSupplementary, 3},
+                              {usage::kClass, 0, usage::kSupplementary}),
+            kDone);
+  const ZORRClfModel model(std::move(owned));
+  EXPECT_EQ(model.getnewActiveContFields(result), (NumericFieldList{&a, &b}));
+  EXPECT_EQ(model.getnewActiveDiscrFields(result), FieldList{&d});
+  EXPECT_EQ(model.getnewAllActiveFieldsFromStats(), (FieldList{&a, &b, &d}));
 }
 
 TEST(TimeSeriesFilter, SlidesAWindowOverTheRecords) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/zor_string.h"
 #include "engines/neural/training/classify_run.h"
 #include "engines/neural/training/kohonen_run.h"
 #include "support/memory_table.h"
@@ -141,6 +142,112 @@ TEST_F(NeuralTraining, MapTakesTheStatisticsOfAnInputResult) {
   clustering.pcvActiveFields = {"x", "y"};
   clustering.pcvStatisticsFields = {"x", "y"};
   EXPECT_EQ(train(scratch.path("x.res"), "fourth.res"), 2);
+}
+
+// 60 rows of x, y and a class that is "a" when x > y, with a quarter of the classes turned over.
+MemoryTable noisyPoints() {
+  std::vector<Row> rows;
+  unsigned state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245U + 12345U;
+    return static_cast<double>((state >> 8U) % 1000) / 1000.0;
+  };
+  for (int i = 0; i < 60; ++i) {
+    const double x = next(), y = next();
+    const bool turned = next() < 0.25;
+    rows.push_back({x, y, std::string((x > y) != turned ? "a" : "b")});
+  }
+  return MemoryTable({{"x", ZOR_FieldType::kContinuous},
+                      {"y", ZOR_FieldType::kContinuous},
+                      {"class", ZOR_FieldType::kCategorical}},
+                     std::move(rows));
+}
+
+// The trace lines that begin with `start`, without it.
+std::vector<std::string> traced(const std::string& trace, std::string_view start) {
+  std::vector<std::string> lines;
+  for (std::size_t at = trace.find(start); at != std::string::npos; at = trace.find(start, at)) {
+    at += start.size();
+    lines.push_back(trace.substr(at, trace.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// Without a learning rate the run sets the network's automatic-learning word, and the network
+// adapts the start rate of 0.02 as it learns; a rate given stays as it is.
+TEST_F(NeuralTraining, AdaptsTheLearningRateOnlyWhenNoneIsGiven) {
+  for (const double given : {0.0, 0.3}) {
+    p.cvLearnRate = given;
+    p.cvNbHiddenUnits1 = 3;
+    p.cvNbHiddenUnits3 = 0;
+    ZORRClassifyRun run(p);
+    ASSERT_EQ(run.initParameters(), kDone);
+    ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+    const double rate = run.agent().find<BackPropNetwork>("ClassificationNetwork")->learningRate();
+    if (given == 0.0) {
+      EXPECT_NE(rate, 0.02);
+    } else {
+      EXPECT_EQ(rate, given);
+    }
+  }
+}
+
+// A rate far too high on noisy rows: the test accuracy falls away from its best and the run takes
+// the best network back. What it then reports must be that network's, as a test pass over the
+// same test records measures it again.
+TEST_F(NeuralTraining, ReportsTheFiguresOfTheNetworkItTakesBack) {
+  MemoryTable noisy = noisyPoints();
+  p.pcvDataSourceInput = &noisy;
+  p.cvNbHiddenUnits1 = 4;
+  p.cvNbHiddenUnits3 = 0;
+  p.cvLearnRate = 2.0;
+  p.cvAverageClassifError = 99.0;
+  p.cvMaxNbOfPasses = 300;
+  ASSERT_EQ(messages.init("", 1, scratch.path("trace")), kDone);
+  std::vector<RunStatus> statuses;
+  messages.onStatus = [&statuses](const RunStatus& status) { statuses.push_back(status); };
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+  messages.exit();
+  const std::string trace = scratch.read("trace");
+  ASSERT_EQ(traced(trace, "Restoring best net, with accuracy=").size(), 1U) << trace;
+
+  BackPropNetwork& network = *run.agent().find<BackPropNetwork>("ClassificationNetwork");
+  const std::string epochs = std::to_string(network.epochsDone());
+  run.agent().top->rewind();
+  run.agent().sampleFilter->setComplementBehavior(1);
+  network.setRunMode(1);
+  BackPropNetwork* const networks[] = {&network};
+  ASSERT_EQ(run.processPass(networks), 0);
+  const std::string figures = ZORString::fromRealC(network.percentCorrect()) +
+                              "  %Error = " + ZORString::fromRealC(network.percentIncorrect()) +
+                              "  %Unknown = " + ZORString::fromRealC(network.percentUnknown());
+  EXPECT_EQ(traced(trace, "Accuracy = "), std::vector<std::string>{figures});
+  EXPECT_EQ(traced(trace, "Number of epochs = "), std::vector<std::string>{epochs});
+  EXPECT_NE(trace.find("Failure - network did not converge"), std::string::npos);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back().remark, 4429);
+  EXPECT_EQ(statuses.back().iteration, network.epochsDone());
+  EXPECT_NEAR(statuses.back().quality, network.percentCorrect() / 100.0, 1e-6);
+}
+
+// At level 6 every record scored by the final pass has its two lines, and the run its line on the
+// inputs' sensitivity before the processed one.
+TEST_F(NeuralTraining, FinalPassTracesEachRecordAndTheSensitivity) {
+  ASSERT_EQ(messages.init("", 6, scratch.path("trace")), kDone);
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  ASSERT_EQ(run.train(), kDone) << messages.pending().text();
+  ASSERT_EQ(run.finalPass(), kDone) << messages.pending().text();
+  messages.exit();
+  const std::string trace = scratch.read("trace");
+  EXPECT_EQ(traced(trace, "  Teach = ").size(), 40U);
+  EXPECT_EQ(traced(trace, "Net Output = "),
+            std::vector<std::string>(40, "pivNet->getOutputBuffer()"));
+  const std::size_t input = trace.find("Input Sensitvity pSens->getValue()\n");
+  ASSERT_NE(input, std::string::npos);
+  EXPECT_LT(input, trace.find("Processed Sensitivity 0 \n"));
 }
 
 TEST_F(NeuralTraining, PassesOnFailures) {

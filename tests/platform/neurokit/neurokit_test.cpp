@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -118,6 +119,99 @@ TEST(BackPropNetwork, LearnsTheTargetsOfItsLinkedBuffer) {
   // The one output unit stays below the decision threshold for the target 0: no decision there.
   EXPECT_DOUBLE_EQ(net.percentCorrect(), 75.0);
   EXPECT_DOUBLE_EQ(net.percentIncorrect(), 0.0);
+}
+
+// Every weight and bias of the network, layer after layer.
+std::vector<double> parameters(const BackPropNetwork& net) {
+  std::vector<double> values;
+  for (long layer = 1; layer <= net.hiddenLayerCount() + 1; ++layer) {
+    values.insert(values.end(), net.weights(layer).begin(), net.weights(layer).end());
+    values.insert(values.end(), net.biases(layer).begin(), net.biases(layer).end());
+  }
+  return values;
+}
+
+// One learning epoch over the four records of the logical XOR.
+void learnXor(BackPropNetwork& net) {
+  static double record[3];
+  net.inputBuffer().setDataLink(3, record);
+  net.setRunMode(0);
+  net.beginEpoch();
+  const double cases[4][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+  for (const auto& c : cases) {
+    std::ranges::copy(c, record);
+    net.process();
+  }
+  net.endEpoch();
+}
+
+TEST(BackPropNetwork, AutomaticLearningAdaptsTheRateAndTakesBackAWorseEpoch) {
+  // Word 0: the rate stays as set.
+  BackPropNetwork fixed("Fixed");
+  ASSERT_EQ(fixed.setNetArchitecture(2, 3, 0, 0, 1), 0);
+  fixed.setLearningRate(0.02);
+  fixed.setMomentum(0.9);
+  for (int epoch = 0; epoch < 300; ++epoch) learnXor(fixed);
+  EXPECT_EQ(fixed.learningRate(), 0.02);
+
+  // Word 1, from the same start: the rate grows while the error falls, and the network learns
+  // faster for it.
+  BackPropNetwork automatic("Automatic");
+  ASSERT_EQ(automatic.setNetArchitecture(2, 3, 0, 0, 1), 0);
+  automatic.setLearningRate(0.02);
+  automatic.setMomentum(0.9);
+  automatic.setAutoLearning(1);
+  learnXor(automatic);
+  double error = automatic.averageRmsError();
+  learnXor(automatic);
+  ASSERT_LT(automatic.averageRmsError(), error);
+  EXPECT_GT(automatic.learningRate(), 0.02);
+  for (int epoch = 2; epoch < 300; ++epoch) learnXor(automatic);
+  EXPECT_LT(automatic.averageRmsError(), fixed.averageRmsError() / 2);
+
+  // A rate far too high: the first epoch whose error rises by more than a hundredth is taken back
+  // to the weights it started from, and the rate is cut.
+  BackPropNetwork wild("Wild");
+  ASSERT_EQ(wild.setNetArchitecture(2, 3, 0, 0, 1), 0);
+  wild.setLearningRate(20.0);
+  wild.setMomentum(0.0);
+  wild.setAutoLearning(1);
+  learnXor(wild);
+  error = wild.averageRmsError();
+  bool rose = false;
+  for (int epoch = 1; epoch < 50 && !rose; ++epoch) {
+    const std::vector<double> before = parameters(wild);
+    const double rate = wild.learningRate();
+    learnXor(wild);
+    rose = wild.averageRmsError() > error * std::sqrt(1.01);
+    if (rose) {
+      EXPECT_EQ(parameters(wild), before) << "epoch " << epoch;
+      EXPECT_LT(wild.learningRate(), rate) << "epoch " << epoch;
+    } else {
+      EXPECT_NE(parameters(wild), before) << "epoch " << epoch;
+      EXPECT_GE(wild.learningRate(), rate) << "epoch " << epoch;
+    }
+    error = wild.averageRmsError();
+  }
+  EXPECT_TRUE(rose);
+}
+
+// A network's file brings back what it measured in its last pass with it; its stream alone does
+// not carry that.
+TEST(BackPropNetwork, FileKeepsTheFiguresOfTheLastPass) {
+  BackPropNetwork net("Net");
+  ASSERT_EQ(net.setNetArchitecture(2, 3, 0, 0, 1), 0);
+  for (int epoch = 0; epoch < 20; ++epoch) learnXor(net);
+  const std::string path = ::testing::TempDir() + "backprop_figures";
+  ASSERT_EQ(net.saveToFile(path), 1);
+  const double correct = net.percentCorrect(), error = net.averageRmsError();
+  for (int epoch = 0; epoch < 200; ++epoch) learnXor(net);
+  ASSERT_NE(net.averageRmsError(), error);
+  ASSERT_EQ(net.restoreFromFile(path), 1);
+  EXPECT_EQ(net.percentCorrect(), correct);
+  EXPECT_EQ(net.averageRmsError(), error);
+  EXPECT_EQ(net.epochsDone(), 20);
+  std::remove(path.c_str());
 }
 
 TEST(BackPropNetwork, StreamKeepsEveryWeightAndBiasExactly) {

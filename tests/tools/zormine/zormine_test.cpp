@@ -102,6 +102,26 @@ TEST_F(Zormine, HelpListsEveryModeAndSettingWithItsDefault) {
   EXPECT_NE(bare.errors.find("Usage: zormine"), std::string::npos);
 }
 
+// A hidden size given alone builds one layer of that size: the sizes not given are 0, and they
+// close up as the run's own rule has it.
+TEST_F(Zormine, NeuralHiddenSizesThatAreNotGivenAreZero) {
+  const std::string train = "zormine neural train --db data.db --table t --target c --fields x,y ";
+  const struct {
+    const char* settings;
+    const char* architecture;
+  } cases[] = {
+      {"--set HiddenUnits1=10", "Hidden1 10 Hidden2 0 Hidden3 0"},
+      {"--set HiddenUnits2=4", "Hidden1 4 Hidden2 0 Hidden3 0"},
+      {"--set HiddenUnits1=6 --set HiddenUnits3=2", "Hidden1 6 Hidden2 2 Hidden3 0"},
+      {"--set HiddenUnits1=0", "Hidden1 0 Hidden2 0 Hidden3 0"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(train + "--out model.res " + c.settings);
+    ASSERT_EQ(outcome.status, 0) << c.settings << ": " << outcome.errors;
+    EXPECT_NE(scratch_.read("model.res").find(c.architecture), std::string::npos) << c.settings;
+  }
+}
+
 // No kind takes --into yet, so the guard of the output table is tried on its own.
 TEST(TableOutput, RefusesANameThatIsTaken) {
   ZORMsg messages;

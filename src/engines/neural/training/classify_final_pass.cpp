@@ -72,6 +72,7 @@ ReturnCode ZORRClassifyRun::finalPass() {
   }
   if (training) {
     // The sensitivities of the inputs are not computed here, so both lists stay empty.
+    trace(tmsg::kClassifyTrace, 1, "Input Sensitvity pSens->getValue()");
     trace(tmsg::kClassifyTrace, 1, "Processed Sensitivity 0 ");
     result->setSensitivity({}, {});
   }
@@ -164,6 +165,7 @@ ReturnCode ZORRClassifyRun::scoreRecords(ZORDClassificationResult* result, ZORFi
             "Task: 0  Rec: " + std::to_string(done) + "  Teach = " + std::to_string(actual) +
                 " Actual = " + std::to_string(c) + " conf=" +
                 ZORString::fromRealC(strength != nullptr ? network.winningActivation() : 0.0));
+      trace(tmsg::kClassifyTrace, 5, "Net Output = pivNet->getOutputBuffer()");
     }
   }
   if (top.failed()) return kError;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
@@ -304,15 +303,12 @@ int ZORRClassifyRun::processPass(std::span<BackPropNetwork* const> networks) {
 }
 
 bool ZORRClassifyRun::saveNetwork(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const bool saved = out && net_->save(out) == 1;
-  out.close();
-  return saved && out;
+  return net_->saveToFile(path) == 1;
 }
 
+// The network taken back reports the figures of the pass it was saved after.
 bool ZORRClassifyRun::restoreNetwork(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  return in && net_->restore(in) == 1;
+  return net_->restoreFromFile(path) == 1;
 }
 
 // The stream's numbers do not depend on the locale, so the best network is kept without switching
