@@ -719,5 +719,38 @@ TEST(RBFGainsChart, GivesPercentagesOfAllRecordsCounted) {
   EXPECT_EQ(records[99], "record\t100\t33");
 }
 
+// With a working directory the later passes read the records back from the buffer, which must
+// keep the columns that the output copies as well as those the model reads.
+TEST(RBFOutputTable, CopiesTheColumnsThatAreNoInputsFromTheBuffer) {
+  test::ScratchDirectory scratch;
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) {
+    rows.push_back({double(1000 + x), double(x), std::string(x % 2 == 0 ? "even" : "odd"),
+                    x > 100 ? 1.0 : 0.0});
+  }
+  MemoryTable table({{"id", ZOR_FieldType::kContinuous},
+                     {"x", ZOR_FieldType::kContinuous},
+                     {"label", ZOR_FieldType::kCategorical},
+                     {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  test::MemoryOutput output;
+  ZORValuePredictionParameters p = stepParameters(&table);
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.pcvWorkingDirectory = scratch.path("");
+  p.pcvOutputFields = {"id", "label", "x"};
+  p.pcvOutputCursor = &output;
+  MessageLog log;
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  ASSERT_EQ(output.rows.size(), 150U);
+  EXPECT_THAT(output.columns, ElementsAre("id", "label", "x", "predicted", "region"));
+  for (int x = 1; x <= 150; ++x) {
+    const test::Row& row = output.rows[x - 1];
+    EXPECT_EQ(row[0], test::Cell(double(1000 + x))) << x;
+    EXPECT_EQ(row[1], test::Cell(std::string(x % 2 == 0 ? "even" : "odd"))) << x;
+    EXPECT_EQ(row[2], test::Cell(double(x))) << x;
+  }
+}
+
 }  // namespace
 }  // namespace zor
