@@ -217,6 +217,9 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     Statement statement(c.document);
     EXPECT_LT(statement.code, 0) << c.what;
     EXPECT_EQ(statement.pending().number, c.message) << c.what;
+    // Every message names what was wrong.
+    EXPECT_EQ(statement.pending().text().find("\"\""), std::string::npos)
+        << c.what << ": " << statement.pending().text();
     EXPECT_EQ(statement.handle, nullptr) << c.what;
   }
   EXPECT_EQ(zorRBFPredApply_close(nullptr), kDone);
