@@ -138,9 +138,10 @@ TEST(RBFEngine, TreatsOutliersAsTheModelSays) {
   // schema.
   for (const bool modelStats : {true, false}) {
     for (const auto& c : cases) {
-      Statement statement(handModel({.outlierTreatment = c.treatment,
-                                     .modelStats = modelStats,
-                                     .xLimits = modelStats ? "" : R"(lowValue="0" highValue="10")"}));
+      Statement statement(
+          handModel({.outlierTreatment = c.treatment,
+                     .modelStats = modelStats,
+                     .xLimits = modelStats ? "" : R"(lowValue="0" highValue="10")"}));
       ASSERT_EQ(statement.code, kDone);
       expectScore(statement.score(c.record), c.expected,
                   "treatment " + std::to_string(c.treatment) + (modelStats ? "" : " (schema)") +

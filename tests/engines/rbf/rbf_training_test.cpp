@@ -699,14 +699,15 @@ TEST(RBFTestPass, NamesAResultFileThatCannotBeRead) {
   auto table = stepTable();
   ZORValuePredictionParameters p = stepParameters(table.get());
   p.cvUseMode = ZOR_UseMode::kTest;
-  p.pcvInputResultFile = scratch.write("broken.rbf", "ZOR-RBF-PREDICTION-RESULTS\nbroken\n5\n<PMML\n");
+  p.pcvInputResultFile =
+      scratch.write("broken.rbf", "ZOR-RBF-PREDICTION-RESULTS\nbroken\n5\n<PMML\n");
   MessageLog log;
   RBFRunOutcome outcome;
   EXPECT_LT(zorRunRBF(p, outcome), 0);
   ASSERT_FALSE(log.messages.empty());
   EXPECT_EQ(log.messages.back().number, rbf::msg::kModelNotRead);
-  EXPECT_EQ(log.messages.back().text(),
-            "The RBF model cannot be read: \"" + p.pcvInputResultFile + "\" is missing or out of form.");
+  EXPECT_EQ(log.messages.back().text(), "The RBF model cannot be read: \"" + p.pcvInputResultFile +
+                                            "\" is missing or out of form.");
 }
 
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
@@ -738,8 +739,8 @@ TEST(RBFGainsChart, GivesSharesOfAllRecordsAndOfTheTrueOnes) {
   ASSERT_EQ(zorRunRBF(p, outcome), kDone);
   const std::vector<std::string> records = sampleRecords(p.pcvResultFile);
   ASSERT_EQ(records.size(), 100U);
-  const auto allTrue = std::ranges::find_if(
-      records, [](const std::string& r) { return r.ends_with("\t100"); });
+  const auto allTrue =
+      std::ranges::find_if(records, [](const std::string& r) { return r.ends_with("\t100"); });
   ASSERT_NE(allTrue, records.end());
   EXPECT_EQ(*allTrue, "record\t33\t100");
   EXPECT_EQ(records[99], "record\t100\t100");

@@ -237,9 +237,9 @@ ReturnCode ZORRBFModel::initLookAsideBuffer() {
                target != nullptr && !continuousTarget && !categoricalTarget);
   const FieldList continuous = complete(concatFields(continuous_, run.supplementaryContinuous),
                                         input.getContinuousFields(outputs), continuousTarget);
-  const FieldList categorical = complete(concatFields(categorical_, run.supplementaryCategorical),
-                                         input.getDiscreteNonNumericFields(outputs),
-                                         categoricalTarget);
+  const FieldList categorical =
+      complete(concatFields(categorical_, run.supplementaryCategorical),
+               input.getDiscreteNonNumericFields(outputs), categoricalTarget);
   return run_->lookaside->setInputBufferFields(
       concatFields(discreteNumeric, continuous, categorical));
 }
