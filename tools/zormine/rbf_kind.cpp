@@ -67,7 +67,9 @@ RunKind rbfKind() {
       {{ZOR_UseMode::kTraining, Need::kRequired, Need::kNever, Need::kRequired, Need::kOptional},
        {ZOR_UseMode::kTest, Need::kRequired, Need::kRequired, Need::kOptional, Need::kNever},
        {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kNever, Need::kRequired}},
-      ZOR_FieldType::kCategorical,
+      // A discrete input keeps its numbers, which may wrap around; a discrete target is modelled
+      // as the indicator of its PredictedValues.
+      ZOR_FieldType::kDiscreteNumeric,
       ZOR_FieldType::kCategorical,
       [] { return std::make_unique<RBFRun>(); }};
 }

@@ -3,8 +3,11 @@
 
 namespace zor::rbf::msg {
 
+// What message 3226 names when the model's document as a whole cannot be read.
+inline constexpr const char* kModelElement = "RBFModel";
+
 enum : long {
-  kModelNotRead = 3226,
+  kModelNotRead = 3226,  // Token: the input field, the model's file or its element.
   kRegionsOutOfLayout = 3227,
   kNoOpenModel = 3228,
   kRegionTreeBroken = 3233,

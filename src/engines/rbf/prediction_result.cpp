@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
@@ -35,6 +36,32 @@ std::optional<std::vector<double>> readVector(DOM_Element parent, std::string_vi
 }
 
 }  // namespace
+
+// The mining schema repeats the valid range of each continuous field, and is all that a document
+// has of it where its statistics leave the field out. Such a field takes the schema's range, so
+// that the outlier treatment works within the range that the model was trained on.
+ReturnCode ZORDPredictionResult::loadValidLimits(DOM_Element model) {
+  std::set<std::string> described;
+  const DOM_Element stats = model.getFirstElementChildWithName("ModelStats");
+  for (const DOM_Element element : stats.getElementChildrenWithName("UnivariateStats")) {
+    described.insert(element.getAttributeValue("field").value_or(""));
+  }
+  const DOM_Element schema = model.getFirstElementChildWithName("MiningSchema");
+  for (const DOM_Element element : schema.getElementChildrenWithName("MiningField")) {
+    const std::string name = element.getAttributeValue("name").value_or("");
+    ZORField* field = findFieldByName(name);
+    if (field == nullptr || !field->isContinuous() || described.contains(name)) continue;
+    if (!element.getAttributeValue("lowValue") && !element.getAttributeValue("highValue")) continue;
+    const auto low = element.getRealAttribute("lowValue");
+    const auto high = element.getRealAttribute("highValue");
+    if (!low || !std::isfinite(*low)) return fileError(msg::kBadElement, "MiningField", "lowValue");
+    if (!high || !std::isfinite(*high) || *high < *low) {
+      return fileError(msg::kBadElement, "MiningField", "highValue");
+    }
+    field->continuousStatistics().updateBucketLimits({*low, *high});
+  }
+  return kDone;
+}
 
 ZORDPredictionResult::ZORDPredictionResult()
     : ZORDBasicDescrStatsResult(ZORV6ResultKind::kRBF, "", "") {}
@@ -104,6 +131,7 @@ ReturnCode ZORDPredictionResult::loadModelXML(DOM_Element model) {
   figures_.largestError = model.getRealAttribute("x-largestError").value_or(0.0);
   figures_.normalisedError = model.getRealAttribute("x-normalisedError").value_or(0.0);
   if (!std::isfinite(offset_)) return fileError(msg::kBadElement, "RBFModel", "x-offset");
+  if (const ReturnCode code = loadValidLimits(model); code < 0) return code;
 
   predictedValues_.clear();
   for (const DOM_Element element : model.getElementChildrenWithName("X-PredictedValue")) {

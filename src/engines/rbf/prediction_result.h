@@ -102,6 +102,7 @@ class ZORDPredictionResult : public ZORDBasicDescrStatsResult {
 
  private:
   ReturnCode loadRegion(DOM_Element element);
+  ReturnCode loadValidLimits(DOM_Element model);
 
   double offset_ = 0.0;
   std::vector<std::string> predictedValues_;

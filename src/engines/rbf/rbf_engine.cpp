@@ -68,7 +68,8 @@ static_assert(std::is_same_v<decltype(zorRBFPredConvertV6XML), zor::EngineConver
 ReturnCode zorRBFPredApply_openL(const zor::ZORDMemData* modelText, const char* /*firstRecord*/,
                                  const zor::ZORLangContext* context, void** handle) {
   *handle = nullptr;
-  if (modelText == nullptr) return zor::miningError(zor::rbf::msg::kModelNotRead);
+  if (modelText == nullptr)
+    return zor::miningError(zor::rbf::msg::kModelNotRead, zor::rbf::msg::kModelElement);
   std::unique_ptr<RBFApplyHandle> opened;
   const ReturnCode code = zor::open(*modelText, context, opened);
   *handle = opened.release();

@@ -27,7 +27,7 @@ ReturnCode ZORRBFModel::ORX_readResultStatistics(const ZORDMemData& modelText,
   startPhase(rbf::msg::kPhaseReadingModel);
   auto result = std::make_unique<ZORDPredictionResult>();
   const ReturnCode code = result->loadResultXML(modelText, lc);
-  if (code < 0) return miningError(rbf::msg::kModelNotRead);
+  if (code < 0) return miningError(rbf::msg::kModelNotRead, rbf::msg::kModelElement);
 
   continuous_.clear();
   discreteNumeric_.clear();

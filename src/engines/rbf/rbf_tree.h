@@ -31,6 +31,10 @@ class ZORRBFTree : public ZORTree {
   static constexpr long kGridSize = 40;
   void printTree(long depth, long column, long row, long* grid) const;
   void printTreeOnScreen() const;
+  // Grows a fixed tree of 16 further nodes under this node, numbered as their regions, and writes
+  // the picture, the three walks and the owner of the current record. Only for a lone root with a
+  // region, whose model the new regions share; any other node is left as it is.
+  void testTree();
 
  private:
   std::unique_ptr<ZORRegion> region_;

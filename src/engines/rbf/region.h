@@ -35,6 +35,7 @@ class ZORRDivisibleObject {
   // The current record's normalised squared distance to the centre.
   double getNormSqDistToCenter() const;
 
+  ZORRBFModel* model() const { return model_; }
   std::span<const double> direction() const { return direction_; }
   std::span<const double> centre() const { return centre_; }
   std::span<const double> variance() const { return variance_; }

@@ -1,11 +1,37 @@
 // Developer aids: the trees written to standard output.
 
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "engines/rbf/rbf_tree.h"
 
 namespace zor {
+namespace {
+
+// The self-test's tree: each node's number, its parent's and its place there, parents first.
+struct TestNode {
+  long number;
+  long parent;
+  long position;
+};
+constexpr TestNode kTestNodes[] = {
+    {1, 0, 0},  {2, 0, 1},   {3, 1, 0},   {4, 2, 0},   {5, 2, 1},  {6, 3, 0},
+    {7, 3, 1},  {8, 4, 1},   {9, 5, 0},   {10, 7, 0},  {11, 7, 1}, {12, 9, 0},
+    {13, 9, 1}, {14, 10, 0}, {15, 10, 1}, {16, 13, 1},
+};
+
+void writeWalk(ZORTree& root, ZORTreeTraversalOrder order, std::string_view name,
+               std::string_view heading) {
+  std::cout << "Get first node of tree (" << name << ") : \t"
+            << root.setToFirst(order)->getNodeNumber() << '\n'
+            << heading;
+  for (ZORTree* node = root.setToFirst(order); node != nullptr; node = node->setToNext(order)) {
+    std::cout << node->getNodeNumber() << ' ';
+  }
+}
+
+}  // namespace
 
 void ZORTree::printNode() const {
   std::cout << "\nNode number \t\t\t= " << nodeNumber_;
@@ -51,6 +77,46 @@ void ZORRBFTree::printTreeOnScreen() const {
     if (!any) break;
   }
   std::cout.flush();
+}
+
+void ZORRBFTree::testTree() {
+  if (!isRoot() || !isLeaf() || region_ == nullptr) {
+    std::cout << "Test tree : a lone root node with a region is needed\n";
+    return;
+  }
+  ZORRBFModel* model = region_->model();
+  setNodeNumber(0);
+  std::cout << "Create root node : \t\t" << getNodeNumber() << '\n';
+  for (const TestNode& node : kTestNodes) {
+    ZORTree* parent = findNode(node.parent);
+    auto son = std::make_unique<ZORRBFTree>(std::make_unique<ZORRegion>(node.number, -1, model));
+    son->setNodeNumber(node.number);
+    parent->addAsSon(node.position, std::move(son));
+    std::cout << "Create " << (node.position == 0 ? "left" : "right") << " son of "
+              << (parent->isRoot() ? "root " : "node ") << node.parent << " : \t" << node.number
+              << '\n';
+  }
+  std::cout << "Print tree : \n";
+  printTreeOnScreen();
+  writeWalk(*this, ZORTreeTraversalOrder::kPreOrder, "preorder", "PreOrder traversal :  ");
+  std::cout << "\n\n";
+  writeWalk(*this, ZORTreeTraversalOrder::kInOrder, "inorder", "InOrder traversal :   ");
+  std::cout << "\n\n";
+  writeWalk(*this, ZORTreeTraversalOrder::kPostOrder, "postorder", "PostOrder traversal : ");
+  // Some inner nodes of this tree have one son, where a region tree has two, so the descent is
+  // checked before the owner is asked for.
+  std::cout << "\n\nDetermineOwner of root node : ";
+  const ZORRBFTree* node = this;
+  while (!node->isLeaf() && node->son(node->region_->getSubdivisionNumber() - 1) != nullptr) {
+    node = node->son(node->region_->getSubdivisionNumber() - 1);
+  }
+  if (node->isLeaf()) {
+    std::cout << determineOwner()->getRegionNumber();
+  } else {
+    std::cout << "none, region " << node->region_->getRegionNumber()
+              << " has no son on the side of the record";
+  }
+  std::cout << std::endl;
 }
 
 }  // namespace zor

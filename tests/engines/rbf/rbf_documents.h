@@ -32,6 +32,9 @@ struct ModelOptions {
   int outlierTreatment = 0;
   std::string_view version = "6.2";
   std::string_view rootOffset = "0";
+  // Without statistics, X's valid range is only in the attributes of its MiningField.
+  bool modelStats = true;
+  std::string_view xLimits = "";
   // Replace the regions, to build broken trees.
   std::string_view regions = "";
 };
@@ -82,18 +85,23 @@ inline std::string handModel(const ModelOptions& options = {}) {
 <MiningSchema x-outlierTreatment=")";
   text += std::to_string(options.outlierTreatment);
   text += R"(">
-  <MiningField name="X" x-usageIndicator="3"/>
+  <MiningField name="X" )";
+  text += options.xLimits;
+  text += R"( x-usageIndicator="3"/>
   <MiningField name="C1" x-usageIndicator="4"/>
   <MiningField name="H" x-usageIndicator="6"/>
   <MiningField name="C2" x-usageIndicator="0"/>
   <MiningField name="S" usageType="supplementary" x-usageIndicator="-1"/>
   <MiningField name="Y" usageType="predicted" x-usageIndicator="-2"/>
 </MiningSchema>
-<ModelStats><UnivariateStats field="X"><Counts totalFreq="10" missingFreq="0"/>
+)";
+  if (options.modelStats) {
+    text += R"(<ModelStats><UnivariateStats field="X"><Counts totalFreq="10" missingFreq="0"/>
   <NumericInfo minimum="0" maximum="10" mean="5" standardDeviation="3"/>
   <ContStats><Interval closure="closedClosed" leftMargin="0" rightMargin="10"/></ContStats>
 </UnivariateStats></ModelStats>
 )";
+  }
   text +=
       options.regions.empty() ? handModelRegions(options.rootOffset) : std::string(options.regions);
   text += "</RBFModel></PMML>\n";

@@ -134,11 +134,19 @@ TEST(RBFEngine, TreatsOutliersAsTheModelSays) {
       // Valid values: 12 is taken as it is. D1 = 49/4 + ..., D2 = 16 + 2, D5 = 121/4 + 1.
       {0, x12, {summed(20.5525, 18.0, 31.25, 7.0), 2}},
   };
-  for (const auto& c : cases) {
-    Statement statement(handModel({.outlierTreatment = c.treatment}));
-    ASSERT_EQ(statement.code, kDone);
-    expectScore(statement.score(c.record), c.expected,
-                "treatment " + std::to_string(c.treatment) + ": " + c.record);
+  // The valid range comes from the statistics, or, in a document without them, from the mining
+  // schema.
+  for (const bool modelStats : {true, false}) {
+    for (const auto& c : cases) {
+      Statement statement(
+          handModel({.outlierTreatment = c.treatment,
+                     .modelStats = modelStats,
+                     .xLimits = modelStats ? "" : R"(lowValue="0" highValue="10")"}));
+      ASSERT_EQ(statement.code, kDone);
+      expectScore(statement.score(c.record), c.expected,
+                  "treatment " + std::to_string(c.treatment) + (modelStats ? "" : " (schema)") +
+                      ": " + c.record);
+    }
   }
 }
 
@@ -193,6 +201,9 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     long message;
   } cases[] = {
       {"not a document", "<PMML", 3226},
+      {"a valid range upside down",
+       handModel({.modelStats = false, .xLimits = R"(lowValue="10" highValue="0")"}), 3226},
+      {"half a valid range", handModel({.modelStats = false, .xLimits = R"(lowValue="0")"}), 3226},
       {"no root", handModel({.regions = leaf + constant}), 3233},
       {"a parent with one son", handModel({.regions = root + leaf}), 3233},
       {"an orphan", handModel({.regions = root + leaf + constant + region("9", "7", 2, "1")}),
@@ -207,6 +218,9 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     Statement statement(c.document);
     EXPECT_LT(statement.code, 0) << c.what;
     EXPECT_EQ(statement.pending().number, c.message) << c.what;
+    // Every message names what was wrong.
+    EXPECT_EQ(statement.pending().text().find("\"\""), std::string::npos)
+        << c.what << ": " << statement.pending().text();
     EXPECT_EQ(statement.handle, nullptr) << c.what;
   }
   EXPECT_EQ(zorRBFPredApply_close(nullptr), kDone);

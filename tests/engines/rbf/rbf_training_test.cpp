@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anacore/messages/message_service.h"
+#include "engines/rbf/messages.h"
 #include "engines/rbf/rbf_control.h"
 #include "engines/rbf/rbf_model.h"
 #include "engines/rbf/region_model.h"
@@ -657,7 +658,7 @@ void addLeaves(const ZORRBFTree& node, LeafTotals& totals) {
 }
 
 // A test scores every record in the leaf that owns it: the leaves hold the 150 records, the 50
-// targets of 1, and an error each.
+// targets of 1, and an error each, on the scale of the training's (see the pre-pass above).
 TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   test::ScratchDirectory scratch;
   auto table = stepTable();
@@ -672,6 +673,10 @@ TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   ASSERT_EQ(model.initialize(p), kDone);
   ASSERT_EQ(model.openDataCursor(), kDone);
   ASSERT_EQ(model.readResultStatistics(), kDone);
+  // The errors are histogrammed over the target's valid range, as in training.
+  const ZORContinuousStatistics& errors = model.errorField().continuousStatistics();
+  EXPECT_NEAR(errors.getLowerValidLimit(), -0.525, 1e-12);
+  EXPECT_NEAR(errors.getUpperValidLimit(), 0.525, 1e-12);
   model.computeVectorSize();
   ZORRBFControl control(&model);
   ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
@@ -688,6 +693,23 @@ TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   EXPECT_EQ(totals.errors, 150);
 }
 
+// A test or application run names the result file that it cannot read.
+TEST(RBFTestPass, NamesAResultFileThatCannotBeRead) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile =
+      scratch.write("broken.rbf", "ZOR-RBF-PREDICTION-RESULTS\nbroken\n5\n<PMML\n");
+  MessageLog log;
+  RBFRunOutcome outcome;
+  EXPECT_LT(zorRunRBF(p, outcome), 0);
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back().number, rbf::msg::kModelNotRead);
+  EXPECT_EQ(log.messages.back().text(), "The RBF model cannot be read: \"" + p.pcvInputResultFile +
+                                            "\" is missing or out of form.");
+}
+
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".
 std::vector<std::string> sampleRecords(const std::string& file) {
   std::ifstream in(file);
@@ -700,9 +722,10 @@ std::vector<std::string> sampleRecords(const std::string& file) {
   return records;
 }
 
-// Whatever the percentiles of the 150 predictions, the chart's last line counts every record and
-// all 50 true ones, as whole percentages of the 150: 100 and 33.
-TEST(RBFGainsChart, GivesPercentagesOfAllRecordsCounted) {
+// The chart's columns are shares of all 150 records and of the 50 true ones. The fit ranks every
+// true record above every other, so "% of true" reaches 100 with the 50th record (33 of all), and
+// both columns end at 100.
+TEST(RBFGainsChart, GivesSharesOfAllRecordsAndOfTheTrueOnes) {
   test::ScratchDirectory scratch;
   auto table = stepTable();
   RBFRunOutcome outcome;
@@ -716,7 +739,44 @@ TEST(RBFGainsChart, GivesPercentagesOfAllRecordsCounted) {
   ASSERT_EQ(zorRunRBF(p, outcome), kDone);
   const std::vector<std::string> records = sampleRecords(p.pcvResultFile);
   ASSERT_EQ(records.size(), 100U);
-  EXPECT_EQ(records[99], "record\t100\t33");
+  const auto allTrue =
+      std::ranges::find_if(records, [](const std::string& r) { return r.ends_with("\t100"); });
+  ASSERT_NE(allTrue, records.end());
+  EXPECT_EQ(*allTrue, "record\t33\t100");
+  EXPECT_EQ(records[99], "record\t100\t100");
+}
+
+// With a working directory the later passes read the records back from the buffer, which must
+// keep the columns that the output copies as well as those the model reads.
+TEST(RBFOutputTable, CopiesTheColumnsThatAreNoInputsFromTheBuffer) {
+  test::ScratchDirectory scratch;
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) {
+    rows.push_back({double(1000 + x), double(x), std::string(x % 2 == 0 ? "even" : "odd"),
+                    x > 100 ? 1.0 : 0.0});
+  }
+  MemoryTable table({{"id", ZOR_FieldType::kContinuous},
+                     {"x", ZOR_FieldType::kContinuous},
+                     {"label", ZOR_FieldType::kCategorical},
+                     {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  test::MemoryOutput output;
+  ZORValuePredictionParameters p = stepParameters(&table);
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.pcvWorkingDirectory = scratch.path("");
+  p.pcvOutputFields = {"id", "label", "x"};
+  p.pcvOutputCursor = &output;
+  MessageLog log;
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  ASSERT_EQ(output.rows.size(), 150U);
+  EXPECT_THAT(output.columns, ElementsAre("id", "label", "x", "predicted", "region"));
+  for (int x = 1; x <= 150; ++x) {
+    const test::Row& row = output.rows[x - 1];
+    EXPECT_EQ(row[0], test::Cell(double(1000 + x))) << x;
+    EXPECT_EQ(row[1], test::Cell(std::string(x % 2 == 0 ? "even" : "odd"))) << x;
+    EXPECT_EQ(row[2], test::Cell(double(x))) << x;
+  }
 }
 
 }  // namespace

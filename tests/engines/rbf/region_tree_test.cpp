@@ -67,5 +67,51 @@ TEST(RegionTree, PrintsATreeDeeperThanItsGridWithinIt) {
   EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 1 + ZORRBFTree::kGridSize);
 }
 
+// The tree of the self-test, with each node's sons at their places:
+//   0(1(3(6, 7(10(14, 15), 11))), 2(4(-, 8), 5(9(12, 13(-, 16)), -)))
+// and its walks, worked out by hand.
+TEST(RegionTree, SelfTestGrowsItsTreeAndWalksIt) {
+  ZORRBFModel model;
+  model.computeVectorSize();
+  ZORRBFTree root(std::make_unique<ZORRegion>(0, -1, &model));
+  root.setNodeNumber(7);
+  testing::internal::CaptureStdout();
+  root.testTree();
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const std::string& line : std::initializer_list<std::string>{
+           "Create root node : \t\t0\n", "Create left son of root 0 : \t1\n",
+           "Create right son of root 0 : \t2\n", "Create right son of node 4 : \t8\n",
+           "Create right son of node 13 : \t16\n",
+           // The root's region number in the middle of the picture's first row.
+           "Print tree : \n\n" + std::string(2 * ZORRBFTree::kGridSize / 2, ' ') + " 0 ",
+           "(preorder) : \t0\nPreOrder traversal :  0 1 3 6 7 10 14 15 11 2 4 8 5 9 12 13 16 \n",
+           "(inorder) : \t6\nInOrder traversal :   6 3 14 10 15 7 11 1 0 4 8 2 12 9 13 16 5 \n",
+           "(postorder) : \t6\nPostOrder traversal : 6 14 15 10 11 7 3 1 8 4 12 16 13 9 5 2 0 \n",
+           // Without directions every region sends the record to son 1: 0, 2, 5, which has none.
+           "DetermineOwner of root node : none, region 5 has no son on the side of the record\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+  }
+  EXPECT_EQ(root.getNodeNumber(), 0);
+  for (long number = 1; number <= 16; ++number) {
+    const auto* node = static_cast<ZORRBFTree*>(root.findNode(number));
+    ASSERT_NE(node, nullptr) << number;
+    EXPECT_EQ(node->getRegion()->getRegionNumber(), number);
+  }
+  EXPECT_EQ(root.findNode(16)->getParent(), root.findNode(13));
+  EXPECT_EQ(root.findNode(16)->getPosition(), 1);
+  EXPECT_EQ(root.findNode(13)->getSon(0), nullptr);
+
+  // A tree that has sons already, or a node without a region, is left as it is.
+  testing::internal::CaptureStdout();
+  root.testTree();
+  ZORRBFTree bare;
+  bare.testTree();
+  const std::string refused = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 2) << refused;
+  EXPECT_EQ(root.findNode(17), nullptr);
+  EXPECT_EQ(static_cast<ZORRBFTree*>(root.getSon(0))->getRegion()->getRegionNumber(), 1);
+  EXPECT_TRUE(bare.isLeaf());
+}
+
 }  // namespace
 }  // namespace zor::test

@@ -122,6 +122,37 @@ TEST_F(Zormine, NeuralHiddenSizesThatAreNotGivenAreZero) {
   }
 }
 
+// An rbf input named by --discrete keeps its numbers, and CyclicFields makes it wrap around; a
+// text column stays categorical.
+TEST_F(Zormine, RbfTrainsDiscreteNumericAndCyclicInputs) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE hours(h INTEGER, c TEXT, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                     "  WHERE i < 479) INSERT INTO hours"
+                     "  SELECT i % 24, char(97 + i % 2), abs(i % 24 - 12) + i % 2 FROM n'")
+                .status,
+            0);
+  const struct {
+    const char* arguments;
+    const char* field;
+  } cases[] = {
+      {"--discrete h", "<DataField name=\"h\" optype=\"categorical\" x-isNumeric=\"1\">"},
+      {"--set CyclicFields=h:0:24",
+       "<DataField name=\"h\" optype=\"categorical\" x-isNumeric=\"1\" isCyclic=\"1\" "
+       "x-cycleStart=\"0\" x-cyclePeriod=\"24\">"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(
+        std::string("zormine rbf train --db data.db --table hours --target y --out h.rbf ") +
+        c.arguments);
+    ASSERT_EQ(outcome.status, 0) << c.arguments << ": " << outcome.errors;
+    const std::string result = scratch_.read("h.rbf");
+    EXPECT_NE(result.find(c.field), std::string::npos) << c.arguments << ": " << result;
+    EXPECT_NE(result.find("<DataField name=\"c\" optype=\"categorical\">"), std::string::npos)
+        << c.arguments;
+  }
+}
+
 // No kind takes --into yet, so the guard of the output table is tried on its own.
 TEST(TableOutput, RefusesANameThatIsTaken) {
   ZORMsg messages;

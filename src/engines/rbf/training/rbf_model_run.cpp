@@ -213,12 +213,35 @@ void ZORRBFModel::parseOptions(const std::string& options) {
   }
 }
 
+// The buffer keeps, kind by kind, the inputs, the supplementary fields, the target and the columns
+// that the output copies: the passes after the first read no others.
 ReturnCode ZORRBFModel::initLookAsideBuffer() {
-  FieldList kept =
-      concatFields(discreteNumeric_, run_->supplementaryDiscreteNumeric, continuous_,
-                   run_->supplementaryContinuous, categorical_, run_->supplementaryCategorical);
-  if (run_->predicted != nullptr) kept.push_back(run_->predicted);
-  return run_->lookaside->setInputBufferFields(kept);
+  const ZORRBFRunState& run = *run_;
+  const ZORDataInput& input = *run.current;
+  const NameList& outputs = run.parameters->pcvOutputFields;
+  const auto complete = [&run](FieldList kept, const auto& outputsOfKind, bool targetOfKind) {
+    if (targetOfKind) kept.push_back(run.predicted);
+    for (ZORField* field : outputsOfKind) {
+      if (std::ranges::find(kept, field->getName(), &ZORField::getName) == kept.end()) {
+        kept.push_back(field);
+      }
+    }
+    return kept;
+  };
+  const ZORField* target = run.predicted;
+  const bool continuousTarget = target != nullptr && target->isContinuous();
+  const bool categoricalTarget = target != nullptr && target->isCategorical();
+  const FieldList discreteNumeric =
+      complete(concatFields(discreteNumeric_, run.supplementaryDiscreteNumeric),
+               input.getDiscreteNumericFields(outputs),
+               target != nullptr && !continuousTarget && !categoricalTarget);
+  const FieldList continuous = complete(concatFields(continuous_, run.supplementaryContinuous),
+                                        input.getContinuousFields(outputs), continuousTarget);
+  const FieldList categorical =
+      complete(concatFields(categorical_, run.supplementaryCategorical),
+               input.getDiscreteNonNumericFields(outputs), categoricalTarget);
+  return run_->lookaside->setInputBufferFields(
+      concatFields(discreteNumeric, continuous, categorical));
 }
 
 ReturnCode ZORRBFModel::openDataCursor() {

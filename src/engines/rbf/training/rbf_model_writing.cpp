@@ -100,9 +100,10 @@ ReturnCode ZORRBFControl::saveResultsAndCloseDataSamples() { return writeModel()
 
 ReturnCode ZORRBFControl::writeGainsChart() {
   const ZORValuePredictionParameters& p = *model_->run().parameters;
-  // The percentages are of all records counted, not of the number of list entries.
-  const long n = std::accumulate(trueCounts_.begin(), trueCounts_.end(), 0L) +
-                 std::accumulate(otherCounts_.begin(), otherCounts_.end(), 0L);
+  // "% records" is a share of all records counted, "% of true" a share of the true ones, so that
+  // both reach 100 at the last percentile.
+  const long trueRecords = std::accumulate(trueCounts_.begin(), trueCounts_.end(), 0L);
+  const long n = trueRecords + std::accumulate(otherCounts_.begin(), otherCounts_.end(), 0L);
   ZORNumericField records("% records", ZOR_FieldType::kContinuous);
   ZORNumericField ofTrue("% of true", ZOR_FieldType::kContinuous);
   ZORDDataSample sample(p.pcvSettingsName, p.pcvResultFile);
@@ -114,7 +115,7 @@ ReturnCode ZORRBFControl::writeGainsChart() {
     a += trueCounts_[i];
     b += trueCounts_[i] + otherCounts_[i];
     // Whole percentages, as the chart has always shown them.
-    const long percentTrue = 100 * a / n;
+    const long percentTrue = trueRecords > 0 ? 100 * a / trueRecords : 0;
     const long percentRecords = 100 * b / n;
     ofTrue.setValue(static_cast<double>(percentTrue));
     records.setValue(static_cast<double>(percentRecords));

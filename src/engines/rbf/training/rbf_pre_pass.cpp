@@ -237,7 +237,7 @@ ReturnCode ZORRBFModel::readResultStatistics() {
   startPhase(rbf::msg::kPhaseReadingModel);
   ReturnCode code = kDone;
   auto result = std::make_unique<ZORDPredictionResult>(code, run.parameters->pcvInputResultFile);
-  if (code < 0) return miningError(rbf::msg::kModelNotRead);
+  if (code < 0) return miningError(rbf::msg::kModelNotRead, run.parameters->pcvInputResultFile);
   const FieldList fields = run.current->getFields(run.activeNames);
   if (run.isTest()) {
     if (code = result->checkPredictedField(*run.predicted); code < 0) return code;
@@ -266,8 +266,15 @@ ReturnCode ZORRBFModel::readResultStatistics() {
       targetMaximum_ = 1.0;
       numberOfPredictedValues_ = result->getNumberOfPredictedValues();
     } else {
+      // The errors are spread as in training: over the valid range of a continuous target, over
+      // the values of a discrete one.
       const ZORNumericField::NumericStats stats = target.asNumeric()->numericStats();
-      const double r = stats.maximum - stats.minimum;
+      double r = stats.maximum - stats.minimum;
+      if (target.isContinuous()) {
+        ZORContinuousStatistics valid = target.continuousStatistics();
+        valid.makeAbsoluteLimits();
+        r = valid.getUpperValidLimit() - valid.getLowerValidLimit();
+      }
       errors = ZORContinuousStatistics(20, -0.5 * r, 0.5 * r);
       targetMinimum_ = stats.minimum;
       targetMaximum_ = stats.maximum;
