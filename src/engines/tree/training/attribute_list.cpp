@@ -1,6 +1,7 @@
 #include "engines/tree/training/attribute_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -11,9 +12,10 @@
 namespace zor::tree {
 namespace {
 
-// Records per block of a file's read or write buffer.
-constexpr std::size_t kBlockRecords = 5461;  // About 64 KiB.
-constexpr std::int64_t kBlockBytes = kBlockRecords * AttArray::kRecordBytes;
+constexpr std::int64_t kMinBlockRecords = 16;
+constexpr std::int64_t kMaxBlockRecords = 5461;  // About 64 KiB.
+constexpr std::int64_t kMinStretch = 16;
+constexpr std::int64_t kMaxFirstStretch = 4096;
 
 void putBigEndian(unsigned char* out, std::uint32_t bits) {
   out[0] = static_cast<unsigned char>(bits >> 24);
@@ -52,9 +54,7 @@ bool lessValue(const SprintAtt& a, const SprintAtt& b) {
   return std::isnan(b.value) || a.value < b.value;
 }
 
-std::span<std::byte> bytesOf(std::vector<unsigned char>& buffer, std::size_t size) {
-  return std::as_writable_bytes(std::span(buffer.data(), size));
-}
+constexpr std::int64_t kRecord = AttArray::kRecordBytes;
 
 [[noreturn]] void failWrite(int attIndex) {
   miningError(msg::kListWriteFailed, "attribute " + std::to_string(attIndex));
@@ -68,26 +68,76 @@ std::span<std::byte> bytesOf(std::vector<unsigned char>& buffer, std::size_t siz
 
 }  // namespace
 
+ListStore::Stretch ListStore::take(std::int64_t records) {
+  const auto size = static_cast<std::int64_t>(
+      std::bit_ceil(static_cast<std::uint64_t>(std::max(records, kMinStretch))));
+  auto free = free_.find(size);
+  if (free != free_.end() && !free->second.empty()) {
+    const Stretch stretch{free->second.back(), size};
+    free->second.pop_back();
+    return stretch;
+  }
+  if (!file_) {
+    file_ = ZORUFile::newScratchFile("SLIQ", workSpace_);
+    if (!file_) {
+      miningError(msg::kNoTemporaryFile, "1");
+      ZORLAbort(kError);
+    }
+  }
+  const Stretch stretch{end_, size};
+  end_ += size;
+  ++made_;
+  budget_.add(kStretchBytes);
+  return stretch;
+}
+
+void ListStore::giveBack(const Stretch& stretch) {
+  if (stretch.records > 0) free_[stretch.records].push_back(stretch.start);
+}
+
+bool ListStore::read(std::int64_t record, std::span<unsigned char> bytes) const {
+  return file_ &&
+         file_.readAt(static_cast<std::size_t>(record * kRecord), std::as_writable_bytes(bytes));
+}
+
+bool ListStore::write(std::int64_t record, std::span<const unsigned char> bytes) {
+  return file_ && file_.writeAt(static_cast<std::size_t>(record * kRecord), std::as_bytes(bytes));
+}
+
+std::int64_t ListContext::blockRecords() const {
+  const std::int64_t blocks = 4LL * attributes_ + 4;
+  return std::clamp<std::int64_t>(bufSize / 8 / blocks / kRecord, kMinBlockRecords,
+                                  kMaxBlockRecords);
+}
+
+void ListContext::holdWriteBlock(AttArray& list) {
+  const std::size_t most = 2 * static_cast<std::size_t>(attributes_) + 4;
+  while (writers_.size() >= most) writers_.front()->flushWrites();
+  list.writer_ = writers_.insert(writers_.end(), &list);
+}
+
+void ListContext::dropWriteBlock(AttArray& list) { writers_.erase(list.writer_); }
+
 AttArray::AttArray(std::int64_t capacity, int attIndex, bool onDisk, ListContext& context)
     : context_(context), attIndex_(attIndex), onDisk_(onDisk) {
   if (onDisk_) {
-    file_ = newScratchFile("1");
-    writeBuffer_.resize(kBlockBytes);
-    context_.budget.add(kBlockBytes);
+    capacity_ = std::max<std::int64_t>(capacity, 0);
+    firstStretch_ = std::clamp(capacity_, kMinStretch, kMaxFirstStretch);
   } else {
     reserveMemory(std::max<std::int64_t>(capacity, 0));
   }
 }
 
-AttArray::~AttArray() { context_.budget.release(onDisk_ ? kBlockBytes : capacity_ * kRecordBytes); }
-
-File AttArray::newScratchFile(const char* place) const {
-  File file = ZORUFile::newScratchFile("SLIQ", context_.workSpace);
-  if (!file) {
-    miningError(msg::kNoTemporaryFile, place);
-    ZORLAbort(kError);
+AttArray::~AttArray() {
+  if (!onDisk_) {
+    context_.budget.release(capacity_ * kRecordBytes);
+    return;
   }
-  return file;
+  if (writeStart_ >= 0) {
+    context_.budget.release(std::ssize(writeBuffer_));
+    context_.dropWriteBlock(*this);
+  }
+  for (const ListStore::Stretch& stretch : stretches_) context_.store().giveBack(stretch);
 }
 
 void AttArray::reserveMemory(std::int64_t capacity) {
@@ -98,26 +148,82 @@ void AttArray::reserveMemory(std::int64_t capacity) {
 }
 
 void AttArray::insert(const SprintAtt& record) {
-  if (onDisk_) {
-    if (writeStart_ < 0) writeStart_ = count_;
-    encode(record, writeBuffer_.data() + (count_ - writeStart_) * kRecordBytes);
+  if (!onDisk_) {
+    if (count_ == capacity_) reserveMemory(std::max<std::int64_t>(2 * capacity_, 20));
+    memory_.push_back(record);
     ++count_;
-    if ((count_ - writeStart_) * kRecordBytes == kBlockBytes) flushWrites();
     return;
   }
-  if (count_ == capacity_) reserveMemory(std::max<std::int64_t>(2 * capacity_, 20));
-  memory_.push_back(record);
+  if (writeStart_ < 0) {
+    context_.holdWriteBlock(*this);
+    writeBuffer_.resize(static_cast<std::size_t>(context_.blockRecords() * kRecordBytes));
+    writeStart_ = count_;
+    context_.budget.add(std::ssize(writeBuffer_));
+  }
+  encode(record, writeBuffer_.data() + (count_ - writeStart_) * kRecordBytes);
   ++count_;
+  if ((count_ - writeStart_) * kRecordBytes == std::ssize(writeBuffer_)) writeBlock();
 }
 
+// Writes the block's records and keeps the block for the next ones.
+void AttArray::writeBlock() {
+  const auto size = static_cast<std::size_t>((count_ - writeStart_) * kRecordBytes);
+  if (size > 0) writeRecords(writeStart_, std::span(writeBuffer_.data(), size));
+  writeStart_ = count_;
+}
+
+// Writes the block's records and hands the block back.
 void AttArray::flushWrites() {
   if (writeStart_ < 0) return;
-  const auto size = static_cast<std::size_t>((count_ - writeStart_) * kRecordBytes);
-  if (size > 0 && !file_.writeAt(static_cast<std::size_t>(writeStart_) * kRecordBytes,
-                                 bytesOf(writeBuffer_, size))) {
-    failWrite(attIndex_);
-  }
+  writeBlock();
+  context_.budget.release(std::ssize(writeBuffer_));
+  std::vector<unsigned char>().swap(writeBuffer_);
+  context_.dropWriteBlock(*this);
   writeStart_ = -1;
+}
+
+// The list's stretches grow as a vector does: the first as large as the list was made for, each
+// later one as large as all before it.
+void AttArray::writeRecords(std::int64_t position, std::span<const unsigned char> bytes) {
+  const std::int64_t end = position + std::ssize(bytes) / kRecordBytes;
+  while (firstPositions_.empty() || firstPositions_.back() + stretches_.back().records < end) {
+    const std::int64_t held =
+        firstPositions_.empty() ? 0 : firstPositions_.back() + stretches_.back().records;
+    stretches_.push_back(context_.store().take(held == 0 ? firstStretch_ : held));
+    firstPositions_.push_back(held);
+  }
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
+      firstPositions_.begin() - 1);
+  for (std::size_t done = 0; done < bytes.size(); ++i) {
+    const std::int64_t within = position - firstPositions_[i];
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
+    if (!context_.store().write(stretches_[i].start + within,
+                                bytes.subspan(done, take * kRecordBytes))) {
+      failWrite(attIndex_);
+    }
+    done += take * kRecordBytes;
+    position += static_cast<std::int64_t>(take);
+  }
+}
+
+void AttArray::readRecords(std::int64_t position, std::span<unsigned char> bytes) {
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
+      firstPositions_.begin() - 1);
+  for (std::size_t done = 0; done < bytes.size(); ++i) {
+    if (i >= stretches_.size()) failRead(attIndex_);
+    const std::int64_t within = position - firstPositions_[i];
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
+    if (!context_.store().read(stretches_[i].start + within,
+                               bytes.subspan(done, take * kRecordBytes))) {
+      failRead(attIndex_);
+    }
+    done += take * kRecordBytes;
+    position += static_cast<std::int64_t>(take);
+  }
 }
 
 std::int64_t AttArray::clear(std::int64_t k) {
@@ -147,28 +253,39 @@ void AttArray::sort() {
 void AttArray::sortOnDisk() {
   flushWrites();
   std::vector<std::int64_t> runCounts;
-  std::vector<File> runs = writeSortedRuns(runCounts);
-  if (!runs.empty()) mergeRuns(runs, runCounts);
+  const std::vector<ListStore::Stretch> runs = writeSortedRuns(runCounts);
+  if (runs.empty()) return;
+  mergeRuns(runs, runCounts);
+  for (const ListStore::Stretch& run : runs) context_.store().giveBack(run);
 }
 
-// The sorted runs with their record counts; none when the whole list fitted in one run, which
-// then replaces the list's records.
-std::vector<File> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts) {
-  const std::int64_t runSize =
-      std::clamp<std::int64_t>(context_.available() / kRecordBytes, 1, count_);
+// The sorted runs, kept in the shared file, with their record counts; none when the whole list
+// fitted in one run, which then replaces the list's records. Besides the run the sort holds the
+// reader's block and a block of encoded records.
+std::vector<ListStore::Stretch> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts) {
+  const std::int64_t block = context_.blockRecords();
+  const std::int64_t runSize = std::clamp<std::int64_t>(
+      (context_.available() - 2 * block * kRecordBytes) / kRecordBytes, 1, count_);
   std::vector<SprintAtt> run;
-  context_.budget.add(runSize * kRecordBytes);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(block * kRecordBytes));
+  context_.budget.add(runSize * kRecordBytes + std::ssize(bytes));
   run.reserve(static_cast<std::size_t>(runSize));
-  std::vector<File> runs;
-  std::vector<unsigned char> bytes;
+  std::vector<ListStore::Stretch> runs;
   ListReader reader(*this);
-  SprintAtt record;
-  const auto writeRun = [&](File& to) {
+  const auto writeRun = [&](const ListStore::Stretch* to) {
     std::sort(run.begin(), run.end(), lessValue);
-    bytes.resize(run.size() * kRecordBytes);
-    for (std::size_t i = 0; i < run.size(); ++i) encode(run[i], bytes.data() + i * kRecordBytes);
-    if (!to.writeAt(0, bytesOf(bytes, bytes.size()))) failWrite(attIndex_);
+    for (std::size_t from = 0; from < run.size(); from += static_cast<std::size_t>(block)) {
+      const std::size_t n = std::min(run.size() - from, static_cast<std::size_t>(block));
+      for (std::size_t i = 0; i < n; ++i) encode(run[from + i], bytes.data() + i * kRecordBytes);
+      const std::span<const unsigned char> out(bytes.data(), n * kRecordBytes);
+      if (to == nullptr) {
+        writeRecords(static_cast<std::int64_t>(from), out);
+      } else if (!context_.store().write(to->start + static_cast<std::int64_t>(from), out)) {
+        failWrite(attIndex_);
+      }
+    }
   };
+  SprintAtt record;
   for (std::int64_t done = 0; done < count_;) {
     run.clear();
     while (std::ssize(run) < runSize && done < count_ && reader.next(record)) {
@@ -177,22 +294,25 @@ std::vector<File> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts
     }
     if (run.empty()) failRead(attIndex_);
     if (runs.empty() && done == count_) {
-      writeRun(file_);  // Everything fitted: the sorted records replace the old ones.
+      writeRun(nullptr);  // Everything fitted: the sorted records replace the old ones.
       break;
     }
-    runs.push_back(newScratchFile("4"));
+    runs.push_back(context_.store().take(std::ssize(run)));
     runCounts.push_back(std::ssize(run));
-    writeRun(runs.back());
+    writeRun(&runs.back());
   }
-  context_.budget.release(runSize * kRecordBytes);
+  context_.budget.release(runSize * kRecordBytes + std::ssize(bytes));
   return runs;
 }
 
 // The merge: a block of each run in memory at a time, the smallest value first and equal values
-// in run order. The merged file becomes the list's.
-void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t>& runCounts) {
+// in run order, written over the list's own records, which the runs hold.
+void AttArray::mergeRuns(const std::vector<ListStore::Stretch>& runs,
+                         const std::vector<std::int64_t>& runCounts) {
+  const std::int64_t block = context_.blockRecords();
   const std::int64_t perRun = std::clamp<std::int64_t>(
-      context_.available() / kRecordBytes / std::ssize(runs), 1, kBlockRecords);
+      (context_.available() - block * kRecordBytes) / kRecordBytes / std::ssize(runs), 1,
+      kMaxBlockRecords);
   struct Cursor {
     std::vector<unsigned char> block;
     std::int64_t next = 0;  // Next record of the run to read into the block.
@@ -200,7 +320,8 @@ void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t
     std::size_t size = 0;
   };
   std::vector<Cursor> cursors(runs.size());
-  context_.budget.add(perRun * kRecordBytes * std::ssize(runs));
+  const std::int64_t held = perRun * kRecordBytes * std::ssize(runs) + block * kRecordBytes;
+  context_.budget.add(held);
   const auto refill = [&](std::size_t i) {
     Cursor& c = cursors[i];
     const std::int64_t take = std::min(perRun, runCounts[i] - c.next);
@@ -208,10 +329,7 @@ void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t
     c.size = static_cast<std::size_t>(std::max<std::int64_t>(take, 0));
     if (c.size == 0) return false;
     c.block.resize(c.size * kRecordBytes);
-    if (!runs[i].readAt(static_cast<std::size_t>(c.next) * kRecordBytes,
-                        bytesOf(c.block, c.block.size()))) {
-      failRead(attIndex_);
-    }
+    if (!context_.store().read(runs[i].start + c.next, c.block)) failRead(attIndex_);
     c.next += take;
     return true;
   };
@@ -225,16 +343,11 @@ void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (refill(i)) heap.emplace(decode(cursors[i].block.data()), i);
   }
-  File merged = newScratchFile("4");
-  std::vector<unsigned char> out(kBlockBytes);
+  std::vector<unsigned char> out(static_cast<std::size_t>(block * kRecordBytes));
   std::int64_t written = 0;
   std::size_t used = 0;
   const auto flushOut = [&] {
-    if (used > 0 &&
-        !merged.writeAt(static_cast<std::size_t>(written) * kRecordBytes, bytesOf(out, used))) {
-      miningError(msg::kMergeWriteFailed);
-      ZORLAbort(kError);
-    }
+    if (used > 0) writeRecords(written, std::span(out.data(), used));
     written += static_cast<std::int64_t>(used / kRecordBytes);
     used = 0;
   };
@@ -249,9 +362,14 @@ void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t
     heap.emplace(decode(c.block.data() + c.at * kRecordBytes), i);
   }
   flushOut();
-  context_.budget.release(perRun * kRecordBytes * std::ssize(runs));
-  file_ = std::move(merged);
+  if (written != count_) {
+    miningError(msg::kMergeWriteFailed);
+    ZORLAbort(kError);
+  }
+  context_.budget.release(held);
 }
+
+ListReader::~ListReader() { list_.context_.budget.release(counted_); }
 
 bool ListReader::seek(std::int64_t position) {
   if (position < 0 || position >= list_.count_) return false;
@@ -263,13 +381,16 @@ bool ListReader::seek(std::int64_t position) {
 
 bool ListReader::fill() {
   list_.flushWrites();
-  const std::int64_t take = std::min<std::int64_t>(kBlockRecords, list_.count_ - position_);
+  const std::int64_t take =
+      std::min<std::int64_t>(list_.context_.blockRecords(), list_.count_ - position_);
   if (take <= 0) return false;
-  buffer_.resize(static_cast<std::size_t>(take) * AttArray::kRecordBytes);
-  if (!list_.file_.readAt(static_cast<std::size_t>(position_) * AttArray::kRecordBytes,
-                          bytesOf(buffer_, buffer_.size()))) {
-    failRead(list_.attIndex_);
+  const std::int64_t bytes = take * AttArray::kRecordBytes;
+  if (bytes > counted_) {
+    list_.context_.budget.add(bytes - counted_);
+    counted_ = bytes;
   }
+  buffer_.resize(static_cast<std::size_t>(bytes));
+  list_.readRecords(position_, buffer_);
   at_ = 0;
   size_ = static_cast<std::size_t>(take);
   return true;

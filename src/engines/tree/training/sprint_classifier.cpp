@@ -238,9 +238,9 @@ void SPRINTClassifier::appendToLists(std::span<const float> values) {
 void SPRINTClassifier::readData(float fraction) {
   TreeOptions& o = options_;
   attLists_.clear();
+  lists_.planBlocks(numFields_);
   for (int i = 0; i < numFields_; ++i) {
-    attLists_.push_back(std::make_unique<AttArray>(o.DiskBased != 0 ? 0 : o.NumPoints, i,
-                                                   o.DiskBased != 0, lists_));
+    attLists_.push_back(std::make_unique<AttArray>(o.NumPoints, i, o.DiskBased != 0, lists_));
   }
   std::vector<float> values(o.NumFields, 0.0F);
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
@@ -286,9 +286,10 @@ void SPRINTClassifier::initialize() {
 
 void SPRINTClassifier::growFromRows(const std::vector<std::vector<float>>& rows) {
   attLists_.clear();
+  lists_.planBlocks(numFields_);
   for (int i = 0; i < numFields_; ++i) {
-    attLists_.push_back(std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : std::ssize(rows),
-                                                   i, options_.DiskBased != 0, lists_));
+    attLists_.push_back(
+        std::make_unique<AttArray>(std::ssize(rows), i, options_.DiskBased != 0, lists_));
   }
   for (const auto& row : rows) appendToLists(row);
   afterReading();
@@ -359,7 +360,8 @@ void SPRINTClassifier::prepareData() {
     for (auto& list : levelLists_[0][0]) core.lists.push_back(list.get());
     for (const auto& [parity, side] : {std::pair{0, 1}, {1, 0}, {1, 1}}) {
       for (int i = 0; i < numFields_; ++i) {
-        levelLists_[parity][side].push_back(std::make_unique<AttArray>(0, i, true, lists_));
+        levelLists_[parity][side].push_back(
+            std::make_unique<AttArray>(levelLists_[0][0][i]->count(), i, true, lists_));
       }
     }
     resetLevelReaders(0);
@@ -624,8 +626,7 @@ void SPRINTClassifier::prepareChildLists(GrowNode& node, int att) {
     SPRINTCore& core = *c->core;
     if (perNodeLists_ && !core.ownLists[att]) {
       const Count size = j == 0 ? node.core->leftCount : node.count - node.core->leftCount;
-      core.ownLists[att] = std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : size, att,
-                                                      options_.DiskBased != 0, lists_);
+      core.ownLists[att] = std::make_unique<AttArray>(size, att, options_.DiskBased != 0, lists_);
     }
     core.listOffset = listOf(core, att)->count();
   }
