@@ -88,6 +88,35 @@ TEST(AttributeLists, GrowAcrossStretchesAndRefillAfterAClear) {
   EXPECT_FALSE(reader.seek(0));
 }
 
+// A list is read into a smaller one a capacity at a time; the last fill says the list is done,
+// also when it fills the buffer exactly. A written copy is a list on disk with every record.
+TEST(AttributeLists, FillABufferAndWriteACopy) {
+  test::ScratchDirectory dir;
+  MemoryBudget budget(67108864, 1.2F);
+  ListContext context{budget, dir.path(), 67108864};
+  for (const int n : {10, 8}) {
+    AttArray list(n, 0, false, context);
+    for (int i = 0; i < n; ++i) list.insert(recordOf(1, i));
+    const std::unique_ptr<AttArray> copy = list.write();
+    ASSERT_TRUE(copy->onDisk());
+    ASSERT_EQ(copy->count(), n);
+    AttArray buffer(4, 0, false, context);
+    ListReader reader(*copy);
+    std::vector<float> seen;
+    std::vector<bool> done;
+    for (bool last = false; !last;) {
+      last = AttArray::fill(reader, buffer);
+      done.push_back(last);
+      for (std::int64_t i = 0; i < buffer.count(); ++i) seen.push_back(buffer[i].value);
+    }
+    const std::vector<bool> expected =
+        n == 10 ? std::vector<bool>{false, false, true} : std::vector<bool>{false, true};
+    EXPECT_EQ(done, expected);
+    ASSERT_EQ(std::ssize(seen), n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i], recordOf(1, i).value);
+  }
+}
+
 // 3000 rows of 40 columns need about 1.5 MB as lists, more than a budget of 1 MiB: the run moves
 // to disk. It must grow there the tree that memory grows, in both disk modes, with few files open.
 TEST(TreeRuns, GrowOnDiskWhereMemoryDoesNotSuffice) {

@@ -248,91 +248,64 @@ void AttArray::sort() {
   sortOnDisk();
 }
 
-// Runs as large as the rest of the budget allows, each sorted in memory; then a merge of the runs
-// in which equal values come in run order. A list that fits in one run is written once.
+std::unique_ptr<AttArray> AttArray::write() {
+  auto copy = std::make_unique<AttArray>(count_, attIndex_, true, context_);
+  ListReader reader(*this);
+  for (SprintAtt r; reader.next(r);) copy->insert(r);
+  copy->flushWrites();
+  return copy;
+}
+
+bool AttArray::fill(ListReader& reader, AttArray& dest) {
+  dest.clear(-1);
+  SprintAtt r;
+  while (dest.count_ < dest.capacity_) {
+    if (!reader.next(r)) return true;
+    dest.insert(r);
+  }
+  return reader.atEnd();
+}
+
+// Runs as large as the rest of the budget allows, each sorted in memory and kept in a list of its
+// own; then a merge of the runs in which equal values come in run order. A list that fits in one
+// run is written once. The reader's block and the one the sorted records are written through are
+// left out of the run.
 void AttArray::sortOnDisk() {
   flushWrites();
-  std::vector<std::int64_t> runCounts;
-  const std::vector<ListStore::Stretch> runs = writeSortedRuns(runCounts);
-  if (runs.empty()) return;
-  mergeRuns(runs, runCounts);
-  for (const ListStore::Stretch& run : runs) context_.store().giveBack(run);
-}
-
-// The sorted runs, kept in the shared file, with their record counts; none when the whole list
-// fitted in one run, which then replaces the list's records. Besides the run the sort holds the
-// reader's block and a block of encoded records.
-std::vector<ListStore::Stretch> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts) {
-  const std::int64_t block = context_.blockRecords();
-  const std::int64_t runSize = std::clamp<std::int64_t>(
-      (context_.available() - 2 * block * kRecordBytes) / kRecordBytes, 1, count_);
-  std::vector<SprintAtt> run;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(block * kRecordBytes));
-  context_.budget.add(runSize * kRecordBytes + std::ssize(bytes));
-  run.reserve(static_cast<std::size_t>(runSize));
-  std::vector<ListStore::Stretch> runs;
-  ListReader reader(*this);
-  const auto writeRun = [&](const ListStore::Stretch* to) {
-    std::sort(run.begin(), run.end(), lessValue);
-    for (std::size_t from = 0; from < run.size(); from += static_cast<std::size_t>(block)) {
-      const std::size_t n = std::min(run.size() - from, static_cast<std::size_t>(block));
-      for (std::size_t i = 0; i < n; ++i) encode(run[from + i], bytes.data() + i * kRecordBytes);
-      const std::span<const unsigned char> out(bytes.data(), n * kRecordBytes);
-      if (to == nullptr) {
-        writeRecords(static_cast<std::int64_t>(from), out);
-      } else if (!context_.store().write(to->start + static_cast<std::int64_t>(from), out)) {
-        failWrite(attIndex_);
+  const std::int64_t block = context_.blockRecords() * kRecordBytes;
+  const std::int64_t runSize =
+      std::clamp<std::int64_t>((context_.available() - 2 * block) / kRecordBytes, 1, count_);
+  std::vector<std::unique_ptr<AttArray>> runs;
+  {
+    AttArray buffer(runSize, attIndex_, false, context_);
+    ListReader reader(*this);
+    for (bool done = false; !done;) {
+      done = fill(reader, buffer);
+      buffer.sort();
+      if (done && runs.empty()) {
+        clear(-1);  // Everything fitted: the sorted records replace the old ones.
+        for (const SprintAtt& r : buffer.memory_) insert(r);
+        flushWrites();
+        return;
       }
+      runs.push_back(buffer.write());
     }
-  };
-  SprintAtt record;
-  for (std::int64_t done = 0; done < count_;) {
-    run.clear();
-    while (std::ssize(run) < runSize && done < count_ && reader.next(record)) {
-      run.push_back(record);
-      ++done;
-    }
-    if (run.empty()) failRead(attIndex_);
-    if (runs.empty() && done == count_) {
-      writeRun(nullptr);  // Everything fitted: the sorted records replace the old ones.
-      break;
-    }
-    runs.push_back(context_.store().take(std::ssize(run)));
-    runCounts.push_back(std::ssize(run));
-    writeRun(&runs.back());
   }
-  context_.budget.release(runSize * kRecordBytes + std::ssize(bytes));
-  return runs;
+  mergeRuns(runs);
 }
 
-// The merge: a block of each run in memory at a time, the smallest value first and equal values
+// The merge: a buffer of each run in memory at a time, the smallest value first and equal values
 // in run order, written over the list's own records, which the runs hold.
-void AttArray::mergeRuns(const std::vector<ListStore::Stretch>& runs,
-                         const std::vector<std::int64_t>& runCounts) {
-  const std::int64_t block = context_.blockRecords();
+void AttArray::mergeRuns(std::vector<std::unique_ptr<AttArray>>& runs) {
+  const std::int64_t total = count_;
+  const auto n = std::ssize(runs);
+  const std::int64_t block = context_.blockRecords() * kRecordBytes;
   const std::int64_t perRun = std::clamp<std::int64_t>(
-      (context_.available() - block * kRecordBytes) / kRecordBytes / std::ssize(runs), 1,
-      kMaxBlockRecords);
-  struct Cursor {
-    std::vector<unsigned char> block;
-    std::int64_t next = 0;  // Next record of the run to read into the block.
-    std::size_t at = 0;     // Next record of the block.
-    std::size_t size = 0;
-  };
-  std::vector<Cursor> cursors(runs.size());
-  const std::int64_t held = perRun * kRecordBytes * std::ssize(runs) + block * kRecordBytes;
-  context_.budget.add(held);
-  const auto refill = [&](std::size_t i) {
-    Cursor& c = cursors[i];
-    const std::int64_t take = std::min(perRun, runCounts[i] - c.next);
-    c.at = 0;
-    c.size = static_cast<std::size_t>(std::max<std::int64_t>(take, 0));
-    if (c.size == 0) return false;
-    c.block.resize(c.size * kRecordBytes);
-    if (!context_.store().read(runs[i].start + c.next, c.block)) failRead(attIndex_);
-    c.next += take;
-    return true;
-  };
+      (context_.available() - (n + 1) * block) / kRecordBytes / n, 1, kMaxBlockRecords);
+  std::vector<std::unique_ptr<AttArray>> buffers;
+  std::vector<std::unique_ptr<ListReader>> readers;
+  std::vector<char> exhausted;
+  std::vector<std::int64_t> at(runs.size(), 0);
   using Entry = std::pair<SprintAtt, std::size_t>;
   const auto later = [](const Entry& a, const Entry& b) {
     if (lessValue(a.first, b.first)) return false;
@@ -341,35 +314,35 @@ void AttArray::mergeRuns(const std::vector<ListStore::Stretch>& runs,
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(later)> heap(later);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (refill(i)) heap.emplace(decode(cursors[i].block.data()), i);
+    buffers.push_back(std::make_unique<AttArray>(perRun, attIndex_, false, context_));
+    readers.push_back(std::make_unique<ListReader>(*runs[i]));
+    exhausted.push_back(fill(*readers[i], *buffers[i]) ? 1 : 0);
+    if (buffers[i]->count_ > 0) heap.emplace(buffers[i]->memory_[0], i);
   }
-  std::vector<unsigned char> out(static_cast<std::size_t>(block * kRecordBytes));
-  std::int64_t written = 0;
-  std::size_t used = 0;
-  const auto flushOut = [&] {
-    if (used > 0) writeRecords(written, std::span(out.data(), used));
-    written += static_cast<std::int64_t>(used / kRecordBytes);
-    used = 0;
-  };
+  clear(-1);
   while (!heap.empty()) {
     const auto [top, i] = heap.top();
     heap.pop();
-    encode(top, out.data() + used);
-    used += kRecordBytes;
-    if (used == out.size()) flushOut();
-    Cursor& c = cursors[i];
-    if (++c.at == c.size && !refill(i)) continue;
-    heap.emplace(decode(c.block.data() + c.at * kRecordBytes), i);
+    insert(top);
+    AttArray& buffer = *buffers[i];
+    if (++at[i] == buffer.count_) {
+      if (exhausted[i] != 0) continue;
+      exhausted[i] = fill(*readers[i], buffer) ? 1 : 0;
+      at[i] = 0;
+      if (buffer.count_ == 0) continue;
+    }
+    heap.emplace(buffer.memory_[static_cast<std::size_t>(at[i])], i);
   }
-  flushOut();
-  if (written != count_) {
+  flushWrites();
+  if (count_ != total) {
     miningError(msg::kMergeWriteFailed);
     ZORLAbort(kError);
   }
-  context_.budget.release(held);
 }
 
 ListReader::~ListReader() { list_.context_.budget.release(counted_); }
+
+bool ListReader::atEnd() const { return position_ >= list_.count_; }
 
 bool ListReader::seek(std::int64_t position) {
   if (position < 0 || position >= list_.count_) return false;

@@ -12,8 +12,8 @@
 // used by one thread at a time.
 //
 // Sorting: a list in memory is sorted in place; a list on disk is cut into runs that fit the rest
-// of the budget, each sorted in memory and kept in the shared file, and the runs are merged back
-// into the list's own stretches.
+// of the budget, each sorted in memory and written to a list of its own, and the runs are merged
+// back into the list's own stretches.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,7 @@ struct SprintAtt {
 };
 
 class AttArray;
+class ListReader;
 
 // The scratch file of a run's lists on disk. A stretch is a power of two of records; a stretch
 // given back is kept for the next request of its size, so the file grows no larger than the most
@@ -128,6 +129,11 @@ class AttArray {
   // Drops the last k records, or all of them for any k outside [0, count): the number dropped.
   std::int64_t clear(std::int64_t k);
   void sort();
+  // A new list on disk with a copy of every record.
+  std::unique_ptr<AttArray> write();
+  // Empties dest and fills it to its capacity from the reader, a reader of this list: true when
+  // the list has no record left for it, false when dest filled first.
+  static bool fill(ListReader& reader, AttArray& dest);
 
   // In memory only.
   const SprintAtt& operator[](std::int64_t i) const { return memory_[i]; }
@@ -142,9 +148,7 @@ class AttArray {
   void readRecords(std::int64_t position, std::span<unsigned char> bytes);
   void writeRecords(std::int64_t position, std::span<const unsigned char> bytes);
   void sortOnDisk();
-  std::vector<ListStore::Stretch> writeSortedRuns(std::vector<std::int64_t>& runCounts);
-  void mergeRuns(const std::vector<ListStore::Stretch>& runs,
-                 const std::vector<std::int64_t>& runCounts);
+  void mergeRuns(std::vector<std::unique_ptr<AttArray>>& runs);
 
   ListContext& context_;
   int attIndex_;
@@ -174,6 +178,8 @@ class ListReader {
   bool seek(std::int64_t position);
   // False at the end of the list.
   bool next(SprintAtt& record);
+  // Whether no record is left to read.
+  bool atEnd() const;
 
  private:
   bool fill();
