@@ -1,5 +1,6 @@
 #include "anacore/messages/message_service.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "anacore/messages/catalogue.h"
@@ -111,6 +112,11 @@ void ZORMsg::updateStatusIteration(long iteration, double progress) {
 
 void ZORMsg::updateStatusProgress(double progress) {
   changeStatus([&](RunStatus& status) { status.progress = progress; });
+}
+
+void ZORMsg::incrementStatusProgress(double increment) {
+  changeStatus(
+      [&](RunStatus& status) { status.progress = std::min(status.progress + increment, 1.0); });
 }
 
 void ZORMsg::updateStatusQuality(long qualityName, double quality) {

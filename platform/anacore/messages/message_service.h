@@ -125,6 +125,8 @@ class ZORMsg {
   static void updateStatusPhase(long phase, long iteration, double progress);
   static void updateStatusIteration(long iteration, double progress);
   static void updateStatusProgress(double progress);
+  // Adds to the progress, which goes no further than 1.
+  static void incrementStatusProgress(double increment);
   static void updateStatusQuality(long qualityName, double quality);
   static void updateStatusMessage(long remark, Tokens remarkTokens = {});
 

@@ -173,7 +173,7 @@ TEST(HashTable, NumbersTextsInOrderAndDoublesPastItsLoad) {
   EXPECT_EQ(table.maxSize(), 4);
 }
 
-// A list on disk larger than the rest of the budget is sorted in runs of seven records that are
+// A list on disk larger than the rest of the budget is sorted in runs of a few records that are
 // then merged: every record comes out once, in value order, values past 2^31 included, and equal
 // values of different runs in run order.
 TEST(AttributeLists, SortOnDiskThroughSeveralRuns) {
@@ -189,7 +189,8 @@ TEST(AttributeLists, SortOnDiskThroughSeveralRuns) {
     records.push_back({value, 100 + i, static_cast<float>(i % 2)});
   }
   for (const SprintAtt& r : records) list.insert(r);
-  context.bufSize = budget.used() + 7 * AttArray::kRecordBytes;
+  // Room for a few records besides the blocks of 16 that the sort reads and writes through.
+  context.bufSize = budget.used() + (7 + 16) * AttArray::kRecordBytes;
   list.sort();
   ASSERT_EQ(list.count(), 40);
 

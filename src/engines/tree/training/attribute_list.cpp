@@ -1,6 +1,7 @@
 #include "engines/tree/training/attribute_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -11,9 +12,10 @@
 namespace zor::tree {
 namespace {
 
-// Records per block of a file's read or write buffer.
-constexpr std::size_t kBlockRecords = 5461;  // About 64 KiB.
-constexpr std::int64_t kBlockBytes = kBlockRecords * AttArray::kRecordBytes;
+constexpr std::int64_t kMinBlockRecords = 16;
+constexpr std::int64_t kMaxBlockRecords = 5461;  // About 64 KiB.
+constexpr std::int64_t kMinStretch = 16;
+constexpr std::int64_t kMaxFirstStretch = 4096;
 
 void putBigEndian(unsigned char* out, std::uint32_t bits) {
   out[0] = static_cast<unsigned char>(bits >> 24);
@@ -52,9 +54,7 @@ bool lessValue(const SprintAtt& a, const SprintAtt& b) {
   return std::isnan(b.value) || a.value < b.value;
 }
 
-std::span<std::byte> bytesOf(std::vector<unsigned char>& buffer, std::size_t size) {
-  return std::as_writable_bytes(std::span(buffer.data(), size));
-}
+constexpr std::int64_t kRecord = AttArray::kRecordBytes;
 
 [[noreturn]] void failWrite(int attIndex) {
   miningError(msg::kListWriteFailed, "attribute " + std::to_string(attIndex));
@@ -68,26 +68,76 @@ std::span<std::byte> bytesOf(std::vector<unsigned char>& buffer, std::size_t siz
 
 }  // namespace
 
+ListStore::Stretch ListStore::take(std::int64_t records) {
+  const auto size = static_cast<std::int64_t>(
+      std::bit_ceil(static_cast<std::uint64_t>(std::max(records, kMinStretch))));
+  auto free = free_.find(size);
+  if (free != free_.end() && !free->second.empty()) {
+    const Stretch stretch{free->second.back(), size};
+    free->second.pop_back();
+    return stretch;
+  }
+  if (!file_) {
+    file_ = ZORUFile::newScratchFile("SLIQ", workSpace_);
+    if (!file_) {
+      miningError(msg::kNoTemporaryFile, "1");
+      ZORLAbort(kError);
+    }
+  }
+  const Stretch stretch{end_, size};
+  end_ += size;
+  ++made_;
+  budget_.add(kStretchBytes);
+  return stretch;
+}
+
+void ListStore::giveBack(const Stretch& stretch) {
+  if (stretch.records > 0) free_[stretch.records].push_back(stretch.start);
+}
+
+bool ListStore::read(std::int64_t record, std::span<unsigned char> bytes) const {
+  return file_ &&
+         file_.readAt(static_cast<std::size_t>(record * kRecord), std::as_writable_bytes(bytes));
+}
+
+bool ListStore::write(std::int64_t record, std::span<const unsigned char> bytes) {
+  return file_ && file_.writeAt(static_cast<std::size_t>(record * kRecord), std::as_bytes(bytes));
+}
+
+std::int64_t ListContext::blockRecords() const {
+  const std::int64_t blocks = 4LL * attributes_ + 4;
+  return std::clamp<std::int64_t>(bufSize / 8 / blocks / kRecord, kMinBlockRecords,
+                                  kMaxBlockRecords);
+}
+
+void ListContext::holdWriteBlock(AttArray& list) {
+  const std::size_t most = 2 * static_cast<std::size_t>(attributes_) + 4;
+  while (writers_.size() >= most) writers_.front()->flushWrites();
+  list.writer_ = writers_.insert(writers_.end(), &list);
+}
+
+void ListContext::dropWriteBlock(AttArray& list) { writers_.erase(list.writer_); }
+
 AttArray::AttArray(std::int64_t capacity, int attIndex, bool onDisk, ListContext& context)
     : context_(context), attIndex_(attIndex), onDisk_(onDisk) {
   if (onDisk_) {
-    file_ = newScratchFile("1");
-    writeBuffer_.resize(kBlockBytes);
-    context_.budget.add(kBlockBytes);
+    capacity_ = std::max<std::int64_t>(capacity, 0);
+    firstStretch_ = std::clamp(capacity_, kMinStretch, kMaxFirstStretch);
   } else {
     reserveMemory(std::max<std::int64_t>(capacity, 0));
   }
 }
 
-AttArray::~AttArray() { context_.budget.release(onDisk_ ? kBlockBytes : capacity_ * kRecordBytes); }
-
-File AttArray::newScratchFile(const char* place) const {
-  File file = ZORUFile::newScratchFile("SLIQ", context_.workSpace);
-  if (!file) {
-    miningError(msg::kNoTemporaryFile, place);
-    ZORLAbort(kError);
+AttArray::~AttArray() {
+  if (!onDisk_) {
+    context_.budget.release(capacity_ * kRecordBytes);
+    return;
   }
-  return file;
+  if (writeStart_ >= 0) {
+    context_.budget.release(std::ssize(writeBuffer_));
+    context_.dropWriteBlock(*this);
+  }
+  for (const ListStore::Stretch& stretch : stretches_) context_.store().giveBack(stretch);
 }
 
 void AttArray::reserveMemory(std::int64_t capacity) {
@@ -98,26 +148,82 @@ void AttArray::reserveMemory(std::int64_t capacity) {
 }
 
 void AttArray::insert(const SprintAtt& record) {
-  if (onDisk_) {
-    if (writeStart_ < 0) writeStart_ = count_;
-    encode(record, writeBuffer_.data() + (count_ - writeStart_) * kRecordBytes);
+  if (!onDisk_) {
+    if (count_ == capacity_) reserveMemory(std::max<std::int64_t>(2 * capacity_, 20));
+    memory_.push_back(record);
     ++count_;
-    if ((count_ - writeStart_) * kRecordBytes == kBlockBytes) flushWrites();
     return;
   }
-  if (count_ == capacity_) reserveMemory(std::max<std::int64_t>(2 * capacity_, 20));
-  memory_.push_back(record);
+  if (writeStart_ < 0) {
+    context_.holdWriteBlock(*this);
+    writeBuffer_.resize(static_cast<std::size_t>(context_.blockRecords() * kRecordBytes));
+    writeStart_ = count_;
+    context_.budget.add(std::ssize(writeBuffer_));
+  }
+  encode(record, writeBuffer_.data() + (count_ - writeStart_) * kRecordBytes);
   ++count_;
+  if ((count_ - writeStart_) * kRecordBytes == std::ssize(writeBuffer_)) writeBlock();
 }
 
+// Writes the block's records and keeps the block for the next ones.
+void AttArray::writeBlock() {
+  const auto size = static_cast<std::size_t>((count_ - writeStart_) * kRecordBytes);
+  if (size > 0) writeRecords(writeStart_, std::span(writeBuffer_.data(), size));
+  writeStart_ = count_;
+}
+
+// Writes the block's records and hands the block back.
 void AttArray::flushWrites() {
   if (writeStart_ < 0) return;
-  const auto size = static_cast<std::size_t>((count_ - writeStart_) * kRecordBytes);
-  if (size > 0 && !file_.writeAt(static_cast<std::size_t>(writeStart_) * kRecordBytes,
-                                 bytesOf(writeBuffer_, size))) {
-    failWrite(attIndex_);
-  }
+  writeBlock();
+  context_.budget.release(std::ssize(writeBuffer_));
+  std::vector<unsigned char>().swap(writeBuffer_);
+  context_.dropWriteBlock(*this);
   writeStart_ = -1;
+}
+
+// The list's stretches grow as a vector does: the first as large as the list was made for, each
+// later one as large as all before it.
+void AttArray::writeRecords(std::int64_t position, std::span<const unsigned char> bytes) {
+  const std::int64_t end = position + std::ssize(bytes) / kRecordBytes;
+  while (firstPositions_.empty() || firstPositions_.back() + stretches_.back().records < end) {
+    const std::int64_t held =
+        firstPositions_.empty() ? 0 : firstPositions_.back() + stretches_.back().records;
+    stretches_.push_back(context_.store().take(held == 0 ? firstStretch_ : held));
+    firstPositions_.push_back(held);
+  }
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
+      firstPositions_.begin() - 1);
+  for (std::size_t done = 0; done < bytes.size(); ++i) {
+    const std::int64_t within = position - firstPositions_[i];
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
+    if (!context_.store().write(stretches_[i].start + within,
+                                bytes.subspan(done, take * kRecordBytes))) {
+      failWrite(attIndex_);
+    }
+    done += take * kRecordBytes;
+    position += static_cast<std::int64_t>(take);
+  }
+}
+
+void AttArray::readRecords(std::int64_t position, std::span<unsigned char> bytes) {
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
+      firstPositions_.begin() - 1);
+  for (std::size_t done = 0; done < bytes.size(); ++i) {
+    if (i >= stretches_.size()) failRead(attIndex_);
+    const std::int64_t within = position - firstPositions_[i];
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
+    if (!context_.store().read(stretches_[i].start + within,
+                               bytes.subspan(done, take * kRecordBytes))) {
+      failRead(attIndex_);
+    }
+    done += take * kRecordBytes;
+    position += static_cast<std::int64_t>(take);
+  }
 }
 
 std::int64_t AttArray::clear(std::int64_t k) {
@@ -142,79 +248,64 @@ void AttArray::sort() {
   sortOnDisk();
 }
 
-// Runs as large as the rest of the budget allows, each sorted in memory; then a merge of the runs
-// in which equal values come in run order. A list that fits in one run is written once.
+std::unique_ptr<AttArray> AttArray::write() {
+  auto copy = std::make_unique<AttArray>(count_, attIndex_, true, context_);
+  ListReader reader(*this);
+  for (SprintAtt r; reader.next(r);) copy->insert(r);
+  copy->flushWrites();
+  return copy;
+}
+
+bool AttArray::fill(ListReader& reader, AttArray& dest) {
+  dest.clear(-1);
+  SprintAtt r;
+  while (dest.count_ < dest.capacity_) {
+    if (!reader.next(r)) return true;
+    dest.insert(r);
+  }
+  return reader.atEnd();
+}
+
+// Runs as large as the rest of the budget allows, each sorted in memory and kept in a list of its
+// own; then a merge of the runs in which equal values come in run order. A list that fits in one
+// run is written once. The reader's block and the one the sorted records are written through are
+// left out of the run.
 void AttArray::sortOnDisk() {
   flushWrites();
-  std::vector<std::int64_t> runCounts;
-  std::vector<File> runs = writeSortedRuns(runCounts);
-  if (!runs.empty()) mergeRuns(runs, runCounts);
-}
-
-// The sorted runs with their record counts; none when the whole list fitted in one run, which
-// then replaces the list's records.
-std::vector<File> AttArray::writeSortedRuns(std::vector<std::int64_t>& runCounts) {
+  const std::int64_t block = context_.blockRecords() * kRecordBytes;
   const std::int64_t runSize =
-      std::clamp<std::int64_t>(context_.available() / kRecordBytes, 1, count_);
-  std::vector<SprintAtt> run;
-  context_.budget.add(runSize * kRecordBytes);
-  run.reserve(static_cast<std::size_t>(runSize));
-  std::vector<File> runs;
-  std::vector<unsigned char> bytes;
-  ListReader reader(*this);
-  SprintAtt record;
-  const auto writeRun = [&](File& to) {
-    std::sort(run.begin(), run.end(), lessValue);
-    bytes.resize(run.size() * kRecordBytes);
-    for (std::size_t i = 0; i < run.size(); ++i) encode(run[i], bytes.data() + i * kRecordBytes);
-    if (!to.writeAt(0, bytesOf(bytes, bytes.size()))) failWrite(attIndex_);
-  };
-  for (std::int64_t done = 0; done < count_;) {
-    run.clear();
-    while (std::ssize(run) < runSize && done < count_ && reader.next(record)) {
-      run.push_back(record);
-      ++done;
+      std::clamp<std::int64_t>((context_.available() - 2 * block) / kRecordBytes, 1, count_);
+  std::vector<std::unique_ptr<AttArray>> runs;
+  {
+    AttArray buffer(runSize, attIndex_, false, context_);
+    ListReader reader(*this);
+    for (bool done = false; !done;) {
+      done = fill(reader, buffer);
+      buffer.sort();
+      if (done && runs.empty()) {
+        clear(-1);  // Everything fitted: the sorted records replace the old ones.
+        for (const SprintAtt& r : buffer.memory_) insert(r);
+        flushWrites();
+        return;
+      }
+      runs.push_back(buffer.write());
     }
-    if (run.empty()) failRead(attIndex_);
-    if (runs.empty() && done == count_) {
-      writeRun(file_);  // Everything fitted: the sorted records replace the old ones.
-      break;
-    }
-    runs.push_back(newScratchFile("4"));
-    runCounts.push_back(std::ssize(run));
-    writeRun(runs.back());
   }
-  context_.budget.release(runSize * kRecordBytes);
-  return runs;
+  mergeRuns(runs);
 }
 
-// The merge: a block of each run in memory at a time, the smallest value first and equal values
-// in run order. The merged file becomes the list's.
-void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t>& runCounts) {
+// The merge: a buffer of each run in memory at a time, the smallest value first and equal values
+// in run order, written over the list's own records, which the runs hold.
+void AttArray::mergeRuns(std::vector<std::unique_ptr<AttArray>>& runs) {
+  const std::int64_t total = count_;
+  const auto n = std::ssize(runs);
+  const std::int64_t block = context_.blockRecords() * kRecordBytes;
   const std::int64_t perRun = std::clamp<std::int64_t>(
-      context_.available() / kRecordBytes / std::ssize(runs), 1, kBlockRecords);
-  struct Cursor {
-    std::vector<unsigned char> block;
-    std::int64_t next = 0;  // Next record of the run to read into the block.
-    std::size_t at = 0;     // Next record of the block.
-    std::size_t size = 0;
-  };
-  std::vector<Cursor> cursors(runs.size());
-  context_.budget.add(perRun * kRecordBytes * std::ssize(runs));
-  const auto refill = [&](std::size_t i) {
-    Cursor& c = cursors[i];
-    const std::int64_t take = std::min(perRun, runCounts[i] - c.next);
-    c.at = 0;
-    c.size = static_cast<std::size_t>(std::max<std::int64_t>(take, 0));
-    if (c.size == 0) return false;
-    c.block.resize(c.size * kRecordBytes);
-    if (!runs[i].readAt(static_cast<std::size_t>(c.next) * kRecordBytes,
-                        bytesOf(c.block, c.block.size()))) {
-      failRead(attIndex_);
-    }
-    c.next += take;
-    return true;
-  };
+      (context_.available() - (n + 1) * block) / kRecordBytes / n, 1, kMaxBlockRecords);
+  std::vector<std::unique_ptr<AttArray>> buffers;
+  std::vector<std::unique_ptr<ListReader>> readers;
+  std::vector<char> exhausted;
+  std::vector<std::int64_t> at(runs.size(), 0);
   using Entry = std::pair<SprintAtt, std::size_t>;
   const auto later = [](const Entry& a, const Entry& b) {
     if (lessValue(a.first, b.first)) return false;
@@ -223,35 +314,35 @@ void AttArray::mergeRuns(std::vector<File>& runs, const std::vector<std::int64_t
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(later)> heap(later);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (refill(i)) heap.emplace(decode(cursors[i].block.data()), i);
+    buffers.push_back(std::make_unique<AttArray>(perRun, attIndex_, false, context_));
+    readers.push_back(std::make_unique<ListReader>(*runs[i]));
+    exhausted.push_back(fill(*readers[i], *buffers[i]) ? 1 : 0);
+    if (buffers[i]->count_ > 0) heap.emplace(buffers[i]->memory_[0], i);
   }
-  File merged = newScratchFile("4");
-  std::vector<unsigned char> out(kBlockBytes);
-  std::int64_t written = 0;
-  std::size_t used = 0;
-  const auto flushOut = [&] {
-    if (used > 0 &&
-        !merged.writeAt(static_cast<std::size_t>(written) * kRecordBytes, bytesOf(out, used))) {
-      miningError(msg::kMergeWriteFailed);
-      ZORLAbort(kError);
-    }
-    written += static_cast<std::int64_t>(used / kRecordBytes);
-    used = 0;
-  };
+  clear(-1);
   while (!heap.empty()) {
     const auto [top, i] = heap.top();
     heap.pop();
-    encode(top, out.data() + used);
-    used += kRecordBytes;
-    if (used == out.size()) flushOut();
-    Cursor& c = cursors[i];
-    if (++c.at == c.size && !refill(i)) continue;
-    heap.emplace(decode(c.block.data() + c.at * kRecordBytes), i);
+    insert(top);
+    AttArray& buffer = *buffers[i];
+    if (++at[i] == buffer.count_) {
+      if (exhausted[i] != 0) continue;
+      exhausted[i] = fill(*readers[i], buffer) ? 1 : 0;
+      at[i] = 0;
+      if (buffer.count_ == 0) continue;
+    }
+    heap.emplace(buffer.memory_[static_cast<std::size_t>(at[i])], i);
   }
-  flushOut();
-  context_.budget.release(perRun * kRecordBytes * std::ssize(runs));
-  file_ = std::move(merged);
+  flushWrites();
+  if (count_ != total) {
+    miningError(msg::kMergeWriteFailed);
+    ZORLAbort(kError);
+  }
 }
+
+ListReader::~ListReader() { list_.context_.budget.release(counted_); }
+
+bool ListReader::atEnd() const { return position_ >= list_.count_; }
 
 bool ListReader::seek(std::int64_t position) {
   if (position < 0 || position >= list_.count_) return false;
@@ -263,13 +354,16 @@ bool ListReader::seek(std::int64_t position) {
 
 bool ListReader::fill() {
   list_.flushWrites();
-  const std::int64_t take = std::min<std::int64_t>(kBlockRecords, list_.count_ - position_);
+  const std::int64_t take =
+      std::min<std::int64_t>(list_.context_.blockRecords(), list_.count_ - position_);
   if (take <= 0) return false;
-  buffer_.resize(static_cast<std::size_t>(take) * AttArray::kRecordBytes);
-  if (!list_.file_.readAt(static_cast<std::size_t>(position_) * AttArray::kRecordBytes,
-                          bytesOf(buffer_, buffer_.size()))) {
-    failRead(list_.attIndex_);
+  const std::int64_t bytes = take * AttArray::kRecordBytes;
+  if (bytes > counted_) {
+    list_.context_.budget.add(bytes - counted_);
+    counted_ = bytes;
   }
+  buffer_.resize(static_cast<std::size_t>(bytes));
+  list_.readRecords(position_, buffer_);
   at_ = 0;
   size_ = static_cast<std::size_t>(take);
   return true;

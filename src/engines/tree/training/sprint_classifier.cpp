@@ -8,6 +8,7 @@
 #include "anacore/messages/message_service.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
+#include "engines/tree/training/record_batch.h"
 
 namespace zor::tree {
 namespace {
@@ -235,26 +236,34 @@ void SPRINTClassifier::appendToLists(std::span<const float> values) {
   }
 }
 
+// Through a batch as large as the rest of the budget allows: the records that the sample keeps
+// are read into it, then scattered into the lists, until the source has none left.
 void SPRINTClassifier::readData(float fraction) {
   TreeOptions& o = options_;
   attLists_.clear();
+  lists_.planBlocks(numFields_);
   for (int i = 0; i < numFields_; ++i) {
-    attLists_.push_back(std::make_unique<AttArray>(o.DiskBased != 0 ? 0 : o.NumPoints, i,
-                                                   o.DiskBased != 0, lists_));
+    attLists_.push_back(std::make_unique<AttArray>(o.NumPoints, i, o.DiskBased != 0, lists_));
   }
-  std::vector<float> values(o.NumFields, 0.0F);
+  DataArray batch(std::min<std::int64_t>(o.NumPoints, lists_.available() / (4LL * o.NumFields + 8)),
+                  budget_);
+  batch.allocate(o.NumFields);
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
-  std::int64_t read = 0;
-  while (dataCursor_->getNextRecord()) {
-    ++read;
-    if (o.NumPoints > 0 && read % std::max<std::int64_t>(o.NumPoints / 100, 1) == 0) {
-      ZORMsg::updateStatusProgress(static_cast<double>(read) / static_cast<double>(o.NumPoints));
+  const auto read = [&](std::span<float> values) { return readRecord(values, valid, true); };
+  const auto draw = [this] { return prob(); };
+  for (bool exhausted = false; !exhausted; batch.clear()) {
+    exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read);
+    batch.distribute(numFields_, features_, stats_, attLists_);
+    for (std::int64_t i = 0; numFields_ == 0 && i < batch.count(); ++i) {
+      budget_.add(4);
+      classOnly_.push_back(batch[i][0]);
     }
-    if (prob() > fraction) continue;
-    if (readRecord(values, valid, true) != 0) continue;
-    appendToLists(values);
+    if (o.NumPoints > 0) {
+      const double records = attLists_.empty() ? stats_.back().count : attLists_[0]->count();
+      ZORMsg::updateStatusProgress(records / static_cast<double>(o.NumPoints));
+    }
   }
-  if (dataCursor_->failed()) stopRun();
+  batch.deallocate();
   afterReading();
 }
 
@@ -286,9 +295,10 @@ void SPRINTClassifier::initialize() {
 
 void SPRINTClassifier::growFromRows(const std::vector<std::vector<float>>& rows) {
   attLists_.clear();
+  lists_.planBlocks(numFields_);
   for (int i = 0; i < numFields_; ++i) {
-    attLists_.push_back(std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : std::ssize(rows),
-                                                   i, options_.DiskBased != 0, lists_));
+    attLists_.push_back(
+        std::make_unique<AttArray>(std::ssize(rows), i, options_.DiskBased != 0, lists_));
   }
   for (const auto& row : rows) appendToLists(row);
   afterReading();
@@ -359,7 +369,8 @@ void SPRINTClassifier::prepareData() {
     for (auto& list : levelLists_[0][0]) core.lists.push_back(list.get());
     for (const auto& [parity, side] : {std::pair{0, 1}, {1, 0}, {1, 1}}) {
       for (int i = 0; i < numFields_; ++i) {
-        levelLists_[parity][side].push_back(std::make_unique<AttArray>(0, i, true, lists_));
+        levelLists_[parity][side].push_back(
+            std::make_unique<AttArray>(levelLists_[0][0][i]->count(), i, true, lists_));
       }
     }
     resetLevelReaders(0);
@@ -624,8 +635,7 @@ void SPRINTClassifier::prepareChildLists(GrowNode& node, int att) {
     SPRINTCore& core = *c->core;
     if (perNodeLists_ && !core.ownLists[att]) {
       const Count size = j == 0 ? node.core->leftCount : node.count - node.core->leftCount;
-      core.ownLists[att] = std::make_unique<AttArray>(options_.DiskBased != 0 ? 0 : size, att,
-                                                      options_.DiskBased != 0, lists_);
+      core.ownLists[att] = std::make_unique<AttArray>(size, att, options_.DiskBased != 0, lists_);
     }
     core.listOffset = listOf(core, att)->count();
   }

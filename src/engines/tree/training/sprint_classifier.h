@@ -7,7 +7,7 @@
 // list once and scores every candidate split as its records stream past; each node keeps its best
 // test. The records are then routed to the children: the test attribute's list by the test, the
 // other lists through a probe of the smaller child's record ids. Lists live in memory, one set per
-// node, or on disk, where the nodes of one depth and side share one file per attribute.
+// node, or on disk, where the nodes of one depth and side share one list per attribute.
 //
 // The classifier owns its features, cost matrix, tree, lists and scratch files; it borrows the
 // run's options and parameters. One thread at a time.
