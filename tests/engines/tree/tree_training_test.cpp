@@ -103,6 +103,44 @@ TEST(SubsetSearch, GreedyOffersTheBestSetWithItsOwnCounts) {
   }
 }
 
+// A regression target of 1e5 × k over 20 categories k, two records each: every split value, minus
+// a squared error over n, lies far below -2^31. The greedy search must still find the best split,
+// categories 10 to 19 against 0 to 9, whose value is -(2 × 20 × 8.25e10) / 40 = -8.25e10.
+TEST(SubsetSearch, GreedyFindsSplitsOfLargeTargets) {
+  Fixture f;
+  f.options.SubsetStrat = 1;
+  f.options.Regression = 1;
+  f.options.Classification = 0;
+  CategFtr k("k", Categorical);
+  k.index = k.number = 0;
+  std::vector<std::vector<Count>> table(20, std::vector<Count>{2});
+  std::vector<double> sums(20), squares(20);
+  double sum = 0.0, square = 0.0;
+  for (int c = 0; c < 20; ++c) {
+    k.table.convert("k" + std::to_string(c), HashTable::kInsert);
+    sums[c] = 2 * 1e5 * c;
+    squares[c] = 2 * (1e5 * c) * (1e5 * c);
+    sum += sums[c];
+    square += squares[c];
+  }
+  GrowNode n(1, 1, f.context);
+  for (int c = 0; c < 20; ++c) {
+    n.addVector(static_cast<float>(1e5 * c));
+    n.addVector(static_cast<float>(1e5 * c));
+  }
+  n.core = std::make_unique<SPRINTCore>(n);
+  Count L[] = {0};
+  Count R[] = {40};
+  n.findSubset(k, table, L, R, 0.0, sum, 0.0, square, sums.data(), squares.data());
+  ASSERT_TRUE(n.test);
+  std::vector<int> set(n.test->set().elements().begin(), n.test->set().elements().end());
+  std::sort(set.begin(), set.end());
+  ASSERT_EQ(set.size(), 10U);
+  EXPECT_TRUE(set.front() == 0 || set.front() == 10) << set.front();
+  EXPECT_EQ(set.back() - set.front(), 9);
+  EXPECT_NEAR(n.test->score(), -8.25e10, 1.0);
+}
+
 TEST(MdlLengths, MatchHandCalculations) {
   Fixture f;
   f.options.PruningAlg = 0;

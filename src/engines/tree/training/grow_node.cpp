@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <numeric>
 
 #include "engines/tree/training/distributions.h"
@@ -434,7 +435,8 @@ struct SubsetSearch {
     bool haveBest = false;
     // Whether side 0 now holds the complement of the best set: the sides swap at every turn.
     bool flipped = false;
-    double bestValue = -2147483648.0;
+    // Below every split value: those of large regression targets lie far below -2^31.
+    double bestValue = -std::numeric_limits<double>::infinity();
     int pass = 0;
     int moves = 0;
     int d = 1;
