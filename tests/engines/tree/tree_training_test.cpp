@@ -354,6 +354,52 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
 }
 
+// The errors that a result file reports: the count and the percentage.
+std::pair<long, double> reportedErrors(const std::string& file) {
+  const std::string mark = "Errors            = ";
+  const auto at = file.find(mark);
+  if (at == std::string::npos) return {-1, -1.0};
+  std::istringstream in(file.substr(at + mark.size()));
+  long errors = -1;
+  char open = 0;
+  double percent = -1.0;
+  in >> errors >> open >> percent;
+  return {errors, percent};
+}
+
+// A tree grown from a sample, or from the records without missing values, classifies every record
+// again. Its errors are counted over all 400 of them, as the output table gives them.
+TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+              "INSERT INTO t SELECT CASE WHEN i % 5 = 0 THEN NULL ELSE (i * 37) % 101 END, "
+              "CASE WHEN (i * 37) % 101 < 50 OR i % 7 = 0 THEN 'a' ELSE 'b' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+  } cases[] = {{"", "'-S -sampleFraction 0.3'"}, {"ZOR_MISS_VAL_X_ROW=1 ", "''"}};
+  for (const auto& c : cases) {
+    dir.run("sqlite3 data.db 'DROP TABLE IF EXISTS o;'");
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target class --fields x "
+                             "--out r.res --into o --options " +
+                             c.options);
+    ASSERT_EQ(run.status, 0) << c.options << run.errors;
+    const auto wrong = dir.run(
+        "sqlite3 data.db 'SELECT count(*) FROM o WHERE class <> predicted; "
+        "SELECT count(*) FROM o;'");
+    std::istringstream counts(wrong.output);
+    long expected = -1, total = -1;
+    counts >> expected >> total;
+    ASSERT_EQ(total, 400) << c.options;
+    const auto [errors, percent] = reportedErrors(dir.read("r.res"));
+    EXPECT_EQ(errors, expected) << c.options;
+    EXPECT_NEAR(percent, 100.0 * expected / 400.0, 0.01) << c.options;
+  }
+}
+
 // The nodes of the unpruned tree in a result file.
 std::string unprunedTree(const std::string& file) {
   const auto at = file.find("ZORSLIQLABEL___ unpruned.tree");

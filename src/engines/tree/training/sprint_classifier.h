@@ -159,6 +159,8 @@ class SPRINTClassifier final : public TreeClassifier {
   bool firstLevel_ = true;
   std::array<std::array<ListSet, 2>, 2> levelLists_;
   std::array<std::vector<std::unique_ptr<ListReader>>, 2> sideReaders_;
+  // The records that the last classification of the data source classified.
+  Count classified_ = 0;
   std::vector<float> classOnly_;  // The class values of a run without input attributes.
   std::uint32_t randx_ = 1;
 };

@@ -95,7 +95,10 @@ int SPRINTClassifier::printApplyResults() {
   if (o.ApplyTree != 0) {
     n = tree_->appliedCount;
   } else if (o.GenerateTree != 0) {
-    n = o.NumPoints;
+    // A tree grown from a sample, or without the records that miss a value, classifies every
+    // record again: the errors are counted over those. A regression tree's errors come from the
+    // records it grew from.
+    n = o.Classification != 0 ? classified_ : o.NumPoints;
   } else if (o.PruneTree != 0) {
     n = tree_->count;
   }
@@ -453,7 +456,8 @@ float SPRINTClassifier::classifyData(int mode) {
     if (o.ConfidenceOnlyforClassNumber < 0) o.ConfidenceOnlyforClassSpecified = 0;
   }
   double total = 0.0;
-  Count classified = 0;
+  Count& classified = classified_;
+  classified = 0;
   while (dataCursor_->getNextRecord()) {
     if (readRecord(record, valid, false) != 0) continue;
     ++classified;
