@@ -400,6 +400,21 @@ TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
   }
 }
 
+// A request for the usage text prints it and writes nothing: neither the result file, which keeps
+// what it held, nor the output table.
+TEST(TreeRuns, HelpLeavesTheResultFileAlone) {
+  test::ScratchDirectory dir;
+  createTable(dir, "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES (1,'a'),(2,'b');");
+  dir.write("r.res", "an earlier result\n");
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --fields x --out r.res "
+      "--into o --options '-growthSize 2 -help'");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "sliq usage:\n\n    sliq -par <parfile>\n\n");
+  EXPECT_EQ(dir.read("r.res"), "an earlier result\n");
+  EXPECT_EQ(dir.run("sqlite3 data.db .tables").output, "t\n");
+}
+
 // The nodes of the unpruned tree in a result file.
 std::string unprunedTree(const std::string& file) {
   const auto at = file.find("ZORSLIQLABEL___ unpruned.tree");
