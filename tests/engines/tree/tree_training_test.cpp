@@ -415,6 +415,30 @@ TEST(TreeRuns, HelpLeavesTheResultFileAlone) {
   EXPECT_EQ(dir.run("sqlite3 data.db .tables").output, "t\n");
 }
 
+// A test run's records of a class that the tree does not know are errors, and the prediction
+// table has a row for that class: of the two c records, x = 2 is taken for a and x = 7 for b.
+TEST(TreeRuns, TestRunCountsClassesTheTreeDoesNotKnow) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b'); "
+              "CREATE TABLE u (x REAL, class TEXT); INSERT INTO u VALUES "
+              "(1,'a'),(2,'c'),(5,'b'),(7,'c'),(8,'b');");
+  ASSERT_EQ(dir.run("zormine tree train --db data.db --table t --target class --fields x "
+                    "--out m.res --options '-pruneFactor 0.5'")
+                .status,
+            0);
+  const auto run = dir.run(
+      "zormine tree test --db data.db --table u --target class --fields x --model m.res "
+      "--out t.res");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string file = dir.read("t.res");
+  EXPECT_NE(file.find("<X-Predictions actual=\"c\">\n      <Array n=\"2\" type=\"int\">1 1</Array>"),
+            std::string::npos)
+      << file;
+  EXPECT_EQ(reportedErrors(file), (std::pair<long, double>{2, 40.0}));
+}
+
 // The nodes of the unpruned tree in a result file.
 std::string unprunedTree(const std::string& file) {
   const auto at = file.find("ZORSLIQLABEL___ unpruned.tree");

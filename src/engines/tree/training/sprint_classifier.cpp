@@ -208,7 +208,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     const bool insert = forTraining || o.UseMode == 0 || f.type == Classification;
     const int index = table.convert(text, insert ? HashTable::kInsert : HashTable::kLookup);
     valid[i] = index < table.count() ? 1 : 0;
-    if (f.type == Classification) valid[i] = 1;
+    if (f.type == Classification) {
+      valid[i] = 1;
+      if (o.ApplyTree != 0 && index >= o.NumClasses) AddNewClassLabel(text);
+    }
     // The category is stored whether or not the caller keeps the flags.
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
   }

@@ -122,6 +122,9 @@ class SPRINTClassifier final : public TreeClassifier {
                  bool countRecords);
   void initializeOutputCursor();
   void createTestResult();
+  // Gives the test result a row for a class that the tree does not know, in the order of the class
+  // dictionary, so that the records of that class are counted.
+  void AddNewClassLabel(const std::string& label);
   void resultFromLeaves();
   int buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
                      const std::string& title, int classIndex, Count classTotal, Count total,

@@ -380,6 +380,12 @@ void SPRINTClassifier::createTestResult() {
   }
 }
 
+void SPRINTClassifier::AddNewClassLabel(const std::string& label) {
+  if (!testResult_ || options_.Classification == 0) return;
+  const std::vector<std::string>& labels = testResult_->getLabels();
+  if (std::find(labels.begin(), labels.end(), label) == labels.end()) testResult_->addLabel(label);
+}
+
 float SPRINTClassifier::classify(std::span<const float> record,
                                  std::span<const unsigned char> valid, bool countRecords) {
   TreeOptions& o = options_;
