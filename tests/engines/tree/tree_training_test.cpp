@@ -141,6 +141,52 @@ TEST(SubsetSearch, GreedyFindsSplitsOfLargeTargets) {
   EXPECT_NEAR(n.test->score(), -8.25e10, 1.0);
 }
 
+// A root of 6 a and 6 b split on x into two leaves, in a context of its own.
+std::unique_ptr<GrowNode> splitRoot(Fixture& f, TreeContext& context) {
+  auto root = std::make_unique<GrowNode>(2, 1, context);
+  for (int i = 0; i < 6; ++i) root->addVector(0.0F);
+  for (int i = 0; i < 6; ++i) root->addVector(1.0F);
+  root->test = std::make_unique<tree::Test>(*f.features[0], 0.5F, context.budget);
+  EXPECT_EQ(root->expand(), 0);
+  return root;
+}
+
+// Each node's table has 3 rows (all records, class a, class b) of 2 entries (x and the class):
+// 4 × 3 for the rows' list, and per row 4 × 2 for the row, 4 × 10 + 12 + 36 for x's ten bins and
+// 4 × 2 + 12 for the class, 360 bytes in all. With a budget 820 bytes above what the tree holds,
+// the third table passes it at x's entry of its first row, 108 bytes in: the building stops there,
+// that table is released, and the warning names the budget and the bytes held. It is given once:
+// a later table is built without it.
+TEST(Distributions, StopOnceTheBudgetIsPassedAndWarnOnce) {
+  Fixture f;
+  f.options.NumFields = 1;
+  std::int64_t base = 0;
+  {
+    MemoryBudget probe(67108864, 1.2F);
+    TreeContext context{f.options, probe, f.features, f.stats, &f.cost};
+    base = splitRoot(f, context)->context().budget.used();
+  }
+  MemoryBudget budget(base + 820, 1.2F);
+  f.options.BufSize = base + 820;
+  TreeContext context{f.options, budget, f.features, f.stats, &f.cost};
+  auto root = splitRoot(f, context);
+  ASSERT_EQ(budget.used(), base);
+
+  ZORMsg service;
+  std::vector<Message> messages;
+  service.onMessage = [&](const Message& m) { messages.push_back(m); };
+  ZORMsg::Scope scope(service);
+  EXPECT_EQ(root->addDistr(), 0);
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].number, 8601);
+  EXPECT_EQ(messages[0].severity, kWarning);
+  EXPECT_EQ(messages[0].tokens, (Tokens{std::to_string(base + 820), std::to_string(base + 828)}));
+  EXPECT_EQ(budget.used(), base + 720);
+  EXPECT_EQ(root->child(1)->addDistr(), 1);
+  EXPECT_EQ(messages.size(), 1U);
+  EXPECT_EQ(budget.used(), base + 1080);
+}
+
 TEST(MdlLengths, MatchHandCalculations) {
   Fixture f;
   f.options.PruningAlg = 0;

@@ -32,6 +32,7 @@ GrowNode::GrowNode(int numClasses, int classIndex, TreeContext& context, GrowNod
 
 GrowNode::~GrowNode() {
   deleteChildren();
+  deleteDistr();
   context_.budget.release(nodeBytes(numClasses_));
 }
 

@@ -60,6 +60,11 @@ struct TreeContext {
   std::vector<std::unique_ptr<Feature>>& features;
   std::vector<FeatureStats>& stats;
   const Matrix* cost = nullptr;
+
+  // True the first time in the run that the bytes held pass the budget itself, after warning 8601
+  // with the budget and the bytes held. What may be given up, the distributions, stops there; the
+  // run itself ends only past the budget's relaxed limit.
+  bool WarnMemoryUsage();
 };
 
 class GrowNode {
@@ -177,6 +182,10 @@ class GrowNode {
     deleteSolution();
   }
 
+  // The bytes that a distribution table's list of rows and each of its rows count.
+  std::int64_t tableBytes() const { return 4LL * (numClasses_ + 1); }
+  std::int64_t rowBytes() const { return 4LL * (classIndex_ + 1); }
+
   TreeContext& context_;
   int numClasses_;
   int classIndex_;
@@ -184,6 +193,7 @@ class GrowNode {
   bool hasChildren_ = false;
   std::array<std::unique_ptr<GrowNode>, 2> children_;
   std::unique_ptr<Table> distr_;
+  std::int64_t rowsMade_ = 0;
 };
 
 // Visits the nodes of a subtree, parents before children and child 0 before child 1. `enter`
