@@ -8,10 +8,13 @@
 
 #include "engines/tree/hash_table.h"
 #include "engines/tree/training/attribute_list.h"
+#include "engines/tree/training/messages.h"
 #include "engines/tree/training/grow_node.h"
 #include "engines/tree/training/node_core.h"
 #include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
+#include "engines/tree/training/tree_training_run.h"
+#include "support/memory_table.h"
 #include "support/scratch_directory.h"
 
 namespace zor::tree {
@@ -327,6 +330,31 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
 }
 
+// A budget below 0 or beyond 64 bits of bytes is refused as a value of -buf, not as an option
+// that is not known.
+TEST(OptionLanguage, RefusesABudgetOutOfRangeAsAValue) {
+  for (const std::string mib : {"-3", "8796093022208"}) {
+    ZORMsg service;
+    std::vector<Message> messages;
+    service.onMessage = [&](const Message& m) { messages.push_back(m); };
+    ZORMsg::Scope scope(service);
+    TreeOptions o;
+    std::ostringstream console;
+    const OptionOutcome outcome = setPowerAndCmdLineOptions("-buf " + mib, o, console);
+    EXPECT_TRUE(outcome.stop) << mib;
+    EXPECT_EQ(outcome.status, kError) << mib;
+    ASSERT_EQ(messages.size(), 1U) << mib;
+    EXPECT_EQ(messages[0].number, msg::kBadOptionValue) << mib;
+    EXPECT_EQ(messages[0].text(),
+              "The option -buf takes a number from 0 to 8796093022207, not \"" + mib + "\".");
+    EXPECT_EQ(o.BufSize, 67108864) << mib;
+  }
+  TreeOptions o;
+  std::ostringstream console;
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-buf 8796093022207", o, console).stop);
+  EXPECT_EQ(o.BufSize, 8796093022207LL * 1048576);
+}
+
 // Each word of the command line is followed by a blank; the sixth, where the tool was given a
 // password, is never written.
 TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
@@ -483,6 +511,58 @@ TEST(TreeRuns, TestRunCountsClassesTheTreeDoesNotKnow) {
             std::string::npos)
       << file;
   EXPECT_EQ(reportedErrors(file), (std::pair<long, double>{2, 40.0}));
+}
+
+// Classifying 250 records again after growth reports its progress every 250 / 100 = 2 records, at
+// 0, 2 / 250, 4 / 250 … and 1 at the end, not only once when it is done.
+TEST(TreeRuns, ClassifyingReportsItsProgressAsItGoes) {
+  test::ScratchDirectory dir;
+  std::vector<test::Row> rows;
+  for (int i = 0; i < 250; ++i) {
+    rows.push_back({static_cast<double>((i * 37) % 101), std::string(i % 3 == 0 ? "a" : "b")});
+  }
+  test::MemoryTable table(
+      {{"x", ZOR_FieldType::kContinuous}, {"class", ZOR_FieldType::kCategorical}}, rows);
+  ZORTreeClassifParameters parameters;
+  parameters.pcvDataSourceInput = &table;
+  parameters.pcvInputFields = {"x"};
+  parameters.pcvClassField = "class";
+  parameters.pcvResultFile = dir.path("r.res");
+  parameters.pcvTempDirectory = dir.path();
+  ZORMsg service;
+  std::vector<double> progress;
+  service.onStatus = [&](const RunStatus& status) {
+    if (status.phase == msg::kPhaseClassifying) progress.push_back(status.progress);
+  };
+  ZORMsg::Scope scope(service);
+  std::ostringstream console;
+  ASSERT_EQ(runTreeTraining(parameters, {"test"}, "", console).status, 0);
+  std::vector<double> expected{0.0};
+  for (int count = 0; count < 250; count += 2) expected.push_back(count / 250.0);
+  expected.push_back(1.0);
+  EXPECT_EQ(progress, expected);
+}
+
+// A test or apply run on data without a field of the tree says that the data lacks it.
+TEST(TreeRuns, NameTheFieldThatTheDataLacks) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, y REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,1,'a'),(2,1,'a'),(3,1,'a'),(4,1,'b'),(5,1,'b'),(6,1,'b'); "
+              "CREATE TABLE u (x REAL, class TEXT); INSERT INTO u VALUES (1,'a');");
+  ASSERT_EQ(dir.run("zormine tree train --db data.db --table t --target class --fields x,y "
+                    "--out m.res")
+                .status,
+            0);
+  for (const char* run : {"test --target class --out t.res", "apply --into o"}) {
+    const auto outcome =
+        dir.run(std::string("zormine tree ") + run + " --db data.db --table u --model m.res");
+    EXPECT_NE(outcome.status, 0) << run;
+    EXPECT_EQ(outcome.errors,
+              "zormine: The tree uses the field y, which the data (place 1) or the model (place 2) "
+              "does not have: place 1.\n")
+        << run;
+  }
 }
 
 // The nodes of the unpruned tree in a result file.

@@ -16,7 +16,9 @@
 namespace zor::tree {
 namespace {
 
-// A label line names its tree either whole or by what follows the label mark.
+// A label line names its tree either whole or by what follows the label mark. "-prune unpruned"
+// and "-apply pruned" name trees as "unpruned.tree" and "pruned.tree", while the tool writes their
+// label lines with the mark; without the short form no prune run could find a tree it wrote.
 bool isLabel(std::string_view line, std::string_view label) {
   if (line == label) return true;
   constexpr std::string_view kMark = "ZORSLIQLABEL___";
@@ -464,7 +466,15 @@ float SPRINTClassifier::classifyData(int mode) {
   double total = 0.0;
   Count& classified = classified_;
   classified = 0;
+  // About a hundred reports a pass. A tree grown from a sample classifies more records than it
+  // grew from: the progress stops at 1 then.
+  const Count points = std::max<Count>(o.NumPoints, 1);
+  const Count step = std::max<Count>(points / 100, 1);
   while (dataCursor_->getNextRecord()) {
+    if (classified % step == 0) {
+      ZORMsg::updateStatusProgress(
+          std::min(1.0, static_cast<double>(classified) / static_cast<double>(points)));
+    }
     if (readRecord(record, valid, false) != 0) continue;
     ++classified;
     total += classify(record, valid, mode != 0);
