@@ -8,8 +8,8 @@
 
 #include "engines/tree/hash_table.h"
 #include "engines/tree/training/attribute_list.h"
-#include "engines/tree/training/messages.h"
 #include "engines/tree/training/grow_node.h"
+#include "engines/tree/training/messages.h"
 #include "engines/tree/training/node_core.h"
 #include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
@@ -260,6 +260,18 @@ TEST(HashTable, NumbersTextsInOrderAndDoublesPastItsLoad) {
   EXPECT_EQ(table.maxSize(), 4);
 }
 
+// Records are equal in all three fields, as numbers: one whose value is not a number equals none.
+TEST(AttributeLists, RecordsAreEqualInAllThreeFields) {
+  const SprintAtt r{1.5F, 7, 1.0F};
+  EXPECT_TRUE(r == (SprintAtt{1.5F, 7, 1.0F}));
+  EXPECT_TRUE(r != (SprintAtt{1.5F, 8, 1.0F}));
+  EXPECT_TRUE(r != (SprintAtt{1.5F, 7, 0.0F}));
+  EXPECT_TRUE(r != (SprintAtt{2.5F, 7, 1.0F}));
+  const SprintAtt missing{std::nanf(""), 7, 1.0F};
+  EXPECT_FALSE(missing == missing);
+  EXPECT_TRUE((SprintAtt{-0.0F, 7, 1.0F}) == (SprintAtt{0.0F, 7, 1.0F}));
+}
+
 // A list on disk larger than the rest of the budget is sorted in runs of seven records that are
 // then merged: every record comes out once, in value order, values past 2^31 included, and equal
 // values of different runs in run order.
@@ -507,8 +519,9 @@ TEST(TreeRuns, TestRunCountsClassesTheTreeDoesNotKnow) {
       "--out t.res");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string file = dir.read("t.res");
-  EXPECT_NE(file.find("<X-Predictions actual=\"c\">\n      <Array n=\"2\" type=\"int\">1 1</Array>"),
-            std::string::npos)
+  EXPECT_NE(
+      file.find("<X-Predictions actual=\"c\">\n      <Array n=\"2\" type=\"int\">1 1</Array>"),
+      std::string::npos)
       << file;
   EXPECT_EQ(reportedErrors(file), (std::pair<long, double>{2, 40.0}));
 }
