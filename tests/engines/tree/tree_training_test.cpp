@@ -8,6 +8,7 @@
 
 #include "engines/tree/hash_table.h"
 #include "engines/tree/training/attribute_list.h"
+#include "engines/tree/training/distributions.h"
 #include "engines/tree/training/grow_node.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/node_core.h"
@@ -188,6 +189,81 @@ TEST(Distributions, StopOnceTheBudgetIsPassedAndWarnOnce) {
   EXPECT_EQ(root->child(1)->addDistr(), 1);
   EXPECT_EQ(messages.size(), 1U);
   EXPECT_EQ(budget.used(), base + 1080);
+}
+
+// Node by node, the count, the walks and the count of each class.
+TEST(TreeCopies, PopulationGoesToAFlatBufferAndBack) {
+  Fixture f;
+  auto root = splitRoot(f, f.context);
+  root->appliedCount = 5;
+  for (int side = 0; side < 2; ++side) {
+    GrowNode& c = *root->child(side);
+    for (int i = 0; i < 6; ++i) c.addVector(static_cast<float>(side));
+    c.appliedCount = 2 + side;
+  }
+  std::vector<Count> buffer(13, -1);
+  std::size_t pos = 1;
+  ASSERT_TRUE(root->savePopn(buffer, pos));
+  EXPECT_EQ(pos, 13U);
+  EXPECT_EQ(buffer, (std::vector<Count>{-1, 12, 5, 6, 6, 6, 2, 6, 0, 6, 3, 0, 6}));
+  std::vector<Count> small(11);
+  pos = 0;
+  EXPECT_FALSE(root->savePopn(small, pos));
+  EXPECT_EQ(pos, 8U);
+
+  auto copy = splitRoot(f, f.context);
+  pos = 1;
+  ASSERT_TRUE(copy->loadPopn(buffer, pos));
+  EXPECT_EQ(pos, 13U);
+  EXPECT_EQ(copy->count, 12);
+  EXPECT_EQ(copy->appliedCount, 5);
+  EXPECT_EQ(copy->child(1)->appliedCount, 3);
+  EXPECT_EQ(copy->child(1)->counts, (std::vector<Count>{0, 6}));
+  EXPECT_EQ(copy->child(0)->counts, (std::vector<Count>{6, 0}));
+}
+
+// Each node's table has three rows of an entry for x (ten bins from 0 to 10) and one for the
+// class. Two records reach the root, whose decision is a: 3.9 in bin 3 and 10 in bin 9, both in
+// the row of all records and in that of class a. An entry for x saves its largest and smallest
+// value, its sum and its number of values before its counts.
+TEST(TreeCopies, DistributionsGoToFlatArraysAndBack) {
+  Fixture f;
+  f.options.NumFields = 1;
+  f.options.NumClasses = 2;
+  f.stats[0] = {10.0, 0.0, 0.0, 0.0};
+  auto root = splitRoot(f, f.context);
+  root->value = 0.0F;
+  ASSERT_EQ(root->addDistr(), 1);
+  const float first[] = {3.9F, 0.0F};
+  const float second[] = {10.0F, 0.0F};
+  root->addElem(first);
+  root->addElem(second);
+  FlatDistributions flat;
+  root->saveDistr(flat);
+  ASSERT_EQ(flat.ints.size(), 3U * 3 * 13);
+  EXPECT_EQ(flat.ii, flat.ints.size());
+  ASSERT_EQ(flat.sums.size(), 9U);
+  EXPECT_EQ(flat.imax, 9U);
+  const std::vector<int> seen{2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 0};
+  EXPECT_EQ(std::vector<int>(flat.ints.begin(), flat.ints.begin() + 13), seen);
+  EXPECT_EQ(std::vector<int>(flat.ints.begin() + 13, flat.ints.begin() + 26), seen);
+  EXPECT_EQ(std::vector<int>(flat.ints.begin() + 26, flat.ints.begin() + 39),
+            std::vector<int>(13, 0));
+  EXPECT_EQ(flat.maxs[0], 10.0);
+  EXPECT_EQ(flat.mins[0], static_cast<double>(3.9F));
+  EXPECT_EQ(flat.sums[0], static_cast<double>(3.9F) + 10.0);
+  EXPECT_EQ(flat.maxs[2], static_cast<double>(-3.4028235e+38F));
+
+  auto copy = splitRoot(f, f.context);
+  ASSERT_EQ(copy->addDistr(), 1);
+  flat.ii = flat.is = flat.imax = flat.imin = 0;
+  ASSERT_TRUE(copy->loadDistr(flat));
+  std::ostringstream original, loaded;
+  root->printDistr(original);
+  copy->printDistr(loaded);
+  EXPECT_EQ(loaded.str(), original.str());
+  flat.ii = flat.ints.size() - 1;
+  EXPECT_FALSE(copy->loadDistr(flat));
 }
 
 TEST(MdlLengths, MatchHandCalculations) {

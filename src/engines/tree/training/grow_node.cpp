@@ -216,6 +216,36 @@ std::vector<int> GrowNode::sortGroupsAccSize() const {
   return order;
 }
 
+bool GrowNode::savePopn(std::span<Count> buffer, std::size_t& pos) const {
+  bool room = true;
+  preOrder(const_cast<GrowNode&>(*this), [&](GrowNode& node) {
+    if (!room || buffer.size() - std::min(pos, buffer.size()) < node.counts.size() + 2) {
+      room = false;
+      return false;
+    }
+    buffer[pos++] = node.count;
+    buffer[pos++] = node.appliedCount;
+    for (const Count c : node.counts) buffer[pos++] = c;
+    return true;
+  });
+  return room;
+}
+
+bool GrowNode::loadPopn(std::span<const Count> buffer, std::size_t& pos) {
+  bool room = true;
+  preOrder(*this, [&](GrowNode& node) {
+    if (!room || buffer.size() - std::min(pos, buffer.size()) < node.counts.size() + 2) {
+      room = false;
+      return false;
+    }
+    node.count = buffer[pos++];
+    node.appliedCount = buffer[pos++];
+    for (Count& c : node.counts) c = buffer[pos++];
+    return true;
+  });
+  return room;
+}
+
 int GrowNode::isImpure() {
   const TreeOptions& o = context_.options;
   value = bestDec();

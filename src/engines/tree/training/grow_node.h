@@ -33,6 +33,7 @@ using Count = std::int64_t;
 
 class SPRINTCore;
 class Distribution;
+struct FlatDistributions;
 
 // The lowest float as a double: the value of a split that leaves a side empty.
 inline constexpr double kNoSplit = -3.4028234663852886e+38;
@@ -98,6 +99,10 @@ class GrowNode {
   void collectLeafNodes(std::vector<GrowNode*>& leaves);
   // Class indexes by decreasing count.
   std::vector<int> sortGroupsAccSize() const;
+  // The subtree's counts, node by node in pre-order, to and from a flat buffer from `pos` on:
+  // count, appliedCount and the count of each class. False, having stopped, when the buffer ends.
+  bool savePopn(std::span<Count> buffer, std::size_t& pos) const;
+  bool loadPopn(std::span<const Count> buffer, std::size_t& pos);
 
   // Growth.
   int isImpure();
@@ -148,6 +153,10 @@ class GrowNode {
   void addElem(std::span<const float> record);
   void printDistr(std::ostream& out) const;
   bool readDistr(std::istream& in);
+  // The tables of the subtree, in the order of printDistr, to and from flat arrays; a node without
+  // a table ends the walk below it. Loading needs the tables made and is false when the arrays end.
+  void saveDistr(FlatDistributions& flat) const;
+  bool loadDistr(FlatDistributions& flat);
 
   // Walks a record down the tree, counting it, and adds the counts of the leaves reached.
   void classifyVector(std::span<const float> record, std::span<const unsigned char> valid,

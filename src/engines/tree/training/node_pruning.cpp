@@ -631,6 +631,28 @@ bool GrowNode::readDistr(std::istream& in) {
   return good;
 }
 
+void GrowNode::saveDistr(FlatDistributions& flat) const {
+  preOrder(const_cast<GrowNode&>(*this), [&](GrowNode& node) {
+    if (!node.distr_) return false;
+    for (const auto& row : *node.distr_) {
+      for (const auto& entry : row) entry->save(flat);
+    }
+    return true;
+  });
+}
+
+bool GrowNode::loadDistr(FlatDistributions& flat) {
+  bool good = true;
+  preOrder(*this, [&](GrowNode& node) {
+    if (!good || !node.distr_) return false;
+    for (auto& row : *node.distr_) {
+      for (auto& entry : row) good = good && entry->load(flat);
+    }
+    return good;
+  });
+  return good;
+}
+
 void GrowNode::classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
                               std::vector<Count>& classCounts, float& value, bool countRecords) {
   const TreeOptions& o = context_.options;
