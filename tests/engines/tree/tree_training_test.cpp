@@ -654,6 +654,55 @@ TEST(TreeRuns, NameTheFieldThatTheDataLacks) {
   }
 }
 
+// A run that ends early writes its tree as the state it reached has it: the tree grown so far
+// while growing, the unpruned tree once grown unless it was written already, the tree pruned so
+// far while pruning, and nothing before growth or after pruning.
+TEST(TreeRuns, ReportTheTreeInTheStateReached) {
+  test::ScratchDirectory dir;
+  std::vector<test::Row> rows;
+  for (int i = 1; i <= 8; ++i)
+    rows.push_back({static_cast<double>(i), std::string(i <= 3 ? "a" : "b")});
+  test::MemoryTable table(
+      {{"x", ZOR_FieldType::kContinuous}, {"class", ZOR_FieldType::kCategorical}}, rows);
+  ZORTreeClassifParameters parameters;
+  parameters.pcvDataSourceInput = &table;
+  parameters.pcvInputFields = {"x"};
+  parameters.pcvClassField = "class";
+  TreeOptions options;
+  options.WorkSpace = dir.path();
+  std::ostringstream out;
+  SPRINTClassifier classifier(options, parameters, {"t"}, out);
+  ASSERT_EQ(classifier.parseParamFile(), 0);
+  classifier.initialize();
+  classifier.build();
+  std::ostringstream unpruned, pruned;
+  classifier.printClassificationTree(kUnprunedLabel, unpruned);
+  classifier.printClassificationTree(kPrunedLabel, pruned);
+  ASSERT_NE(unpruned.str().find("x\n < 3.5\n"), std::string::npos) << unpruned.str();
+  const struct {
+    int state;
+    int unprunedWritten;
+    std::string expected;
+  } cases[] = {{0, 1, ""}, {1, 1, unpruned.str()}, {3, 1, unpruned.str()},
+               {4, 1, ""}, {4, 0, unpruned.str()}, {5, 1, pruned.str()},
+               {6, 1, ""}};
+  for (const auto& c : cases) {
+    out.str("");
+    options.CurrentState = c.state;
+    options.UnprunedTree = c.unprunedWritten;
+    classifier.ReportCurrentState();
+    EXPECT_EQ(out.str(), c.expected) << c.state << " " << c.unprunedWritten;
+  }
+
+  // Records read for growth are held in the attribute lists until growth or cleanup releases them.
+  SPRINTClassifier reading(options, parameters, {"t"}, out);
+  ASSERT_EQ(reading.parseParamFile(), 0);
+  reading.initialize();
+  EXPECT_GE(reading.budget().used(), 8 * AttArray::kRecordBytes);
+  reading.cleanup();
+  EXPECT_EQ(reading.budget().used(), 0);
+}
+
 // The nodes of the unpruned tree in a result file.
 std::string unprunedTree(const std::string& file) {
   const auto at = file.find("ZORSLIQLABEL___ unpruned.tree");

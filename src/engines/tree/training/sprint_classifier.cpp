@@ -745,6 +745,34 @@ void SPRINTClassifier::cleanupNodes(GrowNode& start) {
   });
 }
 
+void SPRINTClassifier::cleanup() {
+  if (tree_) cleanupNodes(*tree_);
+  attLists_.clear();
+  sideReaders_ = {};
+  levelLists_ = {};
+}
+
+void SPRINTClassifier::ReportCurrentState() {
+  if (!tree_) return;
+  switch (options_.CurrentState) {
+    case 1:
+    case 2:
+    case 3:
+      cleanup();
+      printClassificationTree(kUnprunedLabel, *output_);
+      break;
+    case 4:
+      if (options_.UnprunedTree == 0) printClassificationTree(kUnprunedLabel, *output_);
+      break;
+    case 5:
+      cleanup();
+      printClassificationTree(kPrunedLabel, *output_);
+      break;
+    default:
+      break;
+  }
+}
+
 int SPRINTClassifier::pruneTree() {
   TreeOptions& o = options_;
   o.CurrentState = 5;

@@ -53,6 +53,14 @@ class SPRINTClassifier final : public TreeClassifier {
   int pruneTree();
   // The pruning and output step of a build or prune run.
   int prune(std::istream& in);
+  // Releases what growth still holds, the nodes' cores and the attribute lists; a node that was
+  // to be split and has no children yet becomes a leaf.
+  void cleanup();
+  // Writes the tree in the state the run reached to the result stream, for a run that ends
+  // early: while growing, the tree grown so far as the unpruned tree; once grown, the unpruned
+  // tree unless it was written already; while pruning, the tree as pruned so far. Nothing in
+  // any other state.
+  void ReportCurrentState();
   float classifyData(int mode);
   int readTree(const std::string& label, std::istream& in, bool resetCounts);
 
