@@ -607,6 +607,7 @@ TEST(TreeRuns, TestRunCountsClassesTheTreeDoesNotKnow) {
 TEST(TreeRuns, ClassifyingReportsItsProgressAsItGoes) {
   test::ScratchDirectory dir;
   std::vector<test::Row> rows;
+  rows.reserve(250);
   for (int i = 0; i < 250; ++i) {
     rows.push_back({static_cast<double>((i * 37) % 101), std::string(i % 3 == 0 ? "a" : "b")});
   }
@@ -660,6 +661,7 @@ TEST(TreeRuns, NameTheFieldThatTheDataLacks) {
 TEST(TreeRuns, ReportTheTreeInTheStateReached) {
   test::ScratchDirectory dir;
   std::vector<test::Row> rows;
+  rows.reserve(8);
   for (int i = 1; i <= 8; ++i)
     rows.push_back({static_cast<double>(i), std::string(i <= 3 ? "a" : "b")});
   test::MemoryTable table(
