@@ -23,6 +23,8 @@ class HashTable {
   // A copy has the same slots, load limit and entries, with texts of its own.
   HashTable(const HashTable&) = default;
   HashTable& operator=(const HashTable&) = default;
+  HashTable(HashTable&&) = default;
+  HashTable& operator=(HashTable&&) = default;
 
   // The value of the text. An unknown text is entered in insert mode; in any other mode nothing
   // is entered and the result is count() + 1, which no entry has.

@@ -74,6 +74,7 @@ class Vector : public Matrix {
   explicit Vector(int size) : Matrix(1, size) {}
   explicit Vector(std::span<const double> values) : Matrix(values) {}
 
+  using Matrix::val;
   // An index out of range raises 8507 and ends the run.
   double& operator[](int i) { return Matrix::val(0, i); }
   double& val(int i) { return Matrix::val(0, i); }

@@ -554,7 +554,7 @@ int GrowNode::addDistr() {
     if (overBudget()) return false;
     for (auto& row : *node.distr_) {
       row.reserve(F);
-      context_.budget.add(rowBytes());
+      context_.budget.add(node.rowBytes());
       ++node.rowsMade_;
       if (overBudget()) return false;
       for (int f = 0; f < F; ++f) {
