@@ -191,6 +191,8 @@ ReturnCode Driver::execute() {
 
 ReturnCode Driver::publish() {
   source_->close();
+  // The output table's rows are not committed and the staged result file goes with the driver.
+  if (!run_.madeResult()) return kDone;
   if (output_ && !database_->execute("COMMIT")) {
     return miningError(msg::kTableNotWritten, line_.into, database_->lastError());
   }

@@ -40,6 +40,9 @@ class MiningRun {
   // A negative code is a failure, which the first error message raised explains. The tables go when
   // it returns, so nothing that borrows their fields may be kept.
   virtual ReturnCode execute(const RunContext& context) = 0;
+  // False when the run succeeded without making anything, having only shown its usage: then
+  // nothing is published and the result file and output table stay as they were.
+  virtual bool madeResult() const { return true; }
   // The exit status of the program after a failure.
   virtual int failureStatus() const { return 1; }
 };

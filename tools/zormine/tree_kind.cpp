@@ -44,14 +44,18 @@ class TreeRun final : public MiningRun {
     static constexpr const char* kModes[] = {"train", "test", "apply"};
     const std::vector<std::string> commandLine = {
         "zormine", "tree", kModes[static_cast<int>(parameters_.cvUseMode)], parameters_.pcvOptions};
-    const int status =
+    const tree::TreeRunEnd end =
         tree::runTreeTraining(parameters_, commandLine, parameters_.pcvOptions, std::cout);
-    return status < 0 ? kError : kDone;
+    usageOnly_ = end.usageOnly;
+    return end.status < 0 ? kError : kDone;
   }
+
+  bool madeResult() const override { return !usageOnly_; }
 
  private:
   ZORTreeClassifParameters parameters_;
   std::string errorWeights_;
+  bool usageOnly_ = false;
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "engines/tree/hash_table.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
+#include <ostream>
 
 namespace zor::tree {
 
@@ -37,6 +40,15 @@ int HashTable::convert(std::string_view text, int mode) {
   return count() - 1;
 }
 
+int HashTable::convert(float value, int mode) {
+  // Room for the largest float written out in full with its six decimals.
+  std::array<char, 64> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(value),
+                                 std::chars_format::fixed, 6)
+                       .ptr;
+  return convert(std::string_view(text.data(), end - text.data()), mode);
+}
+
 int HashTable::lookup(std::string_view text) const { return slots_[probe(text)]; }
 
 std::string_view HashTable::lookup(int value) const {
@@ -47,6 +59,16 @@ int HashTable::maxSize() const {
   std::size_t longest = 0;
   for (const std::string& key : keys_) longest = std::max(longest, key.size() + 1);
   return static_cast<int>(longest);
+}
+
+std::vector<std::string> HashTable::gen_map() const { return {keys_.begin(), keys_.end()}; }
+
+void HashTable::display(std::ostream& os) const {
+  os << count() << " items. " << '\n';
+  for (const int value : slots_) {
+    if (value >= 0) os << '(' << keys_[value] << " -> " << value << ")\t";
+  }
+  os << '\n' << std::flush;
 }
 
 void HashTable::expand() {

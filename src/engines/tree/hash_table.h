@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,17 @@ class HashTable {
   static constexpr int kLookup = 1;
 
   HashTable(int size, float maxLoad);
+  // A copy has the same slots, load limit and entries, with texts of its own.
+  HashTable(const HashTable&) = default;
+  HashTable& operator=(const HashTable&) = default;
+  HashTable(HashTable&&) = default;
+  HashTable& operator=(HashTable&&) = default;
 
   // The value of the text. An unknown text is entered in insert mode; in any other mode nothing
   // is entered and the result is count() + 1, which no entry has.
   int convert(std::string_view text, int mode);
+  // The same for a number, taken as its text with six decimals ("2.500000").
+  int convert(float value, int mode);
   // The value of the text, or -1. Unlike convert, this never changes the table.
   int lookup(std::string_view text) const;
   // The text of a value; empty when no entry has it.
@@ -32,6 +40,10 @@ class HashTable {
   int size() const { return static_cast<int>(slots_.size()); }
   // Length + 1 of the longest text, 0 when empty.
   int maxSize() const;
+  // The texts by value: entry v is the text whose value is v.
+  std::vector<std::string> gen_map() const;
+  // The count, then every entry in slot order as "(text -> value)" followed by a tab.
+  void display(std::ostream& os) const;
 
  private:
   unsigned hash(std::string_view text) const;

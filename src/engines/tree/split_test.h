@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,13 @@ class Set {
   }
   std::span<const int> elements() const { return elements_; }
   bool operator==(const Set& other) const;
+
+  // " [", then a blank and each element, then " ]".
+  void print(std::ostream& out) const;
+  // Reads n integers into the set in place of what it held. A read that fails sets the stream's
+  // fail state, writes a line on the standard error stream and gives -2; the integers read before
+  // it stay. Otherwise 0.
+  int read(std::istream& in, int n);
 
  private:
   std::vector<int> elements_;
@@ -47,6 +55,9 @@ class Test {
     return false;
   }
   bool apply(std::span<const float> record) const { return apply(record[feature_.index]); }
+  // The record's value of the feature truncated to an integer: a category's index. A value beyond
+  // an int, or one that is not a number, gives the lowest int.
+  int index(std::span<const float> record) const;
 
   const Feature& feature() const { return feature_; }
   float threshold() const { return threshold_; }

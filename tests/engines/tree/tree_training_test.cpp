@@ -8,10 +8,14 @@
 
 #include "engines/tree/hash_table.h"
 #include "engines/tree/training/attribute_list.h"
+#include "engines/tree/training/distributions.h"
 #include "engines/tree/training/grow_node.h"
+#include "engines/tree/training/messages.h"
 #include "engines/tree/training/node_core.h"
 #include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
+#include "engines/tree/training/tree_training_run.h"
+#include "support/memory_table.h"
 #include "support/scratch_directory.h"
 
 namespace zor::tree {
@@ -103,6 +107,165 @@ TEST(SubsetSearch, GreedyOffersTheBestSetWithItsOwnCounts) {
   }
 }
 
+// A regression target of 1e5 × k over 20 categories k, two records each: every split value, minus
+// a squared error over n, lies far below -2^31. The greedy search must still find the best split,
+// categories 10 to 19 against 0 to 9, whose value is -(2 × 20 × 8.25e10) / 40 = -8.25e10.
+TEST(SubsetSearch, GreedyFindsSplitsOfLargeTargets) {
+  Fixture f;
+  f.options.SubsetStrat = 1;
+  f.options.Regression = 1;
+  f.options.Classification = 0;
+  CategFtr k("k", Categorical);
+  k.index = k.number = 0;
+  std::vector<std::vector<Count>> table(20, std::vector<Count>{2});
+  std::vector<double> sums(20), squares(20);
+  double sum = 0.0, square = 0.0;
+  for (int c = 0; c < 20; ++c) {
+    k.table.convert("k" + std::to_string(c), HashTable::kInsert);
+    sums[c] = 2 * 1e5 * c;
+    squares[c] = 2 * (1e5 * c) * (1e5 * c);
+    sum += sums[c];
+    square += squares[c];
+  }
+  GrowNode n(1, 1, f.context);
+  for (int c = 0; c < 20; ++c) {
+    n.addVector(static_cast<float>(1e5 * c));
+    n.addVector(static_cast<float>(1e5 * c));
+  }
+  n.core = std::make_unique<SPRINTCore>(n);
+  Count L[] = {0};
+  Count R[] = {40};
+  n.findSubset(k, table, L, R, 0.0, sum, 0.0, square, sums.data(), squares.data());
+  ASSERT_TRUE(n.test);
+  std::vector<int> set(n.test->set().elements().begin(), n.test->set().elements().end());
+  std::sort(set.begin(), set.end());
+  ASSERT_EQ(set.size(), 10U);
+  EXPECT_TRUE(set.front() == 0 || set.front() == 10) << set.front();
+  EXPECT_EQ(set.back() - set.front(), 9);
+  EXPECT_NEAR(n.test->score(), -8.25e10, 1.0);
+}
+
+// A root of 6 a and 6 b split on x into two leaves, in a context of its own.
+std::unique_ptr<GrowNode> splitRoot(Fixture& f, TreeContext& context) {
+  auto root = std::make_unique<GrowNode>(2, 1, context);
+  for (int i = 0; i < 6; ++i) root->addVector(0.0F);
+  for (int i = 0; i < 6; ++i) root->addVector(1.0F);
+  root->test = std::make_unique<tree::Test>(*f.features[0], 0.5F, context.budget);
+  EXPECT_EQ(root->expand(), 0);
+  return root;
+}
+
+// Each node's table has 3 rows (all records, class a, class b) of 2 entries (x and the class):
+// 4 × 3 for the rows' list, and per row 4 × 2 for the row, 4 × 10 + 12 + 36 for x's ten bins and
+// 4 × 2 + 12 for the class, 360 bytes in all. With a budget 820 bytes above what the tree holds,
+// the third table passes it at x's entry of its first row, 108 bytes in: the building stops there,
+// that table is released, and the warning names the budget and the bytes held. It is given once:
+// a later table is built without it.
+TEST(Distributions, StopOnceTheBudgetIsPassedAndWarnOnce) {
+  Fixture f;
+  f.options.NumFields = 1;
+  std::int64_t base = 0;
+  {
+    MemoryBudget probe(67108864, 1.2F);
+    TreeContext context{f.options, probe, f.features, f.stats, &f.cost};
+    base = splitRoot(f, context)->context().budget.used();
+  }
+  MemoryBudget budget(base + 820, 1.2F);
+  f.options.BufSize = base + 820;
+  TreeContext context{f.options, budget, f.features, f.stats, &f.cost};
+  auto root = splitRoot(f, context);
+  ASSERT_EQ(budget.used(), base);
+
+  ZORMsg service;
+  std::vector<Message> messages;
+  service.onMessage = [&](const Message& m) { messages.push_back(m); };
+  ZORMsg::Scope scope(service);
+  EXPECT_EQ(root->addDistr(), 0);
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].number, 8601);
+  EXPECT_EQ(messages[0].severity, kWarning);
+  EXPECT_EQ(messages[0].tokens, (Tokens{std::to_string(base + 820), std::to_string(base + 828)}));
+  EXPECT_EQ(budget.used(), base + 720);
+  EXPECT_EQ(root->child(1)->addDistr(), 1);
+  EXPECT_EQ(messages.size(), 1U);
+  EXPECT_EQ(budget.used(), base + 1080);
+}
+
+// Node by node, the count, the walks and the count of each class.
+TEST(TreeCopies, PopulationGoesToAFlatBufferAndBack) {
+  Fixture f;
+  auto root = splitRoot(f, f.context);
+  root->appliedCount = 5;
+  for (int side = 0; side < 2; ++side) {
+    GrowNode& c = *root->child(side);
+    for (int i = 0; i < 6; ++i) c.addVector(static_cast<float>(side));
+    c.appliedCount = 2 + side;
+  }
+  std::vector<Count> buffer(13, -1);
+  std::size_t pos = 1;
+  ASSERT_TRUE(root->savePopn(buffer, pos));
+  EXPECT_EQ(pos, 13U);
+  EXPECT_EQ(buffer, (std::vector<Count>{-1, 12, 5, 6, 6, 6, 2, 6, 0, 6, 3, 0, 6}));
+  std::vector<Count> small(11);
+  pos = 0;
+  EXPECT_FALSE(root->savePopn(small, pos));
+  EXPECT_EQ(pos, 8U);
+
+  auto copy = splitRoot(f, f.context);
+  pos = 1;
+  ASSERT_TRUE(copy->loadPopn(buffer, pos));
+  EXPECT_EQ(pos, 13U);
+  EXPECT_EQ(copy->count, 12);
+  EXPECT_EQ(copy->appliedCount, 5);
+  EXPECT_EQ(copy->child(1)->appliedCount, 3);
+  EXPECT_EQ(copy->child(1)->counts, (std::vector<Count>{0, 6}));
+  EXPECT_EQ(copy->child(0)->counts, (std::vector<Count>{6, 0}));
+}
+
+// Each node's table has three rows of an entry for x (ten bins from 0 to 10) and one for the
+// class. Two records reach the root, whose decision is a: 3.9 in bin 3 and 10 in bin 9, both in
+// the row of all records and in that of class a. An entry for x saves its largest and smallest
+// value, its sum and its number of values before its counts.
+TEST(TreeCopies, DistributionsGoToFlatArraysAndBack) {
+  Fixture f;
+  f.options.NumFields = 1;
+  f.options.NumClasses = 2;
+  f.stats[0] = {10.0, 0.0, 0.0, 0.0};
+  auto root = splitRoot(f, f.context);
+  root->value = 0.0F;
+  ASSERT_EQ(root->addDistr(), 1);
+  const float first[] = {3.9F, 0.0F};
+  const float second[] = {10.0F, 0.0F};
+  root->addElem(first);
+  root->addElem(second);
+  FlatDistributions flat;
+  root->saveDistr(flat);
+  ASSERT_EQ(flat.ints.size(), 3U * 3 * 13);
+  EXPECT_EQ(flat.ii, flat.ints.size());
+  ASSERT_EQ(flat.sums.size(), 9U);
+  EXPECT_EQ(flat.imax, 9U);
+  const std::vector<int> seen{2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 0};
+  EXPECT_EQ(std::vector<int>(flat.ints.begin(), flat.ints.begin() + 13), seen);
+  EXPECT_EQ(std::vector<int>(flat.ints.begin() + 13, flat.ints.begin() + 26), seen);
+  EXPECT_EQ(std::vector<int>(flat.ints.begin() + 26, flat.ints.begin() + 39),
+            std::vector<int>(13, 0));
+  EXPECT_EQ(flat.maxs[0], 10.0);
+  EXPECT_EQ(flat.mins[0], static_cast<double>(3.9F));
+  EXPECT_EQ(flat.sums[0], static_cast<double>(3.9F) + 10.0);
+  EXPECT_EQ(flat.maxs[2], static_cast<double>(-3.4028235e+38F));
+
+  auto copy = splitRoot(f, f.context);
+  ASSERT_EQ(copy->addDistr(), 1);
+  flat.ii = flat.is = flat.imax = flat.imin = 0;
+  ASSERT_TRUE(copy->loadDistr(flat));
+  std::ostringstream original, loaded;
+  root->printDistr(original);
+  copy->printDistr(loaded);
+  EXPECT_EQ(loaded.str(), original.str());
+  flat.ii = flat.ints.size() - 1;
+  EXPECT_FALSE(copy->loadDistr(flat));
+}
+
 TEST(MdlLengths, MatchHandCalculations) {
   Fixture f;
   f.options.PruningAlg = 0;
@@ -171,6 +334,18 @@ TEST(HashTable, NumbersTextsInOrderAndDoublesPastItsLoad) {
   EXPECT_EQ(table.lookup("A"), 0);
   EXPECT_EQ(table.lookup(40), "v40");
   EXPECT_EQ(table.maxSize(), 4);
+}
+
+// Records are equal in all three fields, as numbers: one whose value is not a number equals none.
+TEST(AttributeLists, RecordsAreEqualInAllThreeFields) {
+  const SprintAtt r{1.5F, 7, 1.0F};
+  EXPECT_TRUE(r == (SprintAtt{1.5F, 7, 1.0F}));
+  EXPECT_TRUE(r != (SprintAtt{1.5F, 8, 1.0F}));
+  EXPECT_TRUE(r != (SprintAtt{1.5F, 7, 0.0F}));
+  EXPECT_TRUE(r != (SprintAtt{2.5F, 7, 1.0F}));
+  const SprintAtt missing{std::nanf(""), 7, 1.0F};
+  EXPECT_FALSE(missing == missing);
+  EXPECT_TRUE((SprintAtt{-0.0F, 7, 1.0F}) == (SprintAtt{0.0F, 7, 1.0F}));
 }
 
 // A list on disk larger than the rest of the budget is sorted in runs of a few records that are
@@ -244,6 +419,31 @@ TEST(OptionLanguage, SetsTheOptionsByKeyword) {
   EXPECT_TRUE(setPowerAndCmdLineOptions("-options " + dir.path("loop"), o, console).stop);
 }
 
+// A budget below 0 or beyond 64 bits of bytes is refused as a value of -buf, not as an option
+// that is not known.
+TEST(OptionLanguage, RefusesABudgetOutOfRangeAsAValue) {
+  for (const std::string mib : {"-3", "8796093022208"}) {
+    ZORMsg service;
+    std::vector<Message> messages;
+    service.onMessage = [&](const Message& m) { messages.push_back(m); };
+    ZORMsg::Scope scope(service);
+    TreeOptions o;
+    std::ostringstream console;
+    const OptionOutcome outcome = setPowerAndCmdLineOptions("-buf " + mib, o, console);
+    EXPECT_TRUE(outcome.stop) << mib;
+    EXPECT_EQ(outcome.status, kError) << mib;
+    ASSERT_EQ(messages.size(), 1U) << mib;
+    EXPECT_EQ(messages[0].number, msg::kBadOptionValue) << mib;
+    EXPECT_EQ(messages[0].text(),
+              "The option -buf takes a number from 0 to 8796093022207, not \"" + mib + "\".");
+    EXPECT_EQ(o.BufSize, 67108864) << mib;
+  }
+  TreeOptions o;
+  std::ostringstream console;
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-buf 8796093022207", o, console).stop);
+  EXPECT_EQ(o.BufSize, 8796093022207LL * 1048576);
+}
+
 // Each word of the command line is followed by a blank; the sixth, where the tool was given a
 // password, is never written.
 TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
@@ -315,6 +515,195 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
       "--model memory.res --out test.res");
   ASSERT_EQ(tested.status, 0) << tested.errors;
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+}
+
+// The errors that a result file reports: the count and the percentage.
+std::pair<long, double> reportedErrors(const std::string& file) {
+  const std::string mark = "Errors            = ";
+  const auto at = file.find(mark);
+  if (at == std::string::npos) return {-1, -1.0};
+  std::istringstream in(file.substr(at + mark.size()));
+  long errors = -1;
+  char open = 0;
+  double percent = -1.0;
+  in >> errors >> open >> percent;
+  return {errors, percent};
+}
+
+// A tree grown from a sample, or from the records without missing values, classifies every record
+// again. Its errors are counted over all 400 of them, as the output table gives them.
+TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+              "INSERT INTO t SELECT CASE WHEN i % 5 = 0 THEN NULL ELSE (i * 37) % 101 END, "
+              "CASE WHEN (i * 37) % 101 < 50 OR i % 7 = 0 THEN 'a' ELSE 'b' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+  } cases[] = {{"", "'-S -sampleFraction 0.3'"}, {"ZOR_MISS_VAL_X_ROW=1 ", "''"}};
+  for (const auto& c : cases) {
+    dir.run("sqlite3 data.db 'DROP TABLE IF EXISTS o;'");
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target class --fields x "
+                             "--out r.res --into o --options " +
+                             c.options);
+    ASSERT_EQ(run.status, 0) << c.options << run.errors;
+    const auto wrong = dir.run(
+        "sqlite3 data.db 'SELECT count(*) FROM o WHERE class <> predicted; "
+        "SELECT count(*) FROM o;'");
+    std::istringstream counts(wrong.output);
+    long expected = -1, total = -1;
+    counts >> expected >> total;
+    ASSERT_EQ(total, 400) << c.options;
+    const auto [errors, percent] = reportedErrors(dir.read("r.res"));
+    EXPECT_EQ(errors, expected) << c.options;
+    EXPECT_NEAR(percent, 100.0 * expected / 400.0, 0.01) << c.options;
+  }
+}
+
+// A request for the usage text prints it and writes nothing: neither the result file, which keeps
+// what it held, nor the output table.
+TEST(TreeRuns, HelpLeavesTheResultFileAlone) {
+  test::ScratchDirectory dir;
+  createTable(dir, "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES (1,'a'),(2,'b');");
+  dir.write("r.res", "an earlier result\n");
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --fields x --out r.res "
+      "--into o --options '-growthSize 2 -help'");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "sliq usage:\n\n    sliq -par <parfile>\n\n");
+  EXPECT_EQ(dir.read("r.res"), "an earlier result\n");
+  EXPECT_EQ(dir.run("sqlite3 data.db .tables").output, "t\n");
+}
+
+// A test run's records of a class that the tree does not know are errors, and the prediction
+// table has a row for that class: of the two c records, x = 2 is taken for a and x = 7 for b.
+TEST(TreeRuns, TestRunCountsClassesTheTreeDoesNotKnow) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b'); "
+              "CREATE TABLE u (x REAL, class TEXT); INSERT INTO u VALUES "
+              "(1,'a'),(2,'c'),(5,'b'),(7,'c'),(8,'b');");
+  ASSERT_EQ(dir.run("zormine tree train --db data.db --table t --target class --fields x "
+                    "--out m.res --options '-pruneFactor 0.5'")
+                .status,
+            0);
+  const auto run = dir.run(
+      "zormine tree test --db data.db --table u --target class --fields x --model m.res "
+      "--out t.res");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string file = dir.read("t.res");
+  EXPECT_NE(
+      file.find("<X-Predictions actual=\"c\">\n      <Array n=\"2\" type=\"int\">1 1</Array>"),
+      std::string::npos)
+      << file;
+  EXPECT_EQ(reportedErrors(file), (std::pair<long, double>{2, 40.0}));
+}
+
+// Classifying 250 records again after growth reports its progress every 250 / 100 = 2 records, at
+// 0, 2 / 250, 4 / 250 … and 1 at the end, not only once when it is done.
+TEST(TreeRuns, ClassifyingReportsItsProgressAsItGoes) {
+  test::ScratchDirectory dir;
+  std::vector<test::Row> rows;
+  rows.reserve(250);
+  for (int i = 0; i < 250; ++i) {
+    rows.push_back({static_cast<double>((i * 37) % 101), std::string(i % 3 == 0 ? "a" : "b")});
+  }
+  test::MemoryTable table(
+      {{"x", ZOR_FieldType::kContinuous}, {"class", ZOR_FieldType::kCategorical}}, rows);
+  ZORTreeClassifParameters parameters;
+  parameters.pcvDataSourceInput = &table;
+  parameters.pcvInputFields = {"x"};
+  parameters.pcvClassField = "class";
+  parameters.pcvResultFile = dir.path("r.res");
+  parameters.pcvTempDirectory = dir.path();
+  ZORMsg service;
+  std::vector<double> progress;
+  service.onStatus = [&](const RunStatus& status) {
+    if (status.phase == msg::kPhaseClassifying) progress.push_back(status.progress);
+  };
+  ZORMsg::Scope scope(service);
+  std::ostringstream console;
+  ASSERT_EQ(runTreeTraining(parameters, {"test"}, "", console).status, 0);
+  std::vector<double> expected{0.0};
+  for (int count = 0; count < 250; count += 2) expected.push_back(count / 250.0);
+  expected.push_back(1.0);
+  EXPECT_EQ(progress, expected);
+}
+
+// A test or apply run on data without a field of the tree says that the data lacks it.
+TEST(TreeRuns, NameTheFieldThatTheDataLacks) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, y REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,1,'a'),(2,1,'a'),(3,1,'a'),(4,1,'b'),(5,1,'b'),(6,1,'b'); "
+              "CREATE TABLE u (x REAL, class TEXT); INSERT INTO u VALUES (1,'a');");
+  ASSERT_EQ(dir.run("zormine tree train --db data.db --table t --target class --fields x,y "
+                    "--out m.res")
+                .status,
+            0);
+  for (const char* run : {"test --target class --out t.res", "apply --into o"}) {
+    const auto outcome =
+        dir.run(std::string("zormine tree ") + run + " --db data.db --table u --model m.res");
+    EXPECT_NE(outcome.status, 0) << run;
+    EXPECT_EQ(outcome.errors,
+              "zormine: The tree uses the field y, which the data (place 1) or the model (place 2) "
+              "does not have: place 1.\n")
+        << run;
+  }
+}
+
+// A run that ends early writes its tree as the state it reached has it: the tree grown so far
+// while growing, the unpruned tree once grown unless it was written already, the tree pruned so
+// far while pruning, and nothing before growth or after pruning.
+TEST(TreeRuns, ReportTheTreeInTheStateReached) {
+  test::ScratchDirectory dir;
+  std::vector<test::Row> rows;
+  rows.reserve(8);
+  for (int i = 1; i <= 8; ++i)
+    rows.push_back({static_cast<double>(i), std::string(i <= 3 ? "a" : "b")});
+  test::MemoryTable table(
+      {{"x", ZOR_FieldType::kContinuous}, {"class", ZOR_FieldType::kCategorical}}, rows);
+  ZORTreeClassifParameters parameters;
+  parameters.pcvDataSourceInput = &table;
+  parameters.pcvInputFields = {"x"};
+  parameters.pcvClassField = "class";
+  TreeOptions options;
+  options.WorkSpace = dir.path();
+  std::ostringstream out;
+  SPRINTClassifier classifier(options, parameters, {"t"}, out);
+  ASSERT_EQ(classifier.parseParamFile(), 0);
+  classifier.initialize();
+  classifier.build();
+  std::ostringstream unpruned, pruned;
+  classifier.printClassificationTree(kUnprunedLabel, unpruned);
+  classifier.printClassificationTree(kPrunedLabel, pruned);
+  ASSERT_NE(unpruned.str().find("x\n < 3.5\n"), std::string::npos) << unpruned.str();
+  const struct {
+    int state;
+    int unprunedWritten;
+    std::string expected;
+  } cases[] = {{0, 1, ""}, {1, 1, unpruned.str()}, {3, 1, unpruned.str()},
+               {4, 1, ""}, {4, 0, unpruned.str()}, {5, 1, pruned.str()},
+               {6, 1, ""}};
+  for (const auto& c : cases) {
+    out.str("");
+    options.CurrentState = c.state;
+    options.UnprunedTree = c.unprunedWritten;
+    classifier.ReportCurrentState();
+    EXPECT_EQ(out.str(), c.expected) << c.state << " " << c.unprunedWritten;
+  }
+
+  // Records read for growth are held in the attribute lists until growth or cleanup releases them.
+  SPRINTClassifier reading(options, parameters, {"t"}, out);
+  ASSERT_EQ(reading.parseParamFile(), 0);
+  reading.initialize();
+  EXPECT_GE(reading.budget().used(), 8 * AttArray::kRecordBytes);
+  reading.cleanup();
+  EXPECT_EQ(reading.budget().used(), 0);
 }
 
 // The nodes of the unpruned tree in a result file.

@@ -33,6 +33,9 @@ struct SprintAtt {
   float value = 0.0F;
   std::int32_t rid = -1;
   float classValue = -1.0F;
+
+  // All three fields equal; a value that is not a number equals nothing.
+  friend bool operator==(const SprintAtt&, const SprintAtt&) = default;
 };
 
 class AttArray;

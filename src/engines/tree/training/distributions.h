@@ -2,6 +2,8 @@
 // feature's range with the largest, smallest and mean value. Each counts its bytes in the budget.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -9,6 +11,33 @@
 #include "engines/tree/memory_budget.h"
 
 namespace zor::tree {
+
+// Tables as four flat arrays, each with the position that the next value goes to or comes from:
+// the counts and numbers of values, and the sums, largest and smallest values of the continuous
+// entries. Saving past the end of an array makes it longer.
+struct FlatDistributions {
+  std::vector<int> ints;
+  std::vector<double> sums;
+  std::vector<double> maxs;
+  std::vector<double> mins;
+  std::size_t ii = 0;
+  std::size_t is = 0;
+  std::size_t imax = 0;
+  std::size_t imin = 0;
+
+  template <typename T>
+  static void put(std::vector<T>& values, std::size_t& at, T value) {
+    if (at >= values.size()) values.resize(at + 1);
+    values[at++] = value;
+  }
+  // False at the end of the array.
+  template <typename T>
+  static bool take(const std::vector<T>& values, std::size_t& at, T& value) {
+    if (at >= values.size()) return false;
+    value = values[at++];
+    return true;
+  }
+};
 
 class Distribution {
  public:
@@ -27,6 +56,16 @@ class Distribution {
   virtual void print(std::ostream& out) const {
     for (const int c : counts) out << c << " ";
     out << '\n';
+  }
+  virtual void save(FlatDistributions& flat) const {
+    for (const int c : counts) FlatDistributions::put(flat.ints, flat.ii, c);
+  }
+  // Takes the values back from the arrays' positions on; false when an array ends first.
+  virtual bool load(FlatDistributions& flat) {
+    for (int& c : counts) {
+      if (!FlatDistributions::take(flat.ints, flat.ii, c)) return false;
+    }
+    return true;
   }
   void addCount(int k) {
     if (k >= 0 && k < static_cast<int>(counts.size())) ++counts[k];
@@ -68,6 +107,26 @@ class ContDistribution final : public Distribution {
     in >> max_ >> min_ >> sum_;
     number_ = 1;
     return Distribution::read(in);
+  }
+  void save(FlatDistributions& flat) const override {
+    FlatDistributions::put(flat.maxs, flat.imax, static_cast<double>(max_));
+    FlatDistributions::put(flat.mins, flat.imin, static_cast<double>(min_));
+    FlatDistributions::put(flat.sums, flat.is, sum_);
+    FlatDistributions::put(flat.ints, flat.ii, number_);
+    Distribution::save(flat);
+  }
+  bool load(FlatDistributions& flat) override {
+    double mx = 0.0;
+    double mn = 0.0;
+    if (!FlatDistributions::take(flat.maxs, flat.imax, mx) ||
+        !FlatDistributions::take(flat.mins, flat.imin, mn) ||
+        !FlatDistributions::take(flat.sums, flat.is, sum_) ||
+        !FlatDistributions::take(flat.ints, flat.ii, number_)) {
+      return false;
+    }
+    max_ = static_cast<float>(mx);
+    min_ = static_cast<float>(mn);
+    return Distribution::load(flat);
   }
   void print(std::ostream& out) const override {
     out << static_cast<double>(max_) << " " << static_cast<double>(min_) << " "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <numeric>
 
 #include "engines/tree/training/distributions.h"
@@ -31,6 +32,7 @@ GrowNode::GrowNode(int numClasses, int classIndex, TreeContext& context, GrowNod
 
 GrowNode::~GrowNode() {
   deleteChildren();
+  deleteDistr();
   context_.budget.release(nodeBytes(numClasses_));
 }
 
@@ -212,6 +214,36 @@ std::vector<int> GrowNode::sortGroupsAccSize() const {
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   return order;
+}
+
+bool GrowNode::savePopn(std::span<Count> buffer, std::size_t& pos) const {
+  bool room = true;
+  preOrder(const_cast<GrowNode&>(*this), [&](GrowNode& node) {
+    if (!room || buffer.size() - std::min(pos, buffer.size()) < node.counts.size() + 2) {
+      room = false;
+      return false;
+    }
+    buffer[pos++] = node.count;
+    buffer[pos++] = node.appliedCount;
+    for (const Count c : node.counts) buffer[pos++] = c;
+    return true;
+  });
+  return room;
+}
+
+bool GrowNode::loadPopn(std::span<const Count> buffer, std::size_t& pos) {
+  bool room = true;
+  preOrder(*this, [&](GrowNode& node) {
+    if (!room || buffer.size() - std::min(pos, buffer.size()) < node.counts.size() + 2) {
+      room = false;
+      return false;
+    }
+    node.count = buffer[pos++];
+    node.appliedCount = buffer[pos++];
+    for (Count& c : node.counts) c = buffer[pos++];
+    return true;
+  });
+  return room;
 }
 
 int GrowNode::isImpure() {
@@ -434,7 +466,8 @@ struct SubsetSearch {
     bool haveBest = false;
     // Whether side 0 now holds the complement of the best set: the sides swap at every turn.
     bool flipped = false;
-    double bestValue = -2147483648.0;
+    // Below every split value: those of large regression targets lie far below -2^31.
+    double bestValue = -std::numeric_limits<double>::infinity();
     int pass = 0;
     int moves = 0;
     int d = 1;

@@ -33,6 +33,7 @@ using Count = std::int64_t;
 
 class SPRINTCore;
 class Distribution;
+struct FlatDistributions;
 
 // The lowest float as a double: the value of a split that leaves a side empty.
 inline constexpr double kNoSplit = -3.4028234663852886e+38;
@@ -60,6 +61,11 @@ struct TreeContext {
   std::vector<std::unique_ptr<Feature>>& features;
   std::vector<FeatureStats>& stats;
   const Matrix* cost = nullptr;
+
+  // True the first time in the run that the bytes held pass the budget itself, after warning 8601
+  // with the budget and the bytes held. What may be given up, the distributions, stops there; the
+  // run itself ends only past the budget's relaxed limit.
+  bool WarnMemoryUsage();
 };
 
 class GrowNode {
@@ -93,6 +99,10 @@ class GrowNode {
   void collectLeafNodes(std::vector<GrowNode*>& leaves);
   // Class indexes by decreasing count.
   std::vector<int> sortGroupsAccSize() const;
+  // The subtree's counts, node by node in pre-order, to and from a flat buffer from `pos` on:
+  // count, appliedCount and the count of each class. False, having stopped, when the buffer ends.
+  bool savePopn(std::span<Count> buffer, std::size_t& pos) const;
+  bool loadPopn(std::span<const Count> buffer, std::size_t& pos);
 
   // Growth.
   int isImpure();
@@ -143,6 +153,10 @@ class GrowNode {
   void addElem(std::span<const float> record);
   void printDistr(std::ostream& out) const;
   bool readDistr(std::istream& in);
+  // The tables of the subtree, in the order of printDistr, to and from flat arrays; a node without
+  // a table ends the walk below it. Loading needs the tables made and is false when the arrays end.
+  void saveDistr(FlatDistributions& flat) const;
+  bool loadDistr(FlatDistributions& flat);
 
   // Walks a record down the tree, counting it, and adds the counts of the leaves reached.
   void classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
@@ -177,6 +191,10 @@ class GrowNode {
     deleteSolution();
   }
 
+  // The bytes that a distribution table's list of rows and each of its rows count.
+  std::int64_t tableBytes() const { return 4LL * (numClasses_ + 1); }
+  std::int64_t rowBytes() const { return 4LL * (classIndex_ + 1); }
+
   TreeContext& context_;
   int numClasses_;
   int classIndex_;
@@ -184,6 +202,7 @@ class GrowNode {
   bool hasChildren_ = false;
   std::array<std::unique_ptr<GrowNode>, 2> children_;
   std::unique_ptr<Table> distr_;
+  std::int64_t rowsMade_ = 0;
 };
 
 // Visits the nodes of a subtree, parents before children and child 0 before child 1. `enter`

@@ -16,6 +16,7 @@ enum : long {
   kBadPruningLetter = 8413,
   kBadSplitLetter = 8414,
   kBadSubsetLetter = 8415,
+  kBadOptionValue = 8416,
   kNoClassField = 8450,
   kNothingClassified = 8451,
   kSingleClass = 8452,

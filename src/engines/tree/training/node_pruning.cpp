@@ -527,32 +527,41 @@ int GrowNode::distributionFeatures() const {
   return o.LabelPresent != 0 || o.PruneTree != 0 ? o.NumFields : o.NumFields + 1;
 }
 
+bool TreeContext::WarnMemoryUsage() {
+  if (options.MemOverflow != 0 || budget.used() <= options.BufSize) return false;
+  miningWarning(msg::kMemoryWarning, std::to_string(options.BufSize),
+                std::to_string(budget.used()));
+  options.MemOverflow = 1;
+  return true;
+}
+
+// Each table is checked against the budget once its list of rows, each row and each entry is made;
+// a table whose building stops is released whole, the tables made before it stay.
 int GrowNode::addDistr() {
   const int F = distributionFeatures();
-  const float limit =
-      context_.options.MemCheckRelaxation * static_cast<float>(context_.options.BufSize);
   bool stopped = false;
-  const auto overBudget = [&](std::int64_t more) {
-    if (static_cast<float>(context_.budget.used() + more) <= limit) return false;
-    miningWarning(msg::kMemoryWarning);
-    stopped = true;
-    return true;
-  };
   preOrder(*this, [&](GrowNode& node) {
     if (stopped) return false;
     node.deleteDistr();
-    if (overBudget(8LL * (node.numClasses_ + 1))) return false;
     node.distr_ = std::make_unique<Table>(node.numClasses_ + 1);
+    context_.budget.add(node.tableBytes());
+    const auto overBudget = [&] {
+      if (!context_.WarnMemoryUsage()) return false;
+      node.deleteDistr();
+      stopped = true;
+      return true;
+    };
+    if (overBudget()) return false;
     for (auto& row : *node.distr_) {
+      row.reserve(F);
+      context_.budget.add(node.rowBytes());
+      ++node.rowsMade_;
+      if (overBudget()) return false;
       for (int f = 0; f < F; ++f) {
         const Feature& feature = *context_.features[f];
         const FeatureStats& stats = context_.stats[f];
         const bool categorical = feature.isCategory();
         const int n = categorical ? feature.categorical().size() : 10;
-        if (overBudget(4LL * n + 48)) {
-          node.deleteDistr();
-          return false;
-        }
         if (categorical) {
           row.push_back(std::make_unique<Distribution>(n, context_.budget));
         } else {
@@ -560,6 +569,7 @@ int GrowNode::addDistr() {
                                                            static_cast<float>(stats.minValue), n,
                                                            context_.budget));
         }
+        if (overBudget()) return false;
       }
     }
     return true;
@@ -567,7 +577,12 @@ int GrowNode::addDistr() {
   return stopped ? 0 : 1;
 }
 
-void GrowNode::deleteDistr() { distr_.reset(); }
+void GrowNode::deleteDistr() {
+  if (!distr_) return;
+  distr_.reset();
+  context_.budget.release(tableBytes() + rowsMade_ * rowBytes());
+  rowsMade_ = 0;
+}
 
 void GrowNode::addElem(std::span<const float> record) {
   if (!distr_) return;
@@ -610,6 +625,28 @@ bool GrowNode::readDistr(std::istream& in) {
     if (!good || !node.distr_) return false;
     for (auto& row : *node.distr_) {
       for (auto& entry : row) good = good && entry->read(in);
+    }
+    return good;
+  });
+  return good;
+}
+
+void GrowNode::saveDistr(FlatDistributions& flat) const {
+  preOrder(const_cast<GrowNode&>(*this), [&](GrowNode& node) {
+    if (!node.distr_) return false;
+    for (const auto& row : *node.distr_) {
+      for (const auto& entry : row) entry->save(flat);
+    }
+    return true;
+  });
+}
+
+bool GrowNode::loadDistr(FlatDistributions& flat) {
+  bool good = true;
+  preOrder(*this, [&](GrowNode& node) {
+    if (!good || !node.distr_) return false;
+    for (auto& row : *node.distr_) {
+      for (auto& entry : row) good = good && entry->load(flat);
     }
     return good;
   });

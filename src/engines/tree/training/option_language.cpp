@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 #include "anacore/messages/message_service.h"
@@ -13,6 +14,9 @@
 
 namespace zor::tree {
 namespace {
+
+// The largest budget in MiB whose count of bytes fits the budget's 64 bits.
+constexpr long long kMostMiB = std::numeric_limits<std::int64_t>::max() / 1048576;
 
 // Options files may name further options files, but not without end.
 constexpr int kMaxOptionsNesting = 16;
@@ -121,9 +125,13 @@ class OptionReader {
       o.OutFileName = value();
     } else if (token == "-buf") {
       // The budget is 64 bits wide, so any count of MiB fits; a negative one is refused.
-      const long long mib = std::atoll(value().c_str());
-      if (mib < 0) return refuse(token);
-      o.BufSize = mib * 1048576LL;
+      const std::string mib = value();
+      const long long count = std::atoll(mib.c_str());
+      if (count < 0 || count > kMostMiB) {
+        miningError(msg::kBadOptionValue, token, mib);
+        return OptionOutcome{true, kError};
+      }
+      o.BufSize = count * 1048576LL;
     } else if (token == "-memChkRelax") {
       o.MemCheckRelaxation = static_cast<float>(toReal(value()));
     } else if (token == "-list") {

@@ -209,7 +209,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     const bool insert = forTraining || o.UseMode == 0 || f.type == Classification;
     const int index = table.convert(text, insert ? HashTable::kInsert : HashTable::kLookup);
     valid[i] = index < table.count() ? 1 : 0;
-    if (f.type == Classification) valid[i] = 1;
+    if (f.type == Classification) {
+      valid[i] = 1;
+      if (o.ApplyTree != 0 && index >= o.NumClasses) AddNewClassLabel(text);
+    }
     // The category is stored whether or not the caller keeps the flags.
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
   }
@@ -750,6 +753,34 @@ void SPRINTClassifier::cleanupNodes(GrowNode& start) {
     node.deleteSolution();
     return false;
   });
+}
+
+void SPRINTClassifier::cleanup() {
+  if (tree_) cleanupNodes(*tree_);
+  attLists_.clear();
+  sideReaders_ = {};
+  levelLists_ = {};
+}
+
+void SPRINTClassifier::ReportCurrentState() {
+  if (!tree_) return;
+  switch (options_.CurrentState) {
+    case 1:
+    case 2:
+    case 3:
+      cleanup();
+      printClassificationTree(kUnprunedLabel, *output_);
+      break;
+    case 4:
+      if (options_.UnprunedTree == 0) printClassificationTree(kUnprunedLabel, *output_);
+      break;
+    case 5:
+      cleanup();
+      printClassificationTree(kPrunedLabel, *output_);
+      break;
+    default:
+      break;
+  }
 }
 
 int SPRINTClassifier::pruneTree() {

@@ -53,6 +53,14 @@ class SPRINTClassifier final : public TreeClassifier {
   int pruneTree();
   // The pruning and output step of a build or prune run.
   int prune(std::istream& in);
+  // Releases what growth still holds, the nodes' cores and the attribute lists; a node that was
+  // to be split and has no children yet becomes a leaf.
+  void cleanup();
+  // Writes the tree in the state the run reached to the result stream, for a run that ends
+  // early: while growing, the tree grown so far as the unpruned tree; once grown, the unpruned
+  // tree unless it was written already; while pruning, the tree as pruned so far. Nothing in
+  // any other state.
+  void ReportCurrentState();
   float classifyData(int mode);
   int readTree(const std::string& label, std::istream& in, bool resetCounts);
 
@@ -122,6 +130,9 @@ class SPRINTClassifier final : public TreeClassifier {
                  bool countRecords);
   void initializeOutputCursor();
   void createTestResult();
+  // Gives the test result a row for a class that the tree does not know, in the order of the class
+  // dictionary, so that the records of that class are counted.
+  void AddNewClassLabel(const std::string& label);
   void resultFromLeaves();
   int buildGainChart(ZORDDataSample& sample, ZORNumericField& x, ZORNumericField& y,
                      const std::string& title, int classIndex, Count classTotal, Count total,
@@ -159,6 +170,8 @@ class SPRINTClassifier final : public TreeClassifier {
   bool firstLevel_ = true;
   std::array<std::array<ListSet, 2>, 2> levelLists_;
   std::array<std::vector<std::unique_ptr<ListReader>>, 2> sideReaders_;
+  // The records that the last classification of the data source classified.
+  Count classified_ = 0;
   std::vector<float> classOnly_;  // The class values of a run without input attributes.
   std::uint32_t randx_ = 1;
 };

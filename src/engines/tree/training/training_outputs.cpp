@@ -16,7 +16,9 @@
 namespace zor::tree {
 namespace {
 
-// A label line names its tree either whole or by what follows the label mark.
+// A label line names its tree either whole or by what follows the label mark. "-prune unpruned"
+// and "-apply pruned" name trees as "unpruned.tree" and "pruned.tree", while the tool writes their
+// label lines with the mark; without the short form no prune run could find a tree it wrote.
 bool isLabel(std::string_view line, std::string_view label) {
   if (line == label) return true;
   constexpr std::string_view kMark = "ZORSLIQLABEL___";
@@ -95,7 +97,10 @@ int SPRINTClassifier::printApplyResults() {
   if (o.ApplyTree != 0) {
     n = tree_->appliedCount;
   } else if (o.GenerateTree != 0) {
-    n = o.NumPoints;
+    // A tree grown from a sample, or without the records that miss a value, classifies every
+    // record again: the errors are counted over those. A regression tree's errors come from the
+    // records it grew from.
+    n = o.Classification != 0 ? classified_ : o.NumPoints;
   } else if (o.PruneTree != 0) {
     n = tree_->count;
   }
@@ -377,6 +382,12 @@ void SPRINTClassifier::createTestResult() {
   }
 }
 
+void SPRINTClassifier::AddNewClassLabel(const std::string& label) {
+  if (!testResult_ || options_.Classification == 0) return;
+  const std::vector<std::string>& labels = testResult_->getLabels();
+  if (std::find(labels.begin(), labels.end(), label) == labels.end()) testResult_->addLabel(label);
+}
+
 float SPRINTClassifier::classify(std::span<const float> record,
                                  std::span<const unsigned char> valid, bool countRecords) {
   TreeOptions& o = options_;
@@ -453,8 +464,17 @@ float SPRINTClassifier::classifyData(int mode) {
     if (o.ConfidenceOnlyforClassNumber < 0) o.ConfidenceOnlyforClassSpecified = 0;
   }
   double total = 0.0;
-  Count classified = 0;
+  Count& classified = classified_;
+  classified = 0;
+  // About a hundred reports a pass. A tree grown from a sample classifies more records than it
+  // grew from: the progress stops at 1 then.
+  const Count points = std::max<Count>(o.NumPoints, 1);
+  const Count step = std::max<Count>(points / 100, 1);
   while (dataCursor_->getNextRecord()) {
+    if (classified % step == 0) {
+      ZORMsg::updateStatusProgress(
+          std::min(1.0, static_cast<double>(classified) / static_cast<double>(points)));
+    }
     if (readRecord(record, valid, false) != 0) continue;
     ++classified;
     total += classify(record, valid, mode != 0);

@@ -94,6 +94,7 @@ struct TreeOptions {
   int Regression = 0;
   int WriteConfValue = 0;
   int CurrentState = 0;
+  int MemOverflow = 0;  // The warning that the budget is passed was given.
 
   int NumClasses = 0;
   int NumFields = 0;

@@ -12,9 +12,11 @@ namespace zor::tree {
 namespace {
 
 int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& commandLine,
-        const std::string& optionText, std::ostream& console, TreeOptions& options) {
+        const std::string& optionText, std::ostream& console, TreeOptions& options,
+        bool& usageOnly) {
   setOrdinaryOptions(parameters, options);
   const OptionOutcome outcome = setPowerAndCmdLineOptions(optionText, options, console);
+  usageOnly = outcome.stop && outcome.status == 0;
   if (outcome.stop) return outcome.status;
   if (SetFlags(options) != kDone) return kError;
   // The option text may name the files; the parameters have the last word when they do.
@@ -81,15 +83,17 @@ int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& co
 
 }  // namespace
 
-int runTreeTraining(ZORTreeClassifParameters& parameters,
-                    const std::vector<std::string>& commandLine, const std::string& optionText,
-                    std::ostream& console) {
+TreeRunEnd runTreeTraining(ZORTreeClassifParameters& parameters,
+                           const std::vector<std::string>& commandLine,
+                           const std::string& optionText, std::ostream& console) {
   TreeOptions options;
+  TreeRunEnd end;
   try {
-    return run(parameters, commandLine, optionText, console, options);
+    end.status = run(parameters, commandLine, optionText, console, options, end.usageOnly);
   } catch (const TreeRunAborted& aborted) {
-    return aborted.status;
+    end.status = aborted.status;
   }
+  return end;
 }
 
 }  // namespace zor::tree

@@ -16,10 +16,17 @@
 
 namespace zor::tree {
 
+// How a run ended: the tool's exit status, and whether it only wrote the usage text, which leaves
+// the result file and the output table as they were.
+struct TreeRunEnd {
+  int status = 0;
+  bool usageOnly = false;
+};
+
 // `commandLine` is the run's arguments, given in the tree file's header; `optionText` is in the
-// option language. Messages go to `console`. The result is the tool's exit status.
-int runTreeTraining(ZORTreeClassifParameters& parameters,
-                    const std::vector<std::string>& commandLine, const std::string& optionText,
-                    std::ostream& console);
+// option language. Messages and the usage text go to `console`.
+TreeRunEnd runTreeTraining(ZORTreeClassifParameters& parameters,
+                           const std::vector<std::string>& commandLine,
+                           const std::string& optionText, std::ostream& console);
 
 }  // namespace zor::tree
