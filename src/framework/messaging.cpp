@@ -8,6 +8,7 @@
 #include "anacore/messages/messages.h"
 #include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
+#include "framework/messages.h"
 
 namespace zor {
 namespace {
@@ -117,6 +118,13 @@ ReturnCode ZORGenerateKernelMessage(ReturnCode code, const HostCall& call, int& 
     warned = 1;
   } else {
     copySqlState(call, kEngineErrorState);
+  }
+  // An engine that fails must say why; one that does not is named, so that no call reports a
+  // failure without words.
+  if (pending.number == 0) {
+    ZORMsg::getInstance().iexception(severity == kWarning ? kWarning : kError,
+                                     ZOR_Component::kFramework,
+                                     framework::msg::kFailedWithoutMessage);
   }
 
   std::string text = (severity == kWarning ? "W" : "E") + std::to_string(pending.number) + ' ';
