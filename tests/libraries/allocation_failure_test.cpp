@@ -304,8 +304,8 @@ TEST_P(AllocationFailure, EveryFailedAllocationOfAStatementIsAnError) {
 TEST_P(AllocationFailure, EveryFailedAllocationOfAStatementOnValuesIsAnError) {
   const std::string model = image();
   ASSERT_FALSE(model.empty());
-  EXPECT_GT(
-      failEachAllocation([&](long n) { return apply(GetParam(), model, n, Form::kValues); }), 10);
+  EXPECT_GT(failEachAllocation([&](long n) { return apply(GetParam(), model, n, Form::kValues); }),
+            10);
 }
 
 TEST_P(AllocationFailure, EveryFailedAllocationOfAQuestionIsAnError) {

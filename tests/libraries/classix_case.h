@@ -13,7 +13,8 @@ extern "C" orx::ModelInfoLocatorUdf udf_getClassifModelName;
 namespace zor::test {
 
 inline constexpr LibraryFunctions kFunctions{udf_impClassifModel, udf_impClassifFile,
-                                             udf_applyClassifMdl, udf_applyClassifMdlF, udf_getClassifModelName};
+                                             udf_applyClassifMdl, udf_applyClassifMdlF,
+                                             udf_getClassifModelName};
 
 inline std::vector<AllocationCase> allocationCases() {
   return {

@@ -50,7 +50,8 @@ std::optional<EngineMessage> parse(std::string_view message) {
     if (position <= last || position > kTokenCount) return std::nullopt;
     last = position;
     const std::size_t marker = nextMarker(rest, 3);
-    std::string_view token = rest.substr(3, marker == std::string_view::npos ? rest.npos : marker - 3);
+    std::string_view token =
+        rest.substr(3, marker == std::string_view::npos ? rest.npos : marker - 3);
     if (marker == std::string_view::npos) {
       if (token.ends_with(' ')) token.remove_suffix(1);
       rest = {};

@@ -194,8 +194,8 @@ TEST_F(NeuralEngines, RefusesOldFilesWhoseTargetDoesNotFit) {
   ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
   classes.initialize({x.get()}, {&number}, {0}, {usage::kClass});
   const std::string byNumber = scratch.write(
-      "number.res", oldFile(classes, agentStream(1122, network("ClassificationNetwork", 2,
-                                                               {0, 4}, {-2, -1.5}))));
+      "number.res",
+      oldFile(classes, agentStream(1122, network("ClassificationNetwork", 2, {0, 4}, {-2, -1.5}))));
   EXPECT_EQ(zorNeuralClassConvertV6XML(byNumber.c_str(), scratch.path("c.xml").c_str()), kError);
   EXPECT_EQ(messages.pending().number, 4009);
 }

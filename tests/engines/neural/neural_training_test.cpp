@@ -146,6 +146,7 @@ TEST_F(NeuralTraining, MapTakesTheStatisticsOfAnInputResult) {
 // A network that classifies by numbers could not be imported: the run says so before training.
 TEST_F(NeuralTraining, RefusesAClassFieldOfNumbers) {
   std::vector<Row> rows;
+  rows.reserve(40);
   for (int i = 0; i < 40; ++i) rows.push_back({i / 40.0, (i % 7) / 7.0, double(i % 2)});
   MemoryTable numbers({{"x", ZOR_FieldType::kContinuous},
                        {"y", ZOR_FieldType::kContinuous},
