@@ -92,12 +92,14 @@ class ApplyCall {
     switch (*arguments_.callType) {
       case SQLUDF_FIRST_CALL:
         guarded([this] {
-          if (first()) score();
+          if (first() && sameModel()) score();
         });
         break;
       case SQLUDF_NORMAL_CALL:
+        // The model is compared first: a row that brings another model is refused for that,
+        // whatever its record.
         guarded([this] {
-          if (readRecord()) score();
+          if (sameModel() && readRecord()) score();
         });
         break;
       case SQLUDF_FINAL_CALL:
@@ -120,15 +122,15 @@ class ApplyCall {
       try {
         step();
       } catch (const std::bad_alloc&) {
-        reportError(call_, framework::msg::kOutOfMemory);
+        reportAtBoundary(call_, statement().context, framework::msg::kOutOfMemory);
         *arguments_.resultNull = SQLUDF_NULL;
       } catch (const std::exception& failure) {
-        reportError(call_, framework::msg::kUnexpectedFailure, makeTokens(failure.what()));
+        reportAtBoundary(call_, statement().context, framework::msg::kUnexpectedFailure,
+                         makeTokens(failure.what()));
         *arguments_.resultNull = SQLUDF_NULL;
       }
     } catch (const std::bad_alloc&) {
-      copySqlState(call_, std::to_string(framework::msg::kOutOfMemory));
-      copyMessage(call_, "There is not enough memory.");
+      reportAtBoundary(call_, framework::msg::kOutOfMemory);
     }
   }
 
@@ -142,16 +144,33 @@ class ApplyCall {
     statement().context.converter.reset();
   }
 
+  // Memory that runs out in a copy of the first call is reported after setting messages up.
+  template <typename Copy>
+  bool copiedFirst(Copy copy) {
+    try {
+      return copy();
+    } catch (const std::bad_alloc&) {
+      failFirst(framework::msg::kOutOfMemory);
+      return false;
+    }
+  }
+
   bool first() {
     std::span<const std::byte> bytes;
-    if (inputs_.readModel(call_, statement(), bytes) < 0 || !readRecord()) return false;
+    if (inputs_.readModel(call_, statement(), bytes) < 0) return false;
+    if (!copiedFirst([this] { return readRecord(); })) return false;
     const std::optional<ModelImage> image = ModelImage::check(bytes);
     if (!image) {
       failFirst(framework::msg::kNotAModelImage);
       return false;
     }
     const std::span<const std::byte> prefix = image->headerPrefix();
-    statement().headerPrefix.assign(prefix.begin(), prefix.end());
+    if (!copiedFirst([&] {
+          statement().headerPrefix.assign(prefix.begin(), prefix.end());
+          return true;
+        })) {
+      return false;
+    }
     if (image->isCompressed()) {
       failFirst(framework::msg::kCompressedImage);
       return false;
@@ -178,7 +197,6 @@ class ApplyCall {
   }
 
   void score() {
-    if (!sameModel()) return;
     ZORApplyStatement& state = statement();
     const ZORCallContext& context = state.context;
     const std::string* record = &state.record;

@@ -84,10 +84,11 @@ void guardedImport(const ImportArguments& arguments, Step step) {
     step(context);
   } catch (const std::bad_alloc&) {
     *arguments.resultNull = SQLUDF_NULL;
-    reportError(arguments.call, framework::msg::kOutOfMemory);
+    reportAtBoundary(arguments.call, context, framework::msg::kOutOfMemory);
   } catch (const std::exception& failure) {
     *arguments.resultNull = SQLUDF_NULL;
-    reportError(arguments.call, framework::msg::kUnexpectedFailure, makeTokens(failure.what()));
+    reportAtBoundary(arguments.call, context, framework::msg::kUnexpectedFailure,
+                     makeTokens(failure.what()));
   }
 }
 

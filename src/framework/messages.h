@@ -34,6 +34,7 @@ enum : long {
   kResultTooLong = 38921,
   kNameTooLong = 38922,
   kUnexpectedFailure = 38923,
+  kFailedWithoutMessage = 38924,
 };
 
 }  // namespace zor::framework::msg

@@ -8,6 +8,7 @@
 #include "anacore/messages/messages.h"
 #include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
+#include "framework/messages.h"
 
 namespace zor {
 namespace {
@@ -93,6 +94,7 @@ ReturnCode ZORInitializeMessagingAndTrace(const HostCall& call, const sqludf_dbi
     return code;
   }
   messages.setMessageHeader(call.header);
+  context.started = true;
   if (ZORMsg::cvTraceLevel() >= 1) {
     for (const auto& [label, page] :
          {std::pair{"sbcs", single}, {"dbcs", twoByte}, {"comp", composite}}) {
@@ -117,6 +119,13 @@ ReturnCode ZORGenerateKernelMessage(ReturnCode code, const HostCall& call, int& 
   } else {
     copySqlState(call, kEngineErrorState);
   }
+  // An engine that fails must say why; one that does not is named, so that no call reports a
+  // failure without words.
+  if (pending.number == 0) {
+    ZORMsg::getInstance().iexception(severity == kWarning ? kWarning : kError,
+                                     ZOR_Component::kFramework,
+                                     framework::msg::kFailedWithoutMessage);
+  }
 
   std::string text = (severity == kWarning ? "W" : "E") + std::to_string(pending.number) + ' ';
   const std::vector<std::string> tokens = fittedTokens(pending.tokens);
@@ -127,11 +136,41 @@ ReturnCode ZORGenerateKernelMessage(ReturnCode code, const HostCall& call, int& 
   return severity;
 }
 
-ReturnCode ZORGenerateMessage(const HostCall& call, long number) {
+ReturnCode ZORGenerateMessage(const HostCall& call, long number, Tokens tokens) {
   ZORMsg& messages = ZORMsg::getInstance();
   messages.init(errorLogPath(), 0, {});
   messages.setMessageHeader(call.header);
-  return reportError(call, number);
+  return reportError(call, number, std::move(tokens));
+}
+
+namespace {
+
+void reportFailure(const HostCall& call, bool started, long number, Tokens tokens) noexcept {
+  try {
+    if (started) {
+      reportError(call, number, std::move(tokens));
+    } else {
+      // A service of the failure's own, which leaves nothing behind.
+      ZORMsg messages;
+      const ZORMsg::Scope scope(messages);
+      ZORGenerateMessage(call, number, std::move(tokens));
+    }
+  } catch (const std::bad_alloc&) {
+    // Too little memory left even to say so in words: the SQLSTATE alone tells it.
+    copySqlState(call, std::to_string(number));
+    copyMessage(call, "");
+  }
+}
+
+}  // namespace
+
+void reportAtBoundary(const HostCall& call, const ZORCallContext& context, long number,
+                      Tokens tokens) noexcept {
+  reportFailure(call, context.started, number, std::move(tokens));
+}
+
+void reportAtBoundary(const HostCall& call, long number, Tokens tokens) noexcept {
+  reportFailure(call, false, number, std::move(tokens));
 }
 
 }  // namespace zor

@@ -23,6 +23,8 @@ struct ZORCallContext {
   std::optional<Converter> converter;
   // What the engines are given.
   ZORLangContext language;
+  // The message service has been set up with the error log and the trace, and the call's header.
+  bool started = false;
 
   // The host's text as UTF-8, and back. Without a converter the bytes stay as they are.
   std::string toUTF8(std::string_view hostText) const;
@@ -50,6 +52,13 @@ ReturnCode ZORInitializeMessagingAndTrace(const HostCall& call, const sqludf_dbi
 ReturnCode ZORGenerateKernelMessage(ReturnCode code, const HostCall& call, int& warned);
 
 // Reports a failure of the host's large-object functions, before or without any other set-up.
-ReturnCode ZORGenerateMessage(const HostCall& call, long number);
+ReturnCode ZORGenerateMessage(const HostCall& call, long number, Tokens tokens = {});
+
+// Reports a failure that reached the boundary of an exported function: with the context's
+// services once they are set up, else as ZORGenerateMessage does, so that it is logged either way.
+// Should memory not suffice even for that, the SQLSTATE is set and the message left empty.
+void reportAtBoundary(const HostCall& call, long number, Tokens tokens = {}) noexcept;
+void reportAtBoundary(const HostCall& call, const ZORCallContext& context, long number,
+                      Tokens tokens = {}) noexcept;
 
 }  // namespace zor

@@ -65,12 +65,11 @@ void guardedAnswer(const ModelInfoArguments& arguments, Read read, Question* que
     read([&](std::string_view bytes) { answer(bytes, arguments, question); });
   } catch (const std::bad_alloc&) {
     *arguments.resultNull = SQLUDF_NULL;
-    copySqlState(arguments.call, std::to_string(framework::msg::kOutOfMemory));
-    copyMessage(arguments.call, "There is not enough memory.");
+    reportAtBoundary(arguments.call, framework::msg::kOutOfMemory);
   } catch (const std::exception& failure) {
     *arguments.resultNull = SQLUDF_NULL;
-    copySqlState(arguments.call, std::to_string(framework::msg::kUnexpectedFailure));
-    copyMessage(arguments.call, std::string("The call failed unexpectedly: ") + failure.what());
+    reportAtBoundary(arguments.call, framework::msg::kUnexpectedFailure,
+                     makeTokens(failure.what()));
   }
 }
 

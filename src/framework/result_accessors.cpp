@@ -34,6 +34,13 @@ void zorModelGenericResultElemDouble(std::string_view element, const char* text,
   *resultNull = value ? SQLUDF_NOT_NULL : SQLUDF_NULL;
 }
 
+void zorModelGenericResultElemReal(std::string_view element, const char* text, float* result,
+                                   const orx::Indicator* textNull, orx::Indicator* resultNull) {
+  double value = 0.0;
+  zorModelGenericResultElemDouble(element, text, &value, textNull, resultNull);
+  *result = static_cast<float>(value);
+}
+
 void zorModelGenericResultElemInt(std::string_view element, const char* text, std::int32_t* result,
                                   const orx::Indicator* textNull, orx::Indicator* resultNull) {
   const bool given = *textNull != SQLUDF_NULL && text != nullptr;

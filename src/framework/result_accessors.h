@@ -13,6 +13,9 @@ void zorModelGenericResultElemStr(std::string_view element, const char* text, ch
                                   const orx::Indicator* textNull, orx::Indicator* resultNull);
 void zorModelGenericResultElemDouble(std::string_view element, const char* text, double* result,
                                      const orx::Indicator* textNull, orx::Indicator* resultNull);
+// As the double reader, into a single-precision number. No accessor of the libraries uses it.
+void zorModelGenericResultElemReal(std::string_view element, const char* text, float* result,
+                                   const orx::Indicator* textNull, orx::Indicator* resultNull);
 void zorModelGenericResultElemInt(std::string_view element, const char* text, std::int32_t* result,
                                   const orx::Indicator* textNull, orx::Indicator* resultNull);
 

@@ -104,6 +104,30 @@ TEST_F(ApplyDriver, AnotherModelOnALaterRowIsRefused) {
   EXPECT_EQ(outcome.result, std::nullopt);
 }
 
+TEST_F(ApplyDriver, ALaterRowComparesTheModelBeforeReadingItsRecord) {
+  const std::string first = treeImage();
+  const std::string second = withByte(first, 23, static_cast<char>(first[23] ^ 1));
+  HostCallBuffers buffers;
+  sqludf_scratchpad scratchpad{};
+  std::string result(SQLUDF_CHAR_RESULT_SIZE + 1, '\0');
+  const auto call = [&](std::string_view model, const orx::LocatorPtr& record, int callType) {
+    const orx::LocatorPtr modelLocator = viewOf(model);
+    orx::Indicator modelNull = 0, recordNull = 0, resultNull = 0;
+    udf_applyClassifMdl(modelLocator.get(), record.get(), result.data(), &modelNull, &recordNull,
+                        &resultNull, buffers.sqlstate, nullptr, nullptr, buffers.message,
+                        &scratchpad, &callType, &buffers.dbinfo);
+    return buffers.outcome(resultNull == 0 ? std::optional(untilZero(result)) : std::nullopt);
+  };
+  EXPECT_EQ(call(first, viewOf(kRecord, SQLUDF_CLOB_LOCATOR), SQLUDF_FIRST_CALL).result, kYes);
+  // The record cannot be read (38801), but the model is not the statement's.
+  const CallOutcome outcome = call(second, failingLocator(-3), SQLUDF_NORMAL_CALL);
+  EXPECT_EQ(outcome.sqlstate, "38916");
+  EXPECT_EQ(outcome.result, std::nullopt);
+  EXPECT_EQ(call(first, failingLocator(-3), SQLUDF_NORMAL_CALL).sqlstate, "38801");
+  call({}, viewOf(""), SQLUDF_FINAL_CALL);
+  EXPECT_EQ(scriptedEngineCounts().closes, 1);
+}
+
 TEST_F(ApplyDriver, ReportsOnlyTheFirstWarningOfAStatement) {
   const std::string image = treeImage();
   const CallOutcome first = statement.row(image, R"(<field name="c">warns</field>)");

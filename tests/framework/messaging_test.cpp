@@ -62,6 +62,26 @@ TEST(KernelMessage, MapsCodesAndPendingSeverities) {
   EXPECT_STREQ(kernel.buffers.message, "E18 ");
 }
 
+TEST(KernelMessage, NamesAnEngineThatFailsWithoutAMessage) {
+  const struct {
+    ReturnCode code;
+    const char* sqlstate;
+    const char* message;
+  } cases[] = {
+      {kError, "38900", "E38924 "},
+      {kSevereError, "38900", "E38924 "},
+      {kWarning, "01H00", "W38924 "},
+  };
+  for (const auto& c : cases) {
+    Kernel kernel;
+    int warned = 0;
+    EXPECT_EQ(ZORGenerateKernelMessage(c.code, kernel.call, warned), c.code);
+    EXPECT_STREQ(kernel.buffers.sqlstate, c.sqlstate);
+    EXPECT_STREQ(kernel.buffers.message, c.message);
+    EXPECT_EQ(kernel.messages.pending().number, 38924);
+  }
+}
+
 class MessagingSetUp : public ::testing::Test {
  protected:
   void SetUp() override {

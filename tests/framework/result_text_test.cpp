@@ -1,10 +1,13 @@
 #include "framework/result_text.h"
 
 #include <cfloat>
+#include <climits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "framework/host.h"
+#include "framework/result_accessors.h"
 
 extern "C" orx::TextAccessorUdf udf_getPredClass;
 extern "C" orx::DoubleAccessorUdf udf_getLowerQuant, udf_getClusterScore, udf_getPredValue;
@@ -50,6 +53,32 @@ TEST(ResultText, WritesOnlyThePresentValuesInTheirOrder) {
   EXPECT_EQ(text, "");
 }
 
+TEST(ResultText, NewTextsHoldTheSameElementsWithRoomForEveryValue) {
+  const ZORModelPredictedValue value{DBL_MAX, -DBL_MIN, 5e-324, INT32_MIN};
+  std::string into;
+  zorModelPredictedValueSerializeInto(into, value);
+  std::string made = zorModelPredictedValueSerialize(&value);
+  EXPECT_EQ(made, into);
+  // The four formats (21, 23, 23 and 23 characters) and 32 for each value.
+  EXPECT_GE(made.capacity(), 90U + 4 * 32);
+
+  const ZORModelPredictedClass label{"a rather long class label", 0.25};
+  made = zorModelPredictedClassSerialize(&label);
+  EXPECT_EQ(made, "<ClassID>a rather long class label</ClassID><Confidence>0.25</Confidence>");
+  EXPECT_GE(made.capacity(), 48U + 2 * 32 + 25);
+
+  const ZORModelAssignedCluster cluster{INT32_MAX, 1.0 / 3.0, -7, 2.0 / 3.0, 0.1};
+  zorModelAssignedClusterSerializeInto(into, cluster);
+  made = zorModelAssignedClusterSerialize(&cluster);
+  EXPECT_EQ(made, into);
+  EXPECT_GE(made.capacity(), 95U + 5 * 32);
+
+  EXPECT_EQ(zorModelPredictedValueSerialize(nullptr), "");
+  EXPECT_EQ(zorModelPredictedClassSerialize(nullptr), "");
+  EXPECT_EQ(zorModelAssignedClusterSerialize(nullptr), "");
+  EXPECT_EQ(zorModelPredictedClassSerialize(std::make_unique<ZORModelPredictedClass>().get()), "");
+}
+
 TEST(ResultText, NumbersReadBackExactly) {
   for (const double value : {0.1, 1.0 / 3.0, -DBL_MIN, DBL_MAX, 123456789012345678.0, 5e-324}) {
     std::string text;
@@ -81,6 +110,25 @@ TEST(ResultAccessors, GiveNullForWhatIsMissingOrUnreadable) {
   EXPECT_EQ(accessedText(udf_getPredClass, "<ClassID/>"), std::nullopt);
   EXPECT_EQ(accessedText(udf_getPredClass, "<ClassID></ClassID>"), "");
   EXPECT_EQ(accessedText(udf_getPredClass, "<ClassID>good</ClassID>"), "good");
+}
+
+TEST(ResultAccessors, TheSinglePrecisionReaderReadsAsTheDoubleOne) {
+  const auto real = [](const char* text) -> std::optional<float> {
+    float result = -1.0F;
+    const orx::Indicator textNull = text != nullptr ? 0 : -1;
+    orx::Indicator resultNull = 99;
+    zorModelGenericResultElemReal("Score1", text, &result, &textNull, &resultNull);
+    if (resultNull != 0) {
+      EXPECT_EQ(result, 0.0F);
+      return std::nullopt;
+    }
+    return result;
+  };
+  EXPECT_EQ(real("<Score1>0.1</Score1>"), 0.1F);
+  EXPECT_EQ(real("<Score1>-2.5e3</Score1><Score2>1</Score2>"), -2500.0F);
+  EXPECT_EQ(real("<Score1>abc</Score1>"), std::nullopt);
+  EXPECT_EQ(real("<Score2>1</Score2>"), std::nullopt);
+  EXPECT_EQ(real(nullptr), std::nullopt);
 }
 
 TEST(ResultAccessors, MarkupHelpersGiveTheTagOrTheContent) {

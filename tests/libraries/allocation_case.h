@@ -15,6 +15,7 @@ struct LibraryFunctions {
   orx::ImportModelLocatorUdf* importDocument;
   orx::ImportFileLocatorUdf* importFile;
   orx::ApplyLocatorUdf* apply;
+  orx::ApplyValueUdf* applyValue;
   orx::ModelInfoLocatorUdf* modelName;
   // The start of the message of an engine that reports memory running out as an error of its
   // own, with SQLSTATE 38900, or nothing.

@@ -165,32 +165,43 @@ CallOutcome import(const AllocationCase& model, long failing = -1) {
   return buffers.outcome(image ? std::optional(withoutCreationTime(*image)) : std::nullopt);
 }
 
+enum class Form { kLocators, kValues };
+
 // Two rows and the final call, with the allocation `failing` counts from the first call failing;
 // the outcome of the first row that did not score, or of the second.
-CallOutcome apply(const AllocationCase& model, const std::string& image, long failing = -1) {
+CallOutcome apply(const AllocationCase& model, const std::string& image, long failing = -1,
+                  Form form = Form::kLocators) {
   HostCallBuffers buffers;
   sqludf_scratchpad scratchpad{};
   std::string result(SQLUDF_CHAR_RESULT_SIZE + 1, '\0');
   const orx::LocatorPtr modelLocator = viewOf(image);
   const orx::LocatorPtr record = viewOf(model.record, SQLUDF_CLOB_LOCATOR);
+  LobValue modelValue(image);
+  LobValue recordValue(model.record);
   orx::Indicator modelNull = 0, recordNull = 0, resultNull = 0;
   char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
   char message[SQLUDF_MSGTEXT_LEN + 1] = "";
   bool scored = false;
-  withFailure(failing, [&] {
-    for (int callType : {SQLUDF_FIRST_CALL, SQLUDF_NORMAL_CALL}) {
+  const auto call = [&](int callType) {
+    if (form == Form::kValues) {
+      kFunctions.applyValue(modelValue.get(), recordValue.get(), result.data(), &modelNull,
+                            &recordNull, &resultNull, buffers.sqlstate, nullptr, nullptr,
+                            buffers.message, &scratchpad, &callType, &buffers.dbinfo);
+    } else {
       kFunctions.apply(modelLocator.get(), record.get(), result.data(), &modelNull, &recordNull,
                        &resultNull, buffers.sqlstate, nullptr, nullptr, buffers.message,
                        &scratchpad, &callType, &buffers.dbinfo);
+    }
+  };
+  withFailure(failing, [&] {
+    for (int callType : {SQLUDF_FIRST_CALL, SQLUDF_NORMAL_CALL}) {
+      call(callType);
       std::memcpy(sqlstate, buffers.sqlstate, sizeof sqlstate);
       std::memcpy(message, buffers.message, sizeof message);
       scored = resultNull == 0 && std::strcmp(sqlstate, "00000") == 0;
       if (!scored) break;
     }
-    int final = SQLUDF_FINAL_CALL;
-    kFunctions.apply(modelLocator.get(), record.get(), result.data(), &modelNull, &recordNull,
-                     &resultNull, buffers.sqlstate, nullptr, nullptr, buffers.message, &scratchpad,
-                     &final, &buffers.dbinfo);
+    call(SQLUDF_FINAL_CALL);
   });
   CallOutcome outcome{sqlstate, message, std::nullopt};
   if (scored) outcome.result = untilZero(result);
@@ -217,8 +228,19 @@ bool isEngineMemoryError(const CallOutcome& outcome) {
   return !start.empty() && outcome.sqlstate == "38900" && outcome.message.starts_with(start);
 }
 
+// How many times the error log tells that memory ran out.
+long loggedOutOfMemory() {
+  std::ifstream log(temporaryFolder() + "zorTQError.log");
+  long found = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("E38920 ") != std::string::npos) ++found;
+  }
+  return found;
+}
+
 // Fails the first, the second, ... allocation of `call` (which takes the number of the one that
 // fails, or -1) until it runs through without failing. Gives the number of calls that failed.
+// Each failure that is reported as memory running out is logged too.
 template <typename Call>
 long failEachAllocation(Call call) {
   const CallOutcome reference = call(-1);
@@ -227,7 +249,12 @@ long failEachAllocation(Call call) {
   long failed = 0;
   for (long n = 0; n < 1000000; ++n) {
     {
+      const long logged = loggedOutOfMemory();
       const CallOutcome outcome = call(n);
+      if (outcome.sqlstate == "38920") {
+        EXPECT_EQ(loggedOutOfMemory(), logged + 1) << "failing allocation " << n << " not logged";
+        EXPECT_EQ(outcome.message, "There is not enough memory.") << "failing allocation " << n;
+      }
       if (!failureReached) {
         EXPECT_TRUE(outcome.result == reference.result) << "without a failure";
         break;
@@ -272,6 +299,13 @@ TEST_P(AllocationFailure, EveryFailedAllocationOfAStatementIsAnError) {
     EXPECT_EQ(apply(GetParam(), model).result, GetParam().expected);
   }
   EXPECT_GT(failEachAllocation([&](long n) { return apply(GetParam(), model, n); }), 10);
+}
+
+TEST_P(AllocationFailure, EveryFailedAllocationOfAStatementOnValuesIsAnError) {
+  const std::string model = image();
+  ASSERT_FALSE(model.empty());
+  EXPECT_GT(failEachAllocation([&](long n) { return apply(GetParam(), model, n, Form::kValues); }),
+            10);
 }
 
 TEST_P(AllocationFailure, EveryFailedAllocationOfAQuestionIsAnError) {

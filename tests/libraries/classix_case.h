@@ -7,12 +7,14 @@
 extern "C" orx::ImportModelLocatorUdf udf_impClassifModel;
 extern "C" orx::ImportFileLocatorUdf udf_impClassifFile;
 extern "C" orx::ApplyLocatorUdf udf_applyClassifMdl;
+extern "C" orx::ApplyValueUdf udf_applyClassifMdlF;
 extern "C" orx::ModelInfoLocatorUdf udf_getClassifModelName;
 
 namespace zor::test {
 
 inline constexpr LibraryFunctions kFunctions{udf_impClassifModel, udf_impClassifFile,
-                                             udf_applyClassifMdl, udf_getClassifModelName};
+                                             udf_applyClassifMdl, udf_applyClassifMdlF,
+                                             udf_getClassifModelName};
 
 inline std::vector<AllocationCase> allocationCases() {
   return {

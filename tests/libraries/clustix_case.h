@@ -9,12 +9,14 @@
 extern "C" orx::ImportModelLocatorUdf udf_impClusterModel;
 extern "C" orx::ImportFileLocatorUdf udf_impClusterFile;
 extern "C" orx::ApplyLocatorUdf udf_applyClusterMdl;
+extern "C" orx::ApplyValueUdf udf_applyClusterMdlF;
 extern "C" orx::ModelInfoLocatorUdf udf_getClusterModelName;
 
 namespace zor::test {
 
 inline constexpr LibraryFunctions kFunctions{udf_impClusterModel, udf_impClusterFile,
-                                             udf_applyClusterMdl, udf_getClusterModelName};
+                                             udf_applyClusterMdl, udf_applyClusterMdlF,
+                                             udf_getClusterModelName};
 
 // The old demographic file with a similarity matrix for the values of colour, in place of its
 // empty similarity section: g and r are 0.25 alike.

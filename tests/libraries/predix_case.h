@@ -7,14 +7,15 @@
 extern "C" orx::ImportModelLocatorUdf udf_impRegressModel;
 extern "C" orx::ImportFileLocatorUdf udf_impRegressFile;
 extern "C" orx::ApplyLocatorUdf udf_applyRegressMdl;
+extern "C" orx::ApplyValueUdf udf_applyRegressMdlF;
 extern "C" orx::ModelInfoLocatorUdf udf_getRegressModelName;
 
 namespace zor::test {
 
 // The conversion of an old statistics file reports memory that runs out as message 7219.
-inline constexpr LibraryFunctions kFunctions{udf_impRegressModel, udf_impRegressFile,
-                                             udf_applyRegressMdl, udf_getRegressModelName,
-                                             "E7219 "};
+inline constexpr LibraryFunctions kFunctions{udf_impRegressModel,     udf_impRegressFile,
+                                             udf_applyRegressMdl,     udf_applyRegressMdlF,
+                                             udf_getRegressModelName, "E7219 "};
 
 inline std::vector<AllocationCase> allocationCases() {
   AllocationCase oldRegression = scoringSeed("OldRegression", "trained-regression");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 #include "anacore/text/numbers.h"
 
@@ -57,11 +58,16 @@ std::string fillIn(std::string_view pattern, std::span<const std::string> tokens
 
 }  // namespace
 
-std::string messageText(long number, std::span<const std::string> tokens) {
+std::optional<std::string> catalogueText(long number, std::span<const std::string> tokens) {
   static const Catalogue kCatalogue = readCatalogue();
   if (const auto entry = kCatalogue.find(number); entry != kCatalogue.end()) {
     return fillIn(entry->second, tokens);
   }
+  return std::nullopt;
+}
+
+std::string messageText(long number, std::span<const std::string> tokens) {
+  if (std::optional<std::string> text = catalogueText(number, tokens)) return std::move(*text);
   std::string text = "Message " + std::to_string(number);
   for (const std::string& token : tokens) text.append(" ").append(token);
   return text;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "orx/sqlite/host_states.h"
+#include "orx/sqlite/message_words.h"
 #include "orx/sqlite/sqlite_api.h"
 
 namespace orx::sqlite {
@@ -71,13 +72,13 @@ sqludf_dbinfo utf8DatabaseInfo() {
 
 void raiseError(sqlite3_context* context, std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(message);
+  text.append(sqlstate).append(": ").append(withWords(message));
   sqlite3_result_error(context, text.c_str(), static_cast<int>(text.size()));
 }
 
 void logOutcome(std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(message);
+  text.append(sqlstate).append(": ").append(withWords(message));
   sqlite3_log(sqlstate.starts_with("01") ? SQLITE_WARNING : SQLITE_ERROR, "%s", text.c_str());
 }
 

@@ -11,6 +11,7 @@ enum : long {
   kNoHandle = 4006,
   kOutputNotNormalized = 4007,
   kClusterWithoutUnit = 4008,
+  kNoClassOutputs = 4009,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,

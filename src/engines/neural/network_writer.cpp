@@ -3,7 +3,9 @@
 // weights and the outputs. Biases are not part of PMML 1.1 layers here; the network itself, with
 // its biases, travels in the check section that follows the model.
 
+#include "anacore/messages/message_service.h"
 #include "engines/neural/agent.h"
+#include "engines/neural/messages.h"
 #include "engines/neural/neural_model.h"
 
 namespace zor {
@@ -84,7 +86,10 @@ ReturnCode ZORRBkpModel::writeInputNormalization(ZORUXMLostream& xml) const {
 }
 
 ReturnCode ZORRPredModel::writeOutputNormalization(ZORUXMLostream& xml) const {
-  if (!outputNormalizedField) return kError;
+  if (!outputNormalizedField) {
+    return miningError(neural::msg::kOutputNotNormalized,
+                       outputField != nullptr ? outputField->getName() : std::string());
+  }
   xml.startElem("NeuralOutputs").startElem("NeuralOutput");
   xml.writeAttr("outputNeuron", network->layerBoundaries()[3]);
   outputNormalizedField->writeNormalizedField(xml);
@@ -93,7 +98,12 @@ ReturnCode ZORRPredModel::writeOutputNormalization(ZORUXMLostream& xml) const {
 }
 
 ReturnCode ZORRClfModel::writeOutputNormalization(ZORUXMLostream& xml) const {
-  if (outputNormalizedFields.empty()) return kError;
+  // Classes of numbers get no output fields; the import would not take such a model as a
+  // classification.
+  if (outputNormalizedFields.empty()) {
+    return miningError(neural::msg::kNoClassOutputs,
+                       outputField != nullptr ? outputField->getName() : std::string());
+  }
   const long d3 = network->layerBoundaries()[3];
   xml.startElem("NeuralOutputs");
   for (std::size_t i = 0; i < outputNormalizedFields.size(); ++i) {

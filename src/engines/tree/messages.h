@@ -35,6 +35,7 @@ enum : long {
   kRegressionTree = 8666,
   kNestedTooDeeply = 8667,
   kSplitOnPredictedField = 8668,
+  kNegativeCount = 8669,
 };
 
 }  // namespace zor::tree::msg

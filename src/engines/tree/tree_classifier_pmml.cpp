@@ -249,8 +249,12 @@ ReturnCode TreeClassifier::readCounts(TreeNode& node, const DOM_Element& element
   } else if (DOM_Element distribution = element.getFirstElementChildWithName("ScoreDistribution")) {
     for (; distribution;
          distribution = distribution.getNextElementSiblingWithName("ScoreDistribution")) {
-      const int c = classTable().lookup(attribute(distribution, "value"));
-      if (c >= 0 && c < numClasses_) node.modelCounts[c] = recordCount(distribution);
+      const std::string value = attribute(distribution, "value");
+      const int count = recordCount(distribution);
+      // A negative count would turn the class choice and its confidence upside down.
+      if (count < 0) return miningError(msg::kNegativeCount, value, count);
+      const int c = classTable().lookup(value);
+      if (c >= 0 && c < numClasses_) node.modelCounts[c] = count;
     }
   } else {
     confidenceAvailable = false;

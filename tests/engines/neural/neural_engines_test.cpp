@@ -176,6 +176,30 @@ TEST_F(NeuralEngines, ClassifierNamesTheClassOfTheWinningUnit) {
   zorNeuralClassApply_close(opened.handle);
 }
 
+// Old files whose target does not fit the kind of network: converted to nothing, with a message.
+TEST_F(NeuralEngines, RefusesOldFilesWhoseTargetDoesNotFit) {
+  auto x = inputX();
+  ZORCategoricalField category("Y");
+  category.setValueRange({"A", "B"});
+  ZORDBasicDescrStatsResult prediction(ZORV6ResultKind::kNeuralPrediction, "Income", "");
+  prediction.initialize({x.get()}, {&category}, {0}, {usage::kPredicted});
+  const std::string byCategory = scratch.write(
+      "category.res",
+      oldFile(prediction, agentStream(1122, network("PredictionNetwork", 1, {2.0}, {-1.0}))));
+  EXPECT_EQ(zorNeuralPredConvertV6XML(byCategory.c_str(), scratch.path("p.xml").c_str()), kError);
+  EXPECT_EQ(messages.pending().number, 4007);
+
+  ZORNumericField number("C", ZOR_FieldType::kDiscreteNumeric);
+  number.setValueRange({1.0, 2.0});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&number}, {0}, {usage::kClass});
+  const std::string byNumber = scratch.write(
+      "number.res",
+      oldFile(classes, agentStream(1122, network("ClassificationNetwork", 2, {0, 4}, {-2, -1.5}))));
+  EXPECT_EQ(zorNeuralClassConvertV6XML(byNumber.c_str(), scratch.path("c.xml").c_str()), kError);
+  EXPECT_EQ(messages.pending().number, 4009);
+}
+
 std::string clusteringFile(std::vector<ZORDNeuralCluster> clusters) {
   auto x = inputX();
   ZORDNeuralClusteringResult result;

@@ -250,6 +250,23 @@ TEST_F(NeuralTraining, FinalPassTracesEachRecordAndTheSensitivity) {
   EXPECT_LT(input, trace.find("Processed Sensitivity 0 \n"));
 }
 
+// A network that classifies by numbers could not be imported: the run says so before training.
+TEST_F(NeuralTraining, RefusesAClassFieldOfNumbers) {
+  std::vector<Row> rows;
+  rows.reserve(40);
+  for (int i = 0; i < 40; ++i) rows.push_back({i / 40.0, (i % 7) / 7.0, double(i % 2)});
+  MemoryTable numbers({{"x", ZOR_FieldType::kContinuous},
+                       {"y", ZOR_FieldType::kContinuous},
+                       {"class", ZOR_FieldType::kDiscreteNumeric}},
+                      std::move(rows));
+  p.pcvDataSourceInput = &numbers;
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  EXPECT_EQ(run.train(), kError);
+  EXPECT_EQ(messages.pending().number, 4455);
+  EXPECT_EQ(messages.pending().tokens, Tokens{"class"});
+}
+
 TEST_F(NeuralTraining, PassesOnFailures) {
   // A table that fails in a pass of fine training: the training stops with an error instead of
   // going on (without a look-aside buffer, every pass reads the table).

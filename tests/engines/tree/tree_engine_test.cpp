@@ -143,6 +143,7 @@ TEST(OwnTree, RefusesDocumentsThatItCannotRead) {
       {"split on the predicted field",
        replaced("field=\"AGE\" operator=\"lessThan\"", "field=\"RISK\" operator=\"equal\""),
        msg::kSplitOnPredictedField},
+      {"negative count", replaced(sd(1, 3), sd(-3, 2)), msg::kNegativeCount},
       {"no tree", pmml("Tarn Quillon Scoring", kRiskSchema, kRiskMining), msg::kTreeNotRead},
   };
   for (const auto& c : cases) {

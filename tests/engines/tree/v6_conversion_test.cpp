@@ -112,6 +112,14 @@ TEST(V6Conversion, WritesAnOwnTreeThatScoresAsTheOldOne) {
   }
 }
 
+TEST(V6Conversion, ReadsLinesEndedByCarriageReturnsAsTheirLines) {
+  std::string crlf;
+  for (const char c : file(kTree)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Conversion conversion = convert(crlf);
+  ASSERT_EQ(conversion.code, kDone);
+  EXPECT_EQ(conversion.document, convert(file(kTree)).document);
+}
+
 TEST(V6Conversion, WritesThresholdsThatReadBackTheSame) {
   const Conversion conversion =
       convert(file(replaced(std::string(kTree), " < 30.5", " < 0.30000000000000004")));

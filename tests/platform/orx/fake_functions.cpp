@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -48,10 +49,16 @@ void raise(char* sqlstate, char* message, const char* state, const char* text) {
   std::snprintf(message, SQLUDF_MSGTEXT_LEN + 1, "%s", text);
 }
 
-// "fail" is an error, "warn" a warning: false after an error.
+// "fail" is an error, "warn" a warning, and "38900:<message>" or "01H00:<message>" that error or
+// warning: false after an error.
 bool outcomeOf(std::string_view input, char* sqlstate, char* message) {
   if (input == "fail") return raise(sqlstate, message, "38900", "E3 engine failed"), false;
   if (input == "warn") raise(sqlstate, message, "01H00", "W4 engine warned");
+  if (input.size() > 6 && input[5] == ':') {
+    const std::string state(input.substr(0, 5));
+    raise(sqlstate, message, state.c_str(), std::string(input.substr(6)).c_str());
+    return !state.starts_with("38");
+  }
   return true;
 }
 

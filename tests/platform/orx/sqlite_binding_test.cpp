@@ -216,6 +216,37 @@ TEST_F(SqliteBinding, ErrorsFailTheStatementAndWarningsAreLogged) {
                                                   "SQLSTATE 01H00: W4 engine warned"}));
 }
 
+TEST_F(SqliteBinding, AnEnginesMessageGetsTheWordsOfItsNumber) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"E8651 ", "E8651 The record cannot be read for the decision tree."},
+      {"E8641 %1=12 ",
+       "E8641 %1=12 The version-6 tree file cannot be read: line 12 is missing or out of form."},
+      {"E8657 %1=AGE IN YEARS %2=cyclic ",
+       "E8657 %1=AGE IN YEARS %2=cyclic The DataField AGE IN YEARS has the optype \"cyclic\", "
+       "which the decision tree cannot use."},
+      // Cut at 70 characters inside its token, which stays cut.
+      {"E8661 %1=a field whose name is so long that the message ends inside of",
+       "E8661 %1=a field whose name is so long that the message ends inside of A predicate "
+       "names the field a field whose name is so long that the message ends inside of, which the "
+       "model does not have."},
+      // A number that the catalogue lacks, and what is no engine's message, stay as they are.
+      {"E7 ", "E7 "},
+      {"E8651 went wrong", "E8651 went wrong"},
+      {"The value is not a model image.", "The value is not a model image."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db.value("SELECT textOf('38900:" + std::string(c.message) + "')"),
+              "SQLSTATE 38900: " + std::string(c.shown));
+  }
+  EXPECT_EQ(db.value("SELECT textOf('01H00:W8662 %1=AGE ')"), "[01H00:W8662 %1=AGE ]");
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "SQLSTATE 01H00: W8662 %1=AGE The predicate on the field AGE cannot "
+                            "be evaluated and counts as true."}));
+}
+
 TEST_F(SqliteBinding, NumericArgumentsTakeNumbersOnly) {
   const struct {
     const char* call;

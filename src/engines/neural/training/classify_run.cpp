@@ -125,6 +125,10 @@ ReturnCode ZORRClassifyRun::train() {
   if (count < 0) return 2;
   agent_.recordCount = count;
   if (classField_->isContinuous()) return miningError(tmsg::kContinuousClass);
+  // The import takes a network for classification only when its classes are texts.
+  if (classField_->asNumeric() != nullptr) {
+    return miningError(tmsg::kNumericClass, classField_->getName());
+  }
 
   const FieldList inputs = ZORRAgent::concatContDiscr(base.getContinuousFields(p_.pcvInputFields),
                                                       base.getDiscreteFields(p_.pcvInputFields));

@@ -37,6 +37,7 @@ enum : long {
   kBestNetworkNotKept = 4452,
   kNoModel = 4453,
   kAgentNotAppended = 4454,
+  kNumericClass = 4455,
 };
 
 }  // namespace zor::neural::training::msg

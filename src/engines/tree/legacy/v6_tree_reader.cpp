@@ -33,8 +33,13 @@ struct OutOfForm {};
 
 class Reader {
  public:
+  // A line ends at its line feed, and a carriage return before it is no part of it: files
+  // written on other systems end their lines with both, and names and labels must match records.
   explicit Reader(std::istream& in) {
-    for (std::string line; readLine(in, line);) lines_.push_back(std::move(line));
+    for (std::string line; readLine(in, line);) {
+      if (line.ends_with('\r')) line.pop_back();
+      lines_.push_back(std::move(line));
+    }
   }
 
   // The line after the current one.

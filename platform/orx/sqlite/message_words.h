@@ -1,0 +1,16 @@
+// The words of an engine's message. An engine's error or warning reaches the host as its number
+// and its tokens only ("E8641 %1=12 "), to fit the 70 characters of the message; the binding adds
+// the catalogue's text of that number, with the tokens filled in, for whoever reads the error.
+// Safe across threads: the catalogue is read once and then only looked up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orx::sqlite {
+
+// The message followed by the catalogue's text, when it has the form of an engine's message and
+// the catalogue knows its number; otherwise the message as it is.
+std::string withWords(std::string_view message);
+
+}  // namespace orx::sqlite
