@@ -207,14 +207,42 @@ class ZORDMatrix {
   }
   void removeElementSparse(long index) { cells_.erase(cells_.begin() + index); }
 
-  // The sizes and the symmetric flag stay this matrix's own.
+  // The sizes and the symmetric flag stay this matrix's own. Of a matrix of another size, what lies
+  // within this one is copied; positions that the other lacks keep their defaults.
   void copyFrom(const ZORDMatrix& other) {
     if (&other == this) return;
     diagDefault_ = other.diagDefault_;
     offDiagDefault_ = other.offDiagDefault_;
-    values_ = other.values_;
-    cells_ = other.cells_;
     kind_ = other.kind_;
+    cells_.clear();
+    for (const Cell& cell : other.cells_) {
+      if (cell.row < rows_ && cell.col < cols_) cells_.push_back(cell);
+    }
+    values_.clear();
+    switch (kind_) {
+      case ZORMATTYPE::kDiagonal:
+      case ZORMATTYPE::kDiagonalSparse:
+        values_.assign(rows_, diagDefault_);
+        std::copy_n(other.values_.begin(), std::min(rows_, std::ssize(other.values_)),
+                    values_.begin());
+        break;
+      case ZORMATTYPE::kPacked:
+      case ZORMATTYPE::kFull: {
+        const bool packed = kind_ == ZORMATTYPE::kPacked;
+        values_.assign(packed ? rows_ * (cols_ + 1) / 2 : rows_ * cols_, offDiagDefault_);
+        for (long i = 0; i < rows_; ++i) {
+          for (long j = 0; j < (packed ? i + 1 : cols_); ++j) {
+            setElementBig(
+                i, j,
+                i < other.rows_ && j < other.cols_ ? other.getElementBig(i, j) : defaultOf(i, j));
+          }
+        }
+        break;
+      }
+      case ZORMATTYPE::kDefaults:
+      case ZORMATTYPE::kSparse:
+        break;
+    }
   }
 
   // The PMML Matrix element.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "anacore/xml/dom_document.h"
@@ -119,6 +120,54 @@ TEST(ValueSimilarity, MatchesTheGaussianAndItsIntegrals) {
   EXPECT_NEAR(integrate(1.0), 0.841123835270517, 1e-12);
   EXPECT_NEAR(integrate(-1.0), 1.0 - 0.841123835270517, 1e-12);
   EXPECT_NEAR(calcSimInt(0.0, 2.0, -1.0, 3.0), 2.911107687474552, 1e-9);
+}
+
+// NaN has no place in the table: neither a NaN value nor a NaN distance (an infinite scale times
+// 0) may index it. A unit whose table overflows, or whose scale does, has no usable table.
+TEST(ValueSimilarity, ReadsNoTableEntryForNaN) {
+  const GaussIntegralTable table = scaleGaussIntegralTable(createGaussIntegralTable(), 2.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(calcSimIntFast(nan, -1.0, 1.0, table), 0.0);
+  EXPECT_EQ(calcSimIntFast(0.0, nan, nan, table), 0.0);
+  EXPECT_EQ(getGaussIntegral(nan, table), 0.0);
+  EXPECT_TRUE(hasFiniteGaussTable(2.0));
+  EXPECT_TRUE(hasFiniteGaussTable(1e300));
+  EXPECT_FALSE(hasFiniteGaussTable(1e308));
+  EXPECT_FALSE(hasFiniteGaussTable(1e-320));
+  EXPECT_FALSE(hasFiniteGaussTable(std::numeric_limits<double>::infinity()));
+}
+
+// A larger matrix takes what a smaller one holds and keeps its defaults elsewhere, in every kind
+// of storage; a smaller one takes the part of a larger one that fits.
+TEST(StorageMatrix, CopiesWhatFitsFromAMatrixOfAnotherSize) {
+  ZORDSymmMatrix<double> diagonal(3), sparse(4), packed(2);
+  diagonal.setElement(1, 1, 3.0);
+  sparse.setElement(2, 1, 0.5);
+  packed.setElement(1, 0, 0.25);
+  ASSERT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  ASSERT_EQ(sparse.storageKind(), ZORMATTYPE::kSparse);
+  ASSERT_EQ(packed.storageKind(), ZORMATTYPE::kPacked);
+  for (const ZORDSymmMatrix<double>* small : {&diagonal, &sparse, &packed}) {
+    ZORDSymmMatrix<double> large(6);
+    large.copyFrom(*small);
+    EXPECT_EQ(large.storageKind(), small->storageKind());
+    for (long i = 0; i < 6; ++i) {
+      for (long j = 0; j < 6; ++j) {
+        const bool inside = i < small->rows() && j < small->rows();
+        EXPECT_EQ(large.getElement(i, j), inside   ? small->getElement(i, j)
+                                          : i == j ? 1.0
+                                                   : 0.0)
+            << i << ", " << j;
+      }
+    }
+    large.setElement(5, 4, 0.75);
+    EXPECT_EQ(large.getElement(4, 5), 0.75);
+  }
+  ZORDSymmMatrix<double> small(2);
+  small.copyFrom(sparse);
+  EXPECT_EQ(small.getElement(1, 0), 0.0);
+  small.copyFrom(packed);
+  EXPECT_EQ(small.getElement(0, 1), 0.25);
 }
 
 TEST(TriangularMatrix, KeepsItsValuesWhenEnlargedAndKnowsTheIdentity) {
