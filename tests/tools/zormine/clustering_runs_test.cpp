@@ -1,9 +1,13 @@
-// The demographic runs of zormine as a user makes them: the values and names of a table reach the
-// model as the table and the command line give them, and clusters have the sizes of the data.
+// The clustering runs of zormine as a user makes them: the values and names of a table reach the
+// model as the table and the command line give them, and clusters have the sizes and the
+// statistics of their rows.
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
+#include "anacore/data/record_text.h"
+#include "engines/neural/neural_engines.h"
 #include "support/scratch_directory.h"
 
 namespace zor::test {
@@ -96,6 +100,53 @@ TEST_F(ClusteringRuns, NaNTextsApplyAsMissingValues) {
       "scored AS b JOIN texts AS s ON s.id = b.id WHERE s.x IS NULL AND r.x LIKE \"%nan\" AND "
       "r.k = s.k AND r.c = s.c AND a.cluster = b.cluster AND abs(a.score - b.score) < 1e-12'");
   EXPECT_EQ(same.output, "1\n");  // Row 2, -nan and b with k 0, is row 4's twin.
+}
+
+// A map of two units: each group of t is one cluster, whose partition describes its twenty rows
+// field by field (x of group a: seven 1s, seven 2s and six 0s, mean 1.05; group b 100.95). The
+// statistics survive the conversion of the result file on import, and the imported model scores.
+TEST_F(ClusteringRuns, KohonenClustersDescribeTheirRows) {
+  const Outcome outcome = scratch_.run(
+      "zormine kohonen train --db data.db --table t --fields x,c --set Rows=1 --set Columns=2 "
+      "--out map.res");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const std::string document = scratch_.path("map.xml");
+  ASSERT_EQ(zorNeuralClusterConvertV6XML(scratch_.path("map.res").c_str(), document.c_str()), 0);
+  for (const char* file : {"map.res", "map.xml"}) {
+    EXPECT_EQ(clusterSizes(file), (std::vector<long>{20, 20})) << file;
+    const std::string text = scratch_.read(file);
+    const auto a = text.find(R"(mean="1.05")");
+    const auto b = text.find(R"(mean="100.95")");
+    ASSERT_NE(a, std::string::npos) << file;
+    ASSERT_NE(b, std::string::npos) << file;
+    // Each cluster's c holds its group's twenty values of one category.
+    const auto cOf = [&](std::size_t from) {
+      const auto at = text.find(R"(<PartitionFieldStats field="c">)", from);
+      const auto array = text.find("<Array", at);
+      const auto begin = text.find('>', array) + 1;
+      return text.substr(begin, text.find("</Array>", begin) - begin);
+    };
+    // The frequencies stop at the last value that occurs.
+    const std::set<std::string> counts{cOf(a), cOf(b)};
+    EXPECT_TRUE(counts == std::set<std::string>({"20", "0 20"}) ||
+                counts == std::set<std::string>({"20 0", "0 20"}))
+        << *counts.begin() << " | " << *counts.rbegin();
+  }
+  const std::string text = scratch_.read("map.xml");
+  const ZORDMemData data{text.data(), text.size(), 0};
+  const ZORLangContext context;
+  void* handle = nullptr;
+  ASSERT_EQ(zorNeuralClusterApply_openL(&data, "", &context, &handle), 0);
+  std::string record;
+  zorRecordDataNum(record, "x", 101.0);
+  zorRecordDataStr(record, "c", "b");
+  ZORModelAssignedCluster* result = nullptr;
+  EXPECT_EQ(zorNeuralClusterApply_fetch(handle, record.c_str(), &result), 0);
+  ASSERT_NE(result, nullptr);
+  // Group b's unit is the one whose cluster comes second in the document when b's mean does.
+  const bool bSecond = text.find(R"(mean="100.95")") > text.find(R"(mean="1.05")");
+  EXPECT_EQ(result->clusId1, bSecond ? 1 : 0);
+  zorNeuralClusterApply_close(handle);
 }
 
 }  // namespace
