@@ -207,6 +207,20 @@ class ZORDMatrix {
   }
   void removeElementSparse(long index) { cells_.erase(cells_.begin() + index); }
 
+  // The columns j of the row, ascending, whose element as getElement gives it differs from the
+  // value; without one, from the off-diagonal default.
+  std::vector<long> getIndicesOfNonDefault(long row, T value) const {
+    std::vector<long> indices;
+    indices.reserve(cols_);
+    for (long j = 0; j < cols_; ++j) {
+      if (getElement(row, j) != value) indices.push_back(j);
+    }
+    return indices;
+  }
+  std::vector<long> getIndicesOfNonDefault(long row) const {
+    return getIndicesOfNonDefault(row, offDiagDefault_);
+  }
+
   // The sizes and the symmetric flag stay this matrix's own. Of a matrix of another size, what lies
   // within this one is copied; positions that the other lacks keep their defaults.
   void copyFrom(const ZORDMatrix& other) {
@@ -366,12 +380,13 @@ class ZORDMatrix {
   std::vector<T> values_;
   std::vector<Cell> cells_;
 
+  const T& defaultOf(long i, long j) const {
+    return i == j && rows_ == cols_ ? diagDefault_ : offDiagDefault_;
+  }
+
  private:
   void exchange(long& i, long& j) const {
     if (symmetric_ && i < j) std::swap(i, j);
-  }
-  const T& defaultOf(long i, long j) const {
-    return i == j && rows_ == cols_ ? diagDefault_ : offDiagDefault_;
   }
   void goFull(long i, long j, T v) {
     changeState(symmetric_ ? ZORMATTYPE::kPacked : ZORMATTYPE::kFull);
@@ -416,6 +431,44 @@ class ZORDSymmMatrix : public ZORDMatrix<T> {
   }
   ZORDSymmMatrix(const ZORDSymmMatrix& other) : ZORDSymmMatrix(other.rows()) {
     this->copyFrom(other);
+  }
+
+  // Value j goes to (row, j), as given: row and column are not exchanged, so of a symmetric matrix
+  // held in cells only the columns up to the row are read back. Cells are kept while they are fewer
+  // than the threshold; the value that reaches it moves the matrix to packed storage, which the
+  // rest of the row is written into. Full storage is left as it is.
+  void setSymm(long row, const ZORArray<T>& values) {
+    using Kind = ZORMATTYPE;
+    if (this->kind_ == Kind::kFull) return;
+    if (this->kind_ == Kind::kDefaults) this->changeState(Kind::kSparse);
+    if (this->kind_ == Kind::kDiagonal) this->changeState(Kind::kDiagonalSparse);
+    for (long j = 0; j < values.numberOfElements(); ++j) {
+      const T v = values.get(j);
+      if (this->kind_ == Kind::kPacked) {
+        setElementBig(row, j, v);
+      } else if (this->kind_ == Kind::kDiagonalSparse && row == j) {
+        this->values_[row] = v;
+      } else if (const long k = this->findIndexSparse(row, j); k >= 0) {
+        if (v == this->defaultOf(row, j)) {
+          this->removeElementSparse(k);
+        } else {
+          this->cells_[k].value = v;
+        }
+      } else if (v != this->defaultOf(row, j)) {
+        const long stored =
+            this->cellCount() + (this->kind_ == Kind::kDiagonalSparse ? this->rows_ : 0);
+        if (stored + 1 >= calcThreshold()) {
+          this->changeState(Kind::kPacked);
+          setElementBig(row, j, v);
+        } else {
+          this->setElementSparse(row, j, v);
+        }
+      }
+    }
+    if (this->cells_.empty() && this->kind_ == Kind::kDiagonalSparse) {
+      this->changeState(Kind::kDiagonal);
+    }
+    if (this->cells_.empty() && this->kind_ == Kind::kSparse) this->changeState(Kind::kDefaults);
   }
 
  protected:

@@ -62,6 +62,61 @@ TEST(StorageMatrix, ReadsBackWhatItWrites) {
   }
 }
 
+// A row set as given: values equal to their position's default store nothing, the others go to
+// cells (or the diagonal array) until the threshold, then the matrix is packed. Column 2 of row 1
+// lies above the diagonal, so a symmetric matrix held in cells does not read it back.
+TEST(StorageMatrix, SetsARowAsGiven) {
+  ZORDSymmMatrix<double> cells(10);  // Threshold 18.
+  cells.setSymm(3, ZORArray<double>({0.1, 0.0, 0.3, 1.0}));
+  EXPECT_EQ(cells.storageKind(), ZORMATTYPE::kSparse);
+  EXPECT_EQ(cells.cellCount(), 2);
+  EXPECT_EQ(cells.getElement(0, 3), 0.1);
+  EXPECT_EQ(cells.getElement(3, 2), 0.3);
+  EXPECT_EQ(cells.getElement(3, 3), 1.0);
+  cells.setSymm(1, ZORArray<double>({0.0, 1.0, 0.7}));
+  EXPECT_EQ(cells.cellCount(), 3);
+  EXPECT_EQ(cells.getElement(2, 1), 0.0);
+  cells.setSymm(3, ZORArray<double>({0.0, 0.0, 0.0}));
+  EXPECT_EQ(cells.cellCount(), 1);
+
+  ZORDSymmMatrix<double> diagonal(10);
+  diagonal.setElement(4, 4, 2.0);
+  ASSERT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  diagonal.setSymm(4, ZORArray<double>({0.0, 0.0, 0.0, 0.0, 3.0}));
+  EXPECT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  EXPECT_EQ(diagonal.getElement(4, 4), 3.0);
+  diagonal.setSymm(4, ZORArray<double>({0.5}));
+  EXPECT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonalSparse);
+  EXPECT_EQ(diagonal.getElement(0, 4), 0.5);
+
+  ZORDSymmMatrix<double> packed(4);  // Threshold 3: the third value packs the matrix.
+  packed.setSymm(3, ZORArray<double>({0.1, 0.2, 0.3, 0.4}));
+  EXPECT_EQ(packed.storageKind(), ZORMATTYPE::kPacked);
+  EXPECT_EQ(packed.getElement(0, 3), 0.1);
+  EXPECT_EQ(packed.getElement(1, 3), 0.2);
+  EXPECT_EQ(packed.getElement(3, 2), 0.3);
+  EXPECT_EQ(packed.getElement(3, 3), 0.4);
+  EXPECT_EQ(packed.getElement(2, 2), 1.0);
+  packed.setSymm(2, ZORArray<double>({0.6}));
+  EXPECT_EQ(packed.getElement(0, 2), 0.6);
+
+  ZORDSymmMatrix<double> full(3);
+  full.changeState(ZORMATTYPE::kFull);
+  full.setSymm(2, ZORArray<double>({0.5}));
+  EXPECT_EQ(full.getElement(2, 0), 0.0);
+}
+
+// The columns whose element, as read, differs from a value: the off-diagonal default unless
+// another is given; the diagonal counts with its own default.
+TEST(StorageMatrix, FindsTheColumnsThatDifferFromAValue) {
+  ZORDSymmMatrix<double> matrix(5);
+  matrix.setElement(3, 1, 0.5);
+  matrix.setElement(4, 3, 0.2);
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(3), (std::vector<long>{1, 3, 4}));
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(3, 1.0), (std::vector<long>{0, 1, 2, 4}));
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(0), (std::vector<long>{0}));
+}
+
 TEST(StorageMatrix, RefusesPositionsOutsideTheMatrix) {
   const char* documents[] = {
       R"(<Matrix kind="symmetric" nbRows="2" nbCols="2"><MatCell row="5" col="0">1</MatCell></Matrix>)",
