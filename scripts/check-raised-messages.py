@@ -42,6 +42,9 @@ FORWARDED = {
     "src/engines/tree/foreign_predicate.cpp": {"item.message"},  # the predicate's own checks
     "src/engines/neural/agent.cpp": {"code"},  # the neural runtime's pyx:: enumerators
     "src/engines/neural/training/classify_final_pass.cpp": {"number"},
+    # The demographic model's status words, set from its enumerators and by reportPhase.
+    "src/engines/demographic/segmentation_model.cpp": {"phase", "ivStatusPhase",
+                                                       "ivStatusQualityName"},
     "src/engines/rbf/radial_function.h": {"msgNo"},
     "src/engines/rbf/rbf_model.cpp": {"phaseMessage_", "qualityMessage_", "statusMessage_"},
     "src/engines/rbf/training/region_refinement.cpp": {"message"},

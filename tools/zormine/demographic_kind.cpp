@@ -4,6 +4,7 @@
 // The result file of a training run is a version-6 demographic result: the result's own section,
 // then the value similarity section that the import reads back (see the conversion of old files),
 // then the best records of each cluster.
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -52,7 +53,8 @@ void writeSimilaritySection(std::ostream& out, const ZORSSegmentationModel& mode
   }
 }
 
-// The value of a row's column as a record text would carry it; missing without such a column.
+// The value of a row's column as a record text would carry it; missing without such a column, and
+// missing when it is no finite number, as a text such as "nan" reads.
 void copyValue(ZORField& mine, const ZORField* theirs) {
   std::optional<double> value;
   if (theirs != nullptr && theirs->hasValue() && mine.isCategorical()) {
@@ -63,7 +65,7 @@ void copyValue(ZORField& mine, const ZORField* theirs) {
     value = theirs->isCategorical() ? zorStringToRealC(theirs->getValueText())
                                     : theirs->getNumericValue();
   }
-  if (value) {
+  if (value && std::isfinite(*value)) {
     mine.asNumeric()->setValue(*value);
   } else {
     mine.setMissing();
@@ -92,6 +94,9 @@ class DemographicRun final : public MiningRun {
   }
 
   NameList supplementaryFields() const override { return parameters_.pcvSupplementaryFields; }
+  // The model drops a repeated name with the weights and units given in its place, and keeps a
+  // name that is also supplementary as an input.
+  bool dropsRepeatedNames() const override { return true; }
 
   ReturnCode execute(const RunContext& context) override {
     return parameters_.cvUseMode == ZOR_UseMode::kTraining ? train(context) : apply(context);

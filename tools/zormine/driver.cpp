@@ -120,9 +120,13 @@ ReturnCode Driver::chooseFields() {
   NameList& described = parameters_.pcvStatisticsFields;
   described = run_.supplementaryFields();
   if (!line_.target.empty()) described.push_back(line_.target);
+  // Named inputs go to a run that drops repeats itself as they are given; by default every column
+  // that is no target or supplementary field is an input once.
+  const bool asGiven = run_.dropsRepeatedNames() && !line_.fields.empty();
   for (const std::string& name : line_.fields.empty() ? allColumns() : namesIn(line_.fields)) {
+    if (asGiven && name != line_.target) fields_.push_back(name);
     if (contains(described, name)) continue;
-    fields_.push_back(name);
+    if (!asGiven) fields_.push_back(name);
     described.push_back(name);
   }
   if (const ReturnCode code = checkColumns(described); code < 0) return code;

@@ -19,6 +19,7 @@ namespace zor::tool {
 struct RunContext {
   std::string target;  // Empty in a run that has none.
   NameList fields;     // The input columns. They exist, and the target is not among them.
+                       // Each is named once, unless the run drops repeated names itself.
   bool resultWanted;   // Otherwise the result file is a scratch file.
 
   // Another table of the database, which lives as long as the run. Null, after a message, when it
@@ -36,6 +37,9 @@ class MiningRun {
   virtual void addSettings(Settings& settings) = 0;
   // The columns that the settings name to be described but not used. They are no inputs.
   virtual NameList supplementaryFields() const { return {}; }
+  // Whether the run gets the input names as the command line gives them, repeats and supplementary
+  // names included, because it drops repeats itself together with the settings given for them.
+  virtual bool dropsRepeatedNames() const { return false; }
 
   // A negative code is a failure, which the first error message raised explains. The tables go when
   // it returns, so nothing that borrows their fields may be kept.

@@ -34,6 +34,88 @@ bool readLists(DOM_Element element, std::vector<double>& continuous,
 
 }  // namespace
 
+ZORDPartition ZORDPartition::emptyFor(const ZORDBasicDescrStatsResult& result) {
+  ZORDPartition partition;
+  for (const ZORNumericField* field : result.getContinuousFields()) {
+    ZORContinuousStatistics& stats =
+        partition.continuous.emplace_back(field->continuousStatistics());
+    stats.resetAll();
+  }
+  partition.discrete.resize(result.getDiscreteFields().size());
+  return partition;
+}
+
+void ZORDPartition::addRecord(const ZORDBasicDescrStatsResult& result) {
+  const auto& continuousFields = result.getContinuousFields();
+  for (std::size_t i = 0; i < continuous.size() && i < continuousFields.size(); ++i) {
+    const auto value = continuousFields[i]->getNumericValue();
+    value ? continuous[i].update(*value) : continuous[i].updateMissing();
+  }
+  const auto& discreteFields = result.getDiscreteFields();
+  for (std::size_t i = 0; i < discrete.size() && i < discreteFields.size(); ++i) {
+    discrete[i].update(discreteFields[i]->getValueIndexOrMissing());
+  }
+}
+
+long ZORDPartition::numberOfRecords() const {
+  if (!continuous.empty()) return continuous.front().getNumberOfRecords();
+  if (!discrete.empty()) return discrete.front().getNumberOfRecords();
+  return 0;
+}
+
+void ZORDPartition::saveXML(ZORUXMLostream& xml, const ZORDBasicDescrStatsResult& result,
+                            std::string_view name, long size) const {
+  xml.startElem("Partition").writeAttr("name", name);
+  if (size >= 0) xml.writeAttr("size", size);
+  for (std::size_t i = 0; i < continuous.size() && i < result.getContinuousFields().size(); ++i) {
+    const ZORNumericField* field = result.getContinuousFields()[i];
+    xml.startElem("PartitionFieldStats").writeAttr("field", field->getName());
+    continuous[i].saveXML(xml, &field->continuousStatistics());
+    xml.endElem();
+  }
+  for (std::size_t i = 0; i < discrete.size() && i < result.getDiscreteFields().size(); ++i) {
+    xml.startElem("PartitionFieldStats")
+        .writeAttr("field", result.getDiscreteFields()[i]->getName());
+    discrete[i].saveXML(xml);
+    xml.endElem();
+  }
+  xml.endElem();
+}
+
+ReturnCode ZORDPartition::loadXML(DOM_Element partition, const ZORDBasicDescrStatsResult& result) {
+  TextMap<DOM_Element> statsByField;
+  for (const DOM_Element stats : partition.getElementChildrenWithName("PartitionFieldStats")) {
+    statsByField.emplace(stats.getAttributeValue("field").value_or(""), stats);
+  }
+  const auto statsOf = [&](const ZORField* field) {
+    const auto it = statsByField.find(field->getName());
+    return it != statsByField.end() ? it->second : DOM_Element();
+  };
+  continuous.assign(result.getContinuousFields().size(), ZORContinuousStatistics());
+  for (std::size_t i = 0; i < continuous.size(); ++i) {
+    const ZORNumericField* field = result.getContinuousFields()[i];
+    if (const DOM_Element stats = statsOf(field)) {
+      if (const ReturnCode code = continuous[i].loadXML(stats, &field->continuousStatistics());
+          code < 0) {
+        return code;
+      }
+    } else {
+      continuous[i] = field->continuousStatistics();
+      continuous[i].resetAll();
+    }
+  }
+  discrete.assign(result.getDiscreteFields().size(), ZORDiscreteStatistics());
+  for (std::size_t i = 0; i < discrete.size(); ++i) {
+    const ZORField* field = result.getDiscreteFields()[i];
+    if (const DOM_Element stats = statsOf(field)) {
+      if (const ReturnCode code = discrete[i].loadXML(stats, field->numberOfValues()); code < 0) {
+        return code;
+      }
+    }
+  }
+  return kDone;
+}
+
 const ZORDClusteringField* ZORDClusteringResult::findClusteringField(
     const std::string& name) const {
   const auto it = fieldsByName_.find(name);
@@ -41,6 +123,7 @@ const ZORDClusteringField* ZORDClusteringResult::findClusteringField(
 }
 
 ZORDClusteringField& ZORDClusteringResult::clusteringField(const std::string& name) {
+  if (!fieldsByName_.contains(name)) clusteringFieldNames_.push_back(name);
   return fieldsByName_[name];
 }
 
@@ -116,27 +199,14 @@ void ZORDClusteringResult::writeCluster(ZORUXMLostream& xml, const ZORDCluster& 
   if (!cluster.getCenterVector().empty()) writeArray(xml, cluster.getCenterVector());
   writeLists(xml, "X-FieldCondorcets", cluster.getContFieldCondorcetValues(),
              cluster.getDiscrFieldCondorcetValues());
-  xml.startElem("Partition").writeAttr("name", cluster.getName());
-  if (cluster.getFrequency() >= 0) xml.writeAttr("size", cluster.getFrequency());
-  const auto& continuous = cluster.getContinuousStatistics();
-  for (std::size_t i = 0; i < continuous.size() && i < getContinuousFields().size(); ++i) {
-    const ZORNumericField* field = getContinuousFields()[i];
-    xml.startElem("PartitionFieldStats").writeAttr("field", field->getName());
-    continuous[i].saveXML(xml, &field->continuousStatistics());
-    xml.endElem();
-  }
-  const auto& discrete = cluster.getDiscreteStatistics();
-  for (std::size_t i = 0; i < discrete.size() && i < getDiscreteFields().size(); ++i) {
-    xml.startElem("PartitionFieldStats").writeAttr("field", getDiscreteFields()[i]->getName());
-    discrete[i].saveXML(xml);
-    xml.endElem();
-  }
-  xml.endElem().endElem();
+  cluster.partition().saveXML(xml, *this, cluster.getName(), cluster.getFrequency());
+  xml.endElem();
 }
 
 ReturnCode ZORDClusteringResult::loadModelXML(DOM_Element model) {
   clusters_.clear();
   fieldsByName_.clear();
+  clusteringFieldNames_.clear();
   passes_ = model.getIntegerAttribute("x-numberOfPasses").value_or(0);
   accuracy_ = model.getRealAttribute("x-accuracy").value_or(0.0);
   condorcet_ = model.getRealAttribute("x-condorcet");
@@ -163,12 +233,15 @@ ReturnCode ZORDClusteringResult::loadModelXML(DOM_Element model) {
   return kDone;
 }
 
-// A ClusteringField of a field that the result does not have is passed over.
+// A ClusteringField of a field that the result does not have stores nothing; only its name is kept.
 ReturnCode ZORDClusteringResult::loadClusteringField(DOM_Element element) {
   const std::string name = element.getAttributeValue("field").value_or("");
   const ZORField* field = findFieldByName(name);
-  if (field == nullptr) return kDone;
-  ZORDClusteringField& stored = fieldsByName_[name];
+  if (field == nullptr) {
+    clusteringFieldNames_.push_back(name);
+    return kDone;
+  }
+  ZORDClusteringField& stored = clusteringField(name);
   const auto real = [&](std::string_view attribute, std::optional<double>& into) {
     if (!element.getAttributeValue(attribute)) return true;
     into = element.getRealAttribute(attribute);
@@ -200,40 +273,12 @@ ReturnCode ZORDClusteringResult::loadClusteringField(DOM_Element element) {
 
 ReturnCode ZORDClusteringResult::loadCluster(DOM_Element element) {
   const std::string name = element.getAttributeValue("name").value_or("");
-  const DOM_Element partition = element.getFirstElementChildWithName("Partition");
-  TextMap<DOM_Element> statsByField;
-  for (const DOM_Element stats : partition.getElementChildrenWithName("PartitionFieldStats")) {
-    statsByField.emplace(stats.getAttributeValue("field").value_or(""), stats);
-  }
-  const auto statsOf = [&](const ZORField* field) {
-    const auto it = statsByField.find(field->getName());
-    return it != statsByField.end() ? it->second : DOM_Element();
-  };
-  std::vector<ZORContinuousStatistics> continuous(getContinuousFields().size());
-  for (std::size_t i = 0; i < continuous.size(); ++i) {
-    const ZORNumericField* field = getContinuousFields()[i];
-    if (const DOM_Element stats = statsOf(field)) {
-      if (const ReturnCode code = continuous[i].loadXML(stats, &field->continuousStatistics());
-          code < 0) {
-        return code;
-      }
-    } else {
-      continuous[i] = field->continuousStatistics();
-      continuous[i].resetAll();
-    }
-  }
-  std::vector<ZORDiscreteStatistics> discrete(getDiscreteFields().size());
-  for (std::size_t i = 0; i < discrete.size(); ++i) {
-    const ZORField* field = getDiscreteFields()[i];
-    if (const DOM_Element stats = statsOf(field)) {
-      if (const ReturnCode code = discrete[i].loadXML(stats, field->numberOfValues()); code < 0) {
-        return code;
-      }
-    }
-  }
+  const DOM_Element partitionElement = element.getFirstElementChildWithName("Partition");
+  ZORDPartition partition;
+  if (const ReturnCode code = partition.loadXML(partitionElement, *this); code < 0) return code;
   ZORDCluster& cluster =
-      clusters_.emplace_back(name, partition.getIntegerAttribute("size").value_or(-1),
-                             std::move(continuous), std::move(discrete));
+      clusters_.emplace_back(name, partitionElement.getIntegerAttribute("size").value_or(-1),
+                             std::move(partition.continuous), std::move(partition.discrete));
   if (const auto condorcet = element.getRealAttribute("x-condorcet")) {
     cluster.setCondorcet(*condorcet);
   }

@@ -23,6 +23,28 @@
 
 namespace zor {
 
+// What the members of a cluster hold, field by field: statistics indexed like a result's continuous
+// and discrete field lists. Its PMML form is a Partition with a PartitionFieldStats for each field,
+// whichever kind of clustering model the cluster belongs to.
+struct ZORDPartition {
+  std::vector<ZORContinuousStatistics> continuous;
+  std::vector<ZORDiscreteStatistics> discrete;
+
+  // No member yet: each histogram has the buckets of its field's statistics.
+  static ZORDPartition emptyFor(const ZORDBasicDescrStatsResult& result);
+  // Counts the record that the result's fields hold as one member more. A value that a discrete
+  // field's range lacks counts as missing.
+  void addRecord(const ZORDBasicDescrStatsResult& result);
+  // The members counted by the first field, continuous ones before discrete ones; 0 without fields.
+  long numberOfRecords() const;
+
+  // A negative size is not written.
+  void saveXML(ZORUXMLostream& xml, const ZORDBasicDescrStatsResult& result, std::string_view name,
+               long size) const;
+  // A field without PartitionFieldStats gets statistics without members.
+  ReturnCode loadXML(DOM_Element partition, const ZORDBasicDescrStatsResult& result);
+};
+
 class ZORDCluster {
  public:
   // The statistics are indexed like the result's continuous and discrete field lists. A negative
@@ -31,15 +53,17 @@ class ZORDCluster {
               std::vector<ZORDiscreteStatistics> discrete)
       : name_(std::move(name)),
         frequency_(frequency),
-        continuous_(std::move(continuous)),
-        discrete_(std::move(discrete)) {}
+        partition_{std::move(continuous), std::move(discrete)} {}
 
   const std::string& getName() const { return name_; }
   long getFrequency() const { return frequency_; }
+  const ZORDPartition& partition() const { return partition_; }
   const std::vector<ZORContinuousStatistics>& getContinuousStatistics() const {
-    return continuous_;
+    return partition_.continuous;
   }
-  const std::vector<ZORDiscreteStatistics>& getDiscreteStatistics() const { return discrete_; }
+  const std::vector<ZORDiscreteStatistics>& getDiscreteStatistics() const {
+    return partition_.discrete;
+  }
 
   std::optional<double> getCondorcet() const { return condorcet_; }
   void setCondorcet(double value) { condorcet_ = value; }
@@ -56,8 +80,7 @@ class ZORDCluster {
  private:
   std::string name_;
   long frequency_;
-  std::vector<ZORContinuousStatistics> continuous_;
-  std::vector<ZORDiscreteStatistics> discrete_;
+  ZORDPartition partition_;
   std::optional<double> condorcet_;
   std::vector<double> contCondorcets_;
   std::vector<double> discCondorcets_;
@@ -84,6 +107,9 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
   // Null for a field that has nothing stored.
   const ZORDClusteringField* findClusteringField(const std::string& name) const;
   ZORDClusteringField& clusteringField(const std::string& name);
+  // The names that ClusteringField elements give, in their order, those of fields that the result
+  // does not have included: a model may not pass over what it cannot place.
+  const std::vector<std::string>& clusteringFieldNames() const { return clusteringFieldNames_; }
   // Whether any field has that value stored.
   bool hasDistanceUnits() const;
   bool hasFieldWeights() const;
@@ -121,6 +147,7 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
 
   std::vector<ZORDCluster> clusters_;
   TextMap<ZORDClusteringField> fieldsByName_;
+  std::vector<std::string> clusteringFieldNames_;
   long passes_ = 0;
   double accuracy_ = 0.0;
   std::optional<double> condorcet_;

@@ -207,14 +207,56 @@ class ZORDMatrix {
   }
   void removeElementSparse(long index) { cells_.erase(cells_.begin() + index); }
 
-  // The sizes and the symmetric flag stay this matrix's own.
+  // The columns j of the row, ascending, whose element as getElement gives it differs from the
+  // value; without one, from the off-diagonal default.
+  std::vector<long> getIndicesOfNonDefault(long row, T value) const {
+    std::vector<long> indices;
+    indices.reserve(cols_);
+    for (long j = 0; j < cols_; ++j) {
+      if (getElement(row, j) != value) indices.push_back(j);
+    }
+    return indices;
+  }
+  std::vector<long> getIndicesOfNonDefault(long row) const {
+    return getIndicesOfNonDefault(row, offDiagDefault_);
+  }
+
+  // The sizes and the symmetric flag stay this matrix's own. Of a matrix of another size, what lies
+  // within this one is copied; positions that the other lacks keep their defaults.
   void copyFrom(const ZORDMatrix& other) {
     if (&other == this) return;
     diagDefault_ = other.diagDefault_;
     offDiagDefault_ = other.offDiagDefault_;
-    values_ = other.values_;
-    cells_ = other.cells_;
     kind_ = other.kind_;
+    cells_.clear();
+    for (const Cell& cell : other.cells_) {
+      if (cell.row < rows_ && cell.col < cols_) cells_.push_back(cell);
+    }
+    values_.clear();
+    switch (kind_) {
+      case ZORMATTYPE::kDiagonal:
+      case ZORMATTYPE::kDiagonalSparse:
+        values_.assign(rows_, diagDefault_);
+        std::copy_n(other.values_.begin(), std::min(rows_, std::ssize(other.values_)),
+                    values_.begin());
+        break;
+      case ZORMATTYPE::kPacked:
+      case ZORMATTYPE::kFull: {
+        const bool packed = kind_ == ZORMATTYPE::kPacked;
+        values_.assign(packed ? rows_ * (cols_ + 1) / 2 : rows_ * cols_, offDiagDefault_);
+        for (long i = 0; i < rows_; ++i) {
+          for (long j = 0; j < (packed ? i + 1 : cols_); ++j) {
+            setElementBig(
+                i, j,
+                i < other.rows_ && j < other.cols_ ? other.getElementBig(i, j) : defaultOf(i, j));
+          }
+        }
+        break;
+      }
+      case ZORMATTYPE::kDefaults:
+      case ZORMATTYPE::kSparse:
+        break;
+    }
   }
 
   // The PMML Matrix element.
@@ -338,12 +380,13 @@ class ZORDMatrix {
   std::vector<T> values_;
   std::vector<Cell> cells_;
 
+  const T& defaultOf(long i, long j) const {
+    return i == j && rows_ == cols_ ? diagDefault_ : offDiagDefault_;
+  }
+
  private:
   void exchange(long& i, long& j) const {
     if (symmetric_ && i < j) std::swap(i, j);
-  }
-  const T& defaultOf(long i, long j) const {
-    return i == j && rows_ == cols_ ? diagDefault_ : offDiagDefault_;
   }
   void goFull(long i, long j, T v) {
     changeState(symmetric_ ? ZORMATTYPE::kPacked : ZORMATTYPE::kFull);
@@ -388,6 +431,44 @@ class ZORDSymmMatrix : public ZORDMatrix<T> {
   }
   ZORDSymmMatrix(const ZORDSymmMatrix& other) : ZORDSymmMatrix(other.rows()) {
     this->copyFrom(other);
+  }
+
+  // Value j goes to (row, j), as given: row and column are not exchanged, so of a symmetric matrix
+  // held in cells only the columns up to the row are read back. Cells are kept while they are fewer
+  // than the threshold; the value that reaches it moves the matrix to packed storage, which the
+  // rest of the row is written into. Full storage is left as it is.
+  void setSymm(long row, const ZORArray<T>& values) {
+    using Kind = ZORMATTYPE;
+    if (this->kind_ == Kind::kFull) return;
+    if (this->kind_ == Kind::kDefaults) this->changeState(Kind::kSparse);
+    if (this->kind_ == Kind::kDiagonal) this->changeState(Kind::kDiagonalSparse);
+    for (long j = 0; j < values.numberOfElements(); ++j) {
+      const T v = values.get(j);
+      if (this->kind_ == Kind::kPacked) {
+        setElementBig(row, j, v);
+      } else if (this->kind_ == Kind::kDiagonalSparse && row == j) {
+        this->values_[row] = v;
+      } else if (const long k = this->findIndexSparse(row, j); k >= 0) {
+        if (v == this->defaultOf(row, j)) {
+          this->removeElementSparse(k);
+        } else {
+          this->cells_[k].value = v;
+        }
+      } else if (v != this->defaultOf(row, j)) {
+        const long stored =
+            this->cellCount() + (this->kind_ == Kind::kDiagonalSparse ? this->rows_ : 0);
+        if (stored + 1 >= calcThreshold()) {
+          this->changeState(Kind::kPacked);
+          setElementBig(row, j, v);
+        } else {
+          this->setElementSparse(row, j, v);
+        }
+      }
+    }
+    if (this->cells_.empty() && this->kind_ == Kind::kDiagonalSparse) {
+      this->changeState(Kind::kDiagonal);
+    }
+    if (this->cells_.empty() && this->kind_ == Kind::kSparse) this->changeState(Kind::kDefaults);
   }
 
  protected:

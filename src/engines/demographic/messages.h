@@ -38,6 +38,8 @@ enum : long {
   kOldVersion = 3149,
   kBadSimilaritySection = 3150,
   kMatrixSizeDiffers = 3151,
+  kUnitOutOfRange = 3152,
+  kBadWeightingType = 3153,
 };
 
 }  // namespace zor::demographic::msg

@@ -186,7 +186,7 @@ ReturnCode ZORSContinuousNumericDistribution::score(const ZORNumericField& field
                                                     double& d, long fieldIndex) const {
   s = d = 0.0;
   const auto value = field.getNumericValue();
-  if (!value) return 1;
+  if (!value || !std::isfinite(*value)) return 1;  // No bucket holds it, nor any table.
   double x = *value;
   switch (model_->outlierTreatment()) {
     case ZOR_OutlierTreatment::kMissingValues:
@@ -226,7 +226,8 @@ void ZORSContinuousNumericDistribution::votes(const Integral& integral, double& 
     }
     d = total_ - s;
     if (d < 0.0) {
-      s = total_;
+      // All members, the outer buckets' included where they left d.
+      s = static_cast<double>(getSumOfFrequencies());
       d = 0.0;
     }
   } else if (isSingleWeightType(weight->ivWeightingType)) {

@@ -152,7 +152,7 @@ class ZORSContinuousNumericDistribution : public ZORContinuousStatistics {
   std::vector<double> ivBucketDensities;
   std::vector<ScoreBucket> scored_;
   BucketIntegrals* shared_ = nullptr;  // Null: each vote works out its own integrals.
-  double total_ = 0.0;                 // N, less the outer buckets where outliers count as missing.
+  double total_ = 0.0;  // N, less the outer buckets where outliers count as missing: what d is of.
 };
 
 class ZORSSegment {

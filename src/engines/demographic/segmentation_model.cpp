@@ -19,6 +19,13 @@ ZORSSegmentationModel::ZORSSegmentationModel(ZOR_UseMode useMode) : ivUseMode(us
 
 ZORSSegmentationModel::~ZORSSegmentationModel() = default;
 
+void ZORSSegmentationModel::reportPhase(long phase, long step) {
+  ivStatusPhase = phase;
+  ivStatusStep = step;
+  ivStatusValue = 0.0;
+  ZORMsg::updateStatusPhase(phase, step, 0.0);
+}
+
 ReturnCode ZORSSegmentationModel::loadModelXML(const ZORDMemData& text,
                                                const ZORLangContext* context,
                                                std::unique_ptr<ZORDClusteringResult>& result) {
@@ -70,6 +77,12 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
   const auto stored = [&](const ZORField* field) {
     return result.findClusteringField(field->getName());
   };
+  for (const std::string& name : result.clusteringFieldNames()) {
+    if (positionOf(ivActiveCatFields, name) < 0 && positionOf(ivActiveDiscNumFields, name) < 0 &&
+        positionOf(ivActiveContFields, name) < 0) {
+      return miningError(dmsg::kFieldNotInLists, name);
+    }
+  }
   const bool anyUnits = result.hasDistanceUnits();
   if (!anyUnits && (!ivActiveDiscNumFields.empty() || !ivActiveContFields.empty())) {
     code = miningWarning(fromFile ? dmsg::kNoUnitsInFile : dmsg::kNoUnitsInText);
@@ -94,6 +107,9 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
   }
   for (const ZORNumericField* field : ivActiveContFields) {
     ivContDistUnits.push_back(unitOf(field, field->continuousStatistics().getVariance()));
+    if (!hasFiniteGaussTable(ivContDistUnits.back())) {
+      return miningError(dmsg::kUnitOutOfRange, field->getName(), ivContDistUnits.back());
+    }
   }
   if (ivVersion >= 6.1) {
     ivFieldWeighting = result.hasFieldWeights();
@@ -159,8 +175,9 @@ void ZORSSegmentationModel::calculateDiscreteNumDistanceMatrices() {
     const long n = std::ssize(values);
     if (n > 1000) {
       miningWarning(dmsg::kManyValues, field.getName(), n);
-      ZORMsg::writeStatus(dmsg::kPhaseStarting, 1, 0.0, dmsg::kQualityCondorcet, 0.0,
-                          dmsg::kManyValues, makeTokens(field.getName(), n));
+      ivLastMessage = dmsg::kManyValues;
+      ZORMsg::writeStatus(ivStatusPhase, ivStatusStep, ivStatusValue, ivStatusQualityName,
+                          ivStatusQuality, dmsg::kManyValues, makeTokens(field.getName(), n));
     }
     auto matrix = std::make_unique<ZORTriangularMatrix>(n);
     const double unit = ivDiscNumDistUnits[i];
@@ -362,15 +379,16 @@ double ZORSSegmentationModel::getDistUnit(ZOR_FieldType type, long index) const 
   return -1.0;
 }
 
-bool ZORSSegmentationModel::compareSegments(bool skipEmpty) {
+bool ZORSSegmentationModel::compareSegments(
+    bool skipEmpty, std::span<const std::unique_ptr<ZORSSegment>> compared) {
   double C = 0.0, S = 0.0;
   int usable = 0;
   bool first = true;
   ivBestSegment = ivSecondSegment = -1;
   for (long i = 0; i < std::ssize(ivSegments); ++i) {
-    if (skipEmpty && ivSegments[i]->ivNumberOfMembers == 0) continue;
-    ivSegments[i]->scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, C, S,
-                            usable);
+    ZORSSegment& segment = i < std::ssize(compared) ? *compared[i] : *ivSegments[i];
+    if (skipEmpty && segment.ivNumberOfMembers == 0) continue;
+    segment.scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, C, S, usable);
     if (usable == 0) {
       ivBestCondorcet = ivBestSimilarity = ivSecondCondorcet = ivSecondSimilarity = 0.0;
       ivBestSegment = ivSecondSegment = -1;

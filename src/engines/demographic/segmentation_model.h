@@ -13,11 +13,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "anacore/data/mining_parameters.h"
 #include "anacore/results/clustering_result.h"
+#include "engines/demographic/messages.h"
 #include "engines/demographic/segment.h"
 #include "engines/demographic/similarity_matrix.h"
 #include "engines/demographic/value_similarity.h"
@@ -206,6 +208,15 @@ class ZORSSegmentationModel {
   double ivModelCondorcet = 0.0;
   long ivGlobalRecordCount = 0;
 
+  // The status that the model last reported, as a scored model starts with it; messages that come
+  // with a status record repeat it.
+  long ivStatusPhase = demographic::msg::kPhaseStarting, ivStatusStep = 1;
+  double ivStatusValue = 0.0;
+  long ivStatusQualityName = demographic::msg::kQualityCondorcet;
+  double ivStatusQuality = 0.0;
+  long ivLastMessage = 0;
+  void reportPhase(long phase, long step);
+
   double ivBestCondorcet = 0.0, ivBestSimilarity = 0.0;
   long ivBestSegment = -1;
   double ivSecondCondorcet = 0.0, ivSecondSimilarity = 0.0;
@@ -235,8 +246,10 @@ class ZORSSegmentationModel {
   ReturnCode doValueMapping();
   ReturnCode runStatistics();
   ReturnCode readInputResult(const std::string& path);
-  // Best and second segment of the current record; false when no field was usable.
-  bool compareSegments(bool skipEmpty);
+  // Best and second segment of the current record; false when no field was usable. Segment i is
+  // compared as `compared[i]` where that exists, else as the model's own.
+  bool compareSegments(bool skipEmpty, std::span<const std::unique_ptr<ZORSSegment>> compared = {});
+  void startPassFromLastOne();
   friend struct MiningState;
 };
 

@@ -62,10 +62,10 @@ ReturnCode ZORSimilarityMatrix::setCmpFctTable(const ZORDSymmMatrix<double>& tab
   return kDone;
 }
 
+// Values that are 0.0 stay so, so only the others are visited.
 ReturnCode ZORSimilarityMatrix::multiplySimOfValue(long i, double factor) {
-  for (long j = 0; j < cols(); ++j) {
+  for (const long j : getIndicesOfNonDefault(i, 0.0)) {
     const double value = getElement(i, j);
-    if (value == 0.0) continue;
     setElement(i, j, j == i ? value * factor * factor : value * factor);
   }
   return kDone;

@@ -48,13 +48,19 @@ GaussIntegralTable scaleGaussIntegralTable(const NormalTable& normal, double uni
 }
 
 double getGaussIntegral(double t, const GaussIntegralTable& table) {
-  if (t < -kTableEnd) return 0.0;
+  // Written so that NaN ends here too: it has no place in the table, and indexing with it would
+  // read anywhere.
+  if (!(t >= -kTableEnd)) return 0.0;
   if (t > kTableEnd) return table[kNormalTableSize];
   // Rounding by adding a half, as the tables always have: the scores stay the same to the bit.
   // NOLINTBEGIN(bugprone-incorrect-roundings)
   if (t > 0.0) return table[static_cast<int>(t / kTableStep + 0.5)];
   return table[kNormalTableSize] - table[static_cast<int>(-t / kTableStep + 0.5)];
   // NOLINTEND(bugprone-incorrect-roundings)
+}
+
+bool hasFiniteGaussTable(double unit) {
+  return unit > 0.0 && std::isfinite(unit * kWholeIntegral) && std::isfinite(kScaleFactor / unit);
 }
 
 double calcSimIntFast(double x, double lo, double hi, const GaussIntegralTable& table) {

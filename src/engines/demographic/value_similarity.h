@@ -23,7 +23,10 @@ double calcSimilarity(double x, double y, double unit);
 double integrateExacter(double x);
 NormalTable createGaussIntegralTable();
 GaussIntegralTable scaleGaussIntegralTable(const NormalTable& normal, double unit);
-// The integral of the similarity of x over [lo, hi].
+// Whether the table of that unit holds finite numbers only: a unit so large that its whole
+// integral overflows, or so small that the scale does, would give every vote NaN.
+bool hasFiniteGaussTable(double unit);
+// The integral of the similarity of x over [lo, hi]; 0 when x or a limit is NaN.
 double calcSimIntFast(double x, double lo, double hi, const GaussIntegralTable& table);
 
 // The same without the table, for checking.

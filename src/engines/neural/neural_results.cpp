@@ -94,6 +94,9 @@ ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
     xml.startElem("Cluster").writeAttr("name", cluster.name).writeAttr("x-unit", cluster.unit);
     if (cluster.size >= 0) xml.writeAttr("size", cluster.size);
     if (!cluster.centre.empty()) writeArray(xml, cluster.centre);
+    if (!cluster.partition.continuous.empty() || !cluster.partition.discrete.empty()) {
+      cluster.partition.saveXML(xml, *this, cluster.name, cluster.size);
+    }
     xml.endElem();
   }
   return kDone;
@@ -114,8 +117,32 @@ ReturnCode ZORDNeuralClusteringResult::loadModelXML(DOM_Element model) {
       if (!centre) return fileError(msg::kBadElement, "Cluster", "Array");
       cluster.centre = std::move(*centre);
     }
+    if (const DOM_Element partition = element.getFirstElementChildWithName("Partition")) {
+      if (const ReturnCode code = cluster.partition.loadXML(partition, *this); code < 0) {
+        return code;
+      }
+    }
   }
   return kDone;
+}
+
+void ZORDNeuralClusteringResult::createClusters(long units) {
+  clusters_.clear();
+  for (long unit = 0; unit < units; ++unit) {
+    clusters_.push_back({std::to_string(unit), unit, {}, 0, ZORDPartition::emptyFor(*this)});
+  }
+}
+
+void ZORDNeuralClusteringResult::updateStatistics(long unit) {
+  if (unit >= 0 && unit < std::ssize(clusters_)) clusters_[unit].partition.addRecord(*this);
+}
+
+void ZORDNeuralClusteringResult::completeStatistics() {
+  for (ZORDNeuralCluster& cluster : clusters_) cluster.size = cluster.partition.numberOfRecords();
+}
+
+void ZORDNeuralClusteringResult::removeEmptyClusters() {
+  std::erase_if(clusters_, [](const ZORDNeuralCluster& cluster) { return cluster.size == 0; });
 }
 
 void ZORDNeuralClusteringResult::writePMMLFooterExtensions(ZORUXMLostream& xml) const {

@@ -12,6 +12,7 @@
 
 #include "anacore/results/basic_result.h"
 #include "anacore/results/classification_result.h"
+#include "anacore/results/clustering_result.h"
 #include "anacore/results/normalized_field.h"
 
 namespace zor {
@@ -74,6 +75,8 @@ struct ZORDNeuralCluster {
   long unit = 0;
   std::vector<double> centre;
   long size = -1;  // The records that the unit won in the training run; -1 when not known.
+  // What those records hold, field by field; empty when not known.
+  ZORDPartition partition{};
 };
 
 // The centre-based clustering model written for a Kohonen map: a ClusteringModel whose clusters
@@ -88,6 +91,14 @@ class ZORDNeuralClusteringResult final : public ZORDBasicDescrStatsResult {
                                   std::move(fileName)) {}
 
   ReturnCode loadOldResult(std::istream& in, std::string_view path) { return load(in, path); }
+
+  // A training run's clusters: one for each unit, then the records that each unit wins.
+  void createClusters(long units);
+  void updateStatistics(long unit);
+  // Each cluster's size is then the number of its records; removeEmptyClusters drops those that
+  // won none.
+  void completeStatistics();
+  void removeEmptyClusters();
 
   std::vector<ZORDNeuralCluster>& getClusters() { return clusters_; }
   const std::vector<ZORDNeuralCluster>& getClusters() const { return clusters_; }

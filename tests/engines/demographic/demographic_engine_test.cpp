@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -373,6 +374,81 @@ TEST(DemographicEngine, OutlierTreatmentsScoreAsCalculatedByHand) {
     }
     EXPECT_EQ(scored.result.clusId1, 0) << c.what;
     EXPECT_NEAR(scored.result.score1.value_or(-1), *c.score, 1e-12) << c.what;
+  }
+}
+
+// One cluster over X (unit 1) and C. X's single inner bucket is 0.0045 wide around 0 and holds
+// three members at 0; -50 and 70 lie outside it. Treatment 2 counts those as missing, so X's votes
+// are of N = 3: the table gives the bucket around x = 0 the integral 2·T[1] − T[701] =
+// 2.12893403886·(2·Φ(0.005) − 1) = 0.0084931, times the density 3/0.0045, so s = 5.66 > 3. d comes
+// out negative, and s is then all five members. C: the record's A is held by 1 of 5 (s = 1,
+// d = 4). Score (5 + 1) / (5 + 1 + 4) = 0.6. A value of X that is no finite number is missing:
+// C alone scores 1 / 5.
+std::string narrowBucketModel() {
+  ZORNumericField x("X", ZOR_FieldType::kContinuous);
+  ZORContinuousStatistics stats(1, -0.00225, 0.00225);
+  for (double value : {0.0, 0.0, 0.0, -50.0, 70.0}) stats.update(value);
+  x.continuousStatistics() = stats;
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B"});
+  c.discreteStatistics() = ZORDiscreteStatistics({1, 4});
+  ZORDClusteringResult result(ZORV6ResultKind::kDemographicClustering, "narrow", "");
+  result.initialize({&x}, {&c}, {0}, {0});
+  result.setOutlierTreatment(ZOR_OutlierTreatment::kMissingValues);
+  result.clusters().emplace_back("0", 5, std::vector{stats},
+                                 std::vector{ZORDiscreteStatistics({1, 4})});
+  result.clusteringField("X").distanceUnit = 1.0;
+  return documentOf(result);
+}
+
+TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    double score;
+  } cases[] = {{0.0, 0.6}, {inf, 0.2}, {-inf, 0.2}};
+  for (const auto& c : cases) {
+    std::string record;
+    zorRecordDataStr(record, "C", "A");
+    zorRecordDataNum(record, "X", c.x);
+    const Scored scored = scoreOnce(narrowBucketModel(), false, record);
+    ASSERT_EQ(scored.code, 0) << c.x;
+    EXPECT_EQ(scored.result.clusId1, 0) << c.x;
+    EXPECT_NEAR(scored.result.score1.value_or(-1), c.score, 1e-12) << c.x;
+  }
+}
+
+// A document that the model cannot take as it stands: a unit whose similarity table would
+// overflow (every vote NaN), and a ClusteringField of a field that is no active field of the
+// model, which would otherwise be passed over in silence.
+TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveField) {
+  Fields fields;
+  const std::string document = fields.document({});
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = document;
+    const auto at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return changed.replace(at, from.size(), to);
+  };
+  const std::string unitOfX = R"(field="X" x-distanceUnit="1")";
+  const std::string comparison = R"(<ComparisonMeasure kind="similarity"/>)";
+  const struct {
+    const char* what;
+    std::string document;
+    long message;
+  } cases[] = {
+      {"unit 1e308", replaced(unitOfX, R"(field="X" x-distanceUnit="1e308")"), 3152},
+      {"unit 1e-320", replaced(unitOfX, R"(field="X" x-distanceUnit="1e-320")"), 3152},
+      {"no such field",
+       replaced(comparison, comparison + R"(<ClusteringField field="Y" fieldWeight="2"/>)"), 3136},
+  };
+  for (const auto& c : cases) {
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    long raised = 0;
+    service.onMessage = [&](const Message& message) { raised = message.number; };
+    EXPECT_LT(scoreOnce(c.document, false, recordACX()).code, 0) << c.what;
+    EXPECT_EQ(raised, c.message) << c.what;
   }
 }
 

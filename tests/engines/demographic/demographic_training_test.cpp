@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "anabase/value_mapping.h"
+#include "anacore/messages/message_service.h"
 #include "engines/demographic/training/best_records.h"
 #include "engines/demographic/training/demographic_run.h"
 #include "engines/demographic/training/statistics_helpers.h"
@@ -31,45 +32,110 @@ TEST(BestRecords, KeepsTheFiveBestAndPutsNewTiesFirst) {
 }
 
 // Two groups far apart in both fields; the second name of x is a repeat whose weight must go
-// with it, so that y keeps its own.
+// with it, so that y keeps its own. With a working directory or without one, a record with no
+// value at all first or later, every record is counted once, however many passes were made; the
+// records without values join no segment.
 TEST(DemographicTraining, SeparatesGroupsAndDropsRepeatedNamesWithTheirSettings) {
+  const struct {
+    const char* what;
+    bool workingDirectory;
+    bool emptyFirst;
+  } cases[] = {
+      {"with a working directory", true, false},
+      {"without one", false, false},
+      {"first record empty", true, true},
+      {"first record empty, without a working directory", false, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<test::Row> rows;
+    if (c.emptyFirst) rows.push_back({std::monostate(), std::monostate()});
+    for (int i = 0; i < 6; ++i) rows.push_back({double(i % 3), std::string("a")});
+    rows.push_back({std::monostate(), std::monostate()});
+    for (int i = 0; i < 6; ++i) rows.push_back({100.0 + i % 3, std::string("b")});
+    MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kCategorical}},
+                      rows);
+    ZORDemoClusteringParameters p;
+    p.pcvDataSourceInput = &table;
+    if (c.workingDirectory) p.pcvWorkingDirectory = ZORUFile::getTempDirectory();
+    p.pcvActiveFields = {"x", "x", "y"};
+    p.pcvStatisticsFields = {"x", "y"};
+    p.pcvFieldWeights = {1.0, 5.0, 2.0};
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    long unusable = 0;
+    service.onMessage = [&](const Message& message) {
+      if (message.number == 3135) ++unusable;
+    };
+    ReturnCode code = kDone;
+    ZORSSegmentationModel model(p, code);
+    EXPECT_EQ(code, 1) << c.what;  // The warning of the repeated name.
+    ASSERT_EQ(model.runKind(), c.workingDirectory ? 2 : 3) << c.what;
+    ASSERT_EQ(model.catWeights().size(), 1u);
+    EXPECT_EQ(model.catWeights()[0], 2.0);
+    EXPECT_EQ(model.contWeights()[0], 1.0);
+
+    ASSERT_EQ(model.beginPass(), kDone);
+    ASSERT_EQ(model.buildFirstSegment(), kDone) << c.what;
+    ZORDataInput& input = *model.miningInput();
+    for (int pass = 0; pass < 3; ++pass) {
+      if (pass > 0) {
+        ASSERT_EQ(model.beginPass(), kDone);
+      }
+      int newSegment = 0;
+      while (input.getNextRecord()) ASSERT_GE(model.processOneRecord(1, newSegment), 0);
+      double S = 0, T = 0, condorcet = 0;
+      model.calculateCondorcetOfModel(S, T, condorcet);
+    }
+    model.dropEmptySegments();
+    ASSERT_EQ(model.segments().size(), 2u) << c.what;
+    EXPECT_EQ(model.segments()[0]->ivNumberOfMembers, 6) << c.what;
+    EXPECT_EQ(model.segments()[1]->ivNumberOfMembers, 6) << c.what;
+    EXPECT_EQ(model.segments()[0]->ivCatDistributions[0].getFrequency(0), 6) << c.what;
+    EXPECT_EQ(model.segments()[1]->ivCatDistributions[0].getFrequency(1), 6) << c.what;
+    EXPECT_EQ(model.segments()[1]->ivContDistributions[0].getNumberOfValues(), 6) << c.what;
+    EXPECT_EQ(unusable, c.emptyFirst ? 2 : 1) << c.what;  // Pass 1 reports each.
+  }
+}
+
+// A weighting type outside 0 to 4 is refused, naming the field. A discrete numeric field of 1001
+// values is only a warning, whose status record carries the run's phase at that moment (the
+// statistics), not the phase a run begins with.
+TEST(DemographicTraining, RefusesUnknownWeightingTypesAndReportsLargeTablesInTheRunsPhase) {
   std::vector<test::Row> rows;
-  rows.reserve(12);
-  for (int i = 0; i < 6; ++i) rows.push_back({double(i % 3), std::string("a")});
-  for (int i = 0; i < 6; ++i) rows.push_back({100.0 + i % 3, std::string("b")});
-  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kCategorical}}, rows);
+  rows.reserve(1001);
+  for (int i = 0; i < 1001; ++i) rows.push_back({double(i), std::string(i % 2 != 0 ? "a" : "b")});
+  MemoryTable table({{"k", ZOR_FieldType::kDiscreteNumeric}, {"y", ZOR_FieldType::kCategorical}},
+                    rows);
   ZORDemoClusteringParameters p;
   p.pcvDataSourceInput = &table;
-  p.pcvWorkingDirectory = ZORUFile::getTempDirectory();
-  p.pcvActiveFields = {"x", "x", "y"};
-  p.pcvStatisticsFields = {"x", "y"};
-  p.pcvFieldWeights = {1.0, 5.0, 2.0};
+  p.pcvActiveFields = {"k", "y"};
+  p.pcvStatisticsFields = {"k", "y"};
+  ZORMsg service;
+  ZORMsg::Scope scope(service);
+  std::vector<Message> messages;
+  std::vector<RunStatus> remarks;
+  service.onMessage = [&](const Message& message) { messages.push_back(message); };
+  service.onStatus = [&](const RunStatus& status) {
+    if (status.remark != 0) remarks.push_back(status);
+  };
+  for (const long type : {5L, -1L}) {
+    p.pcvWeightingFlags = {0, type};
+    messages.clear();
+    ReturnCode code = kDone;
+    ZORSSegmentationModel refused(p, code);
+    EXPECT_LT(code, 0) << type;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().number, 3153);
+    EXPECT_NE(messages.back().text().find("field y "), std::string::npos) << messages.back().text();
+  }
+  p.pcvWeightingFlags = {0, 4};
   ReturnCode code = kDone;
   ZORSSegmentationModel model(p, code);
-  EXPECT_EQ(code, 1);  // The warning of the repeated name.
-  ASSERT_EQ(model.catWeights().size(), 1u);
-  EXPECT_EQ(model.catWeights()[0], 2.0);
-  EXPECT_EQ(model.contWeights()[0], 1.0);
-
-  ASSERT_EQ(model.beginPass(), kDone);
-  ASSERT_EQ(model.buildFirstSegment(), kDone);
-  ZORDataInput& input = *model.miningInput();
-  for (int pass = 0; pass < 3; ++pass) {
-    if (pass > 0) {
-      ASSERT_EQ(model.beginPass(), kDone);
-    }
-    int newSegment = 0;
-    while (input.getNextRecord()) ASSERT_GE(model.processOneRecord(1, newSegment), 0);
-    double S = 0, T = 0, c = 0;
-    model.calculateCondorcetOfModel(S, T, c);
-  }
-  model.dropEmptySegments();
-  ASSERT_EQ(model.segments().size(), 2u);
-  // Every record is counted once, however many passes were made.
-  EXPECT_EQ(model.segments()[0]->ivNumberOfMembers, 6);
-  EXPECT_EQ(model.segments()[1]->ivNumberOfMembers, 6);
-  EXPECT_EQ(model.segments()[0]->ivCatDistributions[0].getFrequency(0), 6);
-  EXPECT_EQ(model.segments()[1]->ivCatDistributions[0].getFrequency(1), 6);
+  EXPECT_EQ(code, kDone);
+  ASSERT_EQ(remarks.size(), 1u);
+  EXPECT_EQ(remarks[0].remark, 3146);
+  EXPECT_EQ(remarks[0].phase, 3051);
+  EXPECT_EQ(remarks[0].qualityName, 3060);
 }
 
 // Five categorical fields. R = (a a a b b) agrees with the first record (a a a a a) on three

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "anacore/xml/dom_document.h"
@@ -59,6 +60,61 @@ TEST(StorageMatrix, ReadsBackWhatItWrites) {
       }
     }
   }
+}
+
+// A row set as given: values equal to their position's default store nothing, the others go to
+// cells (or the diagonal array) until the threshold, then the matrix is packed. Column 2 of row 1
+// lies above the diagonal, so a symmetric matrix held in cells does not read it back.
+TEST(StorageMatrix, SetsARowAsGiven) {
+  ZORDSymmMatrix<double> cells(10);  // Threshold 18.
+  cells.setSymm(3, ZORArray<double>({0.1, 0.0, 0.3, 1.0}));
+  EXPECT_EQ(cells.storageKind(), ZORMATTYPE::kSparse);
+  EXPECT_EQ(cells.cellCount(), 2);
+  EXPECT_EQ(cells.getElement(0, 3), 0.1);
+  EXPECT_EQ(cells.getElement(3, 2), 0.3);
+  EXPECT_EQ(cells.getElement(3, 3), 1.0);
+  cells.setSymm(1, ZORArray<double>({0.0, 1.0, 0.7}));
+  EXPECT_EQ(cells.cellCount(), 3);
+  EXPECT_EQ(cells.getElement(2, 1), 0.0);
+  cells.setSymm(3, ZORArray<double>({0.0, 0.0, 0.0}));
+  EXPECT_EQ(cells.cellCount(), 1);
+
+  ZORDSymmMatrix<double> diagonal(10);
+  diagonal.setElement(4, 4, 2.0);
+  ASSERT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  diagonal.setSymm(4, ZORArray<double>({0.0, 0.0, 0.0, 0.0, 3.0}));
+  EXPECT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  EXPECT_EQ(diagonal.getElement(4, 4), 3.0);
+  diagonal.setSymm(4, ZORArray<double>({0.5}));
+  EXPECT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonalSparse);
+  EXPECT_EQ(diagonal.getElement(0, 4), 0.5);
+
+  ZORDSymmMatrix<double> packed(4);  // Threshold 3: the third value packs the matrix.
+  packed.setSymm(3, ZORArray<double>({0.1, 0.2, 0.3, 0.4}));
+  EXPECT_EQ(packed.storageKind(), ZORMATTYPE::kPacked);
+  EXPECT_EQ(packed.getElement(0, 3), 0.1);
+  EXPECT_EQ(packed.getElement(1, 3), 0.2);
+  EXPECT_EQ(packed.getElement(3, 2), 0.3);
+  EXPECT_EQ(packed.getElement(3, 3), 0.4);
+  EXPECT_EQ(packed.getElement(2, 2), 1.0);
+  packed.setSymm(2, ZORArray<double>({0.6}));
+  EXPECT_EQ(packed.getElement(0, 2), 0.6);
+
+  ZORDSymmMatrix<double> full(3);
+  full.changeState(ZORMATTYPE::kFull);
+  full.setSymm(2, ZORArray<double>({0.5}));
+  EXPECT_EQ(full.getElement(2, 0), 0.0);
+}
+
+// The columns whose element, as read, differs from a value: the off-diagonal default unless
+// another is given; the diagonal counts with its own default.
+TEST(StorageMatrix, FindsTheColumnsThatDifferFromAValue) {
+  ZORDSymmMatrix<double> matrix(5);
+  matrix.setElement(3, 1, 0.5);
+  matrix.setElement(4, 3, 0.2);
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(3), (std::vector<long>{1, 3, 4}));
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(3, 1.0), (std::vector<long>{0, 1, 2, 4}));
+  EXPECT_EQ(matrix.getIndicesOfNonDefault(0), (std::vector<long>{0}));
 }
 
 TEST(StorageMatrix, RefusesPositionsOutsideTheMatrix) {
@@ -119,6 +175,54 @@ TEST(ValueSimilarity, MatchesTheGaussianAndItsIntegrals) {
   EXPECT_NEAR(integrate(1.0), 0.841123835270517, 1e-12);
   EXPECT_NEAR(integrate(-1.0), 1.0 - 0.841123835270517, 1e-12);
   EXPECT_NEAR(calcSimInt(0.0, 2.0, -1.0, 3.0), 2.911107687474552, 1e-9);
+}
+
+// NaN has no place in the table: neither a NaN value nor a NaN distance (an infinite scale times
+// 0) may index it. A unit whose table overflows, or whose scale does, has no usable table.
+TEST(ValueSimilarity, ReadsNoTableEntryForNaN) {
+  const GaussIntegralTable table = scaleGaussIntegralTable(createGaussIntegralTable(), 2.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(calcSimIntFast(nan, -1.0, 1.0, table), 0.0);
+  EXPECT_EQ(calcSimIntFast(0.0, nan, nan, table), 0.0);
+  EXPECT_EQ(getGaussIntegral(nan, table), 0.0);
+  EXPECT_TRUE(hasFiniteGaussTable(2.0));
+  EXPECT_TRUE(hasFiniteGaussTable(1e300));
+  EXPECT_FALSE(hasFiniteGaussTable(1e308));
+  EXPECT_FALSE(hasFiniteGaussTable(1e-320));
+  EXPECT_FALSE(hasFiniteGaussTable(std::numeric_limits<double>::infinity()));
+}
+
+// A larger matrix takes what a smaller one holds and keeps its defaults elsewhere, in every kind
+// of storage; a smaller one takes the part of a larger one that fits.
+TEST(StorageMatrix, CopiesWhatFitsFromAMatrixOfAnotherSize) {
+  ZORDSymmMatrix<double> diagonal(3), sparse(4), packed(2);
+  diagonal.setElement(1, 1, 3.0);
+  sparse.setElement(2, 1, 0.5);
+  packed.setElement(1, 0, 0.25);
+  ASSERT_EQ(diagonal.storageKind(), ZORMATTYPE::kDiagonal);
+  ASSERT_EQ(sparse.storageKind(), ZORMATTYPE::kSparse);
+  ASSERT_EQ(packed.storageKind(), ZORMATTYPE::kPacked);
+  for (const ZORDSymmMatrix<double>* small : {&diagonal, &sparse, &packed}) {
+    ZORDSymmMatrix<double> large(6);
+    large.copyFrom(*small);
+    EXPECT_EQ(large.storageKind(), small->storageKind());
+    for (long i = 0; i < 6; ++i) {
+      for (long j = 0; j < 6; ++j) {
+        const bool inside = i < small->rows() && j < small->rows();
+        EXPECT_EQ(large.getElement(i, j), inside   ? small->getElement(i, j)
+                                          : i == j ? 1.0
+                                                   : 0.0)
+            << i << ", " << j;
+      }
+    }
+    large.setElement(5, 4, 0.75);
+    EXPECT_EQ(large.getElement(4, 5), 0.75);
+  }
+  ZORDSymmMatrix<double> small(2);
+  small.copyFrom(sparse);
+  EXPECT_EQ(small.getElement(1, 0), 0.0);
+  small.copyFrom(packed);
+  EXPECT_EQ(small.getElement(0, 1), 0.25);
 }
 
 TEST(TriangularMatrix, KeepsItsValuesWhenEnlargedAndKnowsTheIdentity) {

@@ -6,7 +6,7 @@
 // the passes: buildFirstSegment, then processOneRecord for every record of each pass, with
 // calculateCondorcetOfModel and isAccurateEnough after it; at the end the empty segments go, and
 // the model fills its result. The look-aside buffer (a working directory) lets a record leave the
-// segment it joined in an earlier pass; without it, later passes would count records again.
+// segment it joined in an earlier pass; without it, each later pass fills its segments anew.
 #pragma once
 
 #include <memory>
@@ -55,6 +55,11 @@ struct MiningState {
   std::unique_ptr<ZORInStatisticsFilter> statisticsFilter;
   std::unique_ptr<ZORNumericField> bufferField;
   std::vector<long> assigned, removed;
+  // Without a working directory a record cannot leave the segment it joined, so from the second
+  // pass on every pass fills its segments anew: the records are compared with the segments of the
+  // pass before, kept here, and counted once in the model's.
+  std::vector<std::unique_ptr<ZORSSegment>> lastPass;
+  long lastPassSize = 0;  // The segments that the pass before made; the others are new.
   // The result that an input result file gave the run; its clusters become the segments of an
   // application run.
   std::unique_ptr<ZORDClusteringResult> inputResult;

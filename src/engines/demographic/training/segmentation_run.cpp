@@ -30,6 +30,18 @@ void keepOnly(std::vector<T>& list, const std::vector<bool>& keep) {
   list = std::move(kept);
 }
 
+// Each type names the weighting of the active field at its position.
+ReturnCode checkWeightingTypes(const ZORDemoClusteringParameters& parameters) {
+  for (std::size_t k = 0; k < parameters.pcvWeightingFlags.size(); ++k) {
+    if (const long type = parameters.pcvWeightingFlags[k]; type < 0 || type > 4) {
+      return miningError(dmsg::kBadWeightingType, type,
+                         k < parameters.pcvActiveFields.size() ? parameters.pcvActiveFields[k]
+                                                               : std::to_string(k + 1));
+    }
+  }
+  return kDone;
+}
+
 }  // namespace
 
 ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& parameters,
@@ -38,9 +50,10 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   rc = kDone;
   mining_ = {new MiningState, &MiningState::release};
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(dmsg::kPhaseStarting, 1, 0.0);
+  reportPhase(dmsg::kPhaseStarting, 1);
   ZORMsg::updateStatusQuality(dmsg::kQualityCondorcet, 0.0);
 
+  if (rc = checkWeightingTypes(parameters); rc < 0) return;
   takeMiningSettings(parameters);
   ivSimilarityThreshold = parameters.cvSimilarityThreshold;
   if (!(ivSimilarityThreshold > 0.0 && ivSimilarityThreshold < 1.0)) {
@@ -126,7 +139,7 @@ void ZORSSegmentationModel::takeMiningSettings(const ZORDemoClusteringParameters
   m.outputNames = parameters.pcvOutputFields;
   m.fieldWeights = parameters.pcvFieldWeights;
   for (long flag : parameters.pcvWeightingFlags) {
-    m.weightingTypes.push_back(static_cast<ZOR_WeightingType>(std::clamp(flag, 0L, 4L)));
+    m.weightingTypes.push_back(static_cast<ZOR_WeightingType>(flag));
   }
   for (long unit : parameters.pcvWidthUnits) {
     m.widthUnits.push_back(static_cast<ZOR_WidthUnit>(unit));
@@ -201,8 +214,9 @@ ReturnCode ZORSSegmentationModel::initLookAsideBuffer() {
   m.dataInput = m.buffer.get();
   FieldList kept = concatFields(ivActiveCatFields, ivSuppCatFields, ivActiveDiscNumFields,
                                 ivSuppDiscNumFields, ivActiveContFields, ivSuppContFields);
-  // The output columns go through the buffer too. A name that is no field of the data, or a
-  // categorical field, is passed over: the scan goes on to the names after it.
+  // The output columns go through the buffer too, categorical ones as well. A name that is no
+  // field of the data, or a field that goes through already, is passed over, and the scan goes on
+  // to the names after it.
   for (const std::string& name : m.outputNames) {
     ZORField* field = m.dataInput->getField(name);
     if (field == nullptr || std::ranges::find(kept, field) != kept.end()) continue;
@@ -226,7 +240,7 @@ ZORDataInput* ZORSSegmentationModel::miningInput() const {
 // treatment the outer buckets grow before the histograms are filled.
 ReturnCode ZORSSegmentationModel::runStatistics() {
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(dmsg::kPhaseStatistics, 1, 0.0);
+  reportPhase(dmsg::kPhaseStatistics, 1);
   ZORBStatisticModel statistics(m.dataSource->getInputSize(), *m.dataInput, *m.statisticsFilter,
                                 m.allNames, false);
   if (const ReturnCode code = statistics.runPass(1); code < 0) return code;
@@ -237,7 +251,7 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
       addIncreasingBuckets(ivActiveContFields);
       addIncreasingBuckets(ivSuppContFields);
     }
-    ZORMsg::updateStatusPhase(dmsg::kPhaseStatistics, 2, 0.0);
+    reportPhase(dmsg::kPhaseStatistics, 2);
     if (const ReturnCode code = statistics.runPass(2); code < 0) return code;
   }
   return units;
@@ -247,7 +261,7 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
 // run also takes the result's units, weights and similarities, and its clusters as segments.
 ReturnCode ZORSSegmentationModel::readInputResult(const std::string& path) {
   MiningState& m = *mining_;
-  ZORMsg::updateStatusPhase(dmsg::kPhaseReadingModel, 1, 0.0);
+  reportPhase(dmsg::kPhaseReadingModel, 1);
   auto result =
       std::make_unique<ZORDClusteringResult>(ZORV6ResultKind::kDemographicClustering, "", "");
   if (result->load(path) < 0) return miningError(dmsg::kResultNotRead);
@@ -338,6 +352,9 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
         code = miningWarning(dmsg::kZeroDistanceUnit, field->getName());
         unit = 0.001;
       }
+    }
+    if (!discrete && !hasFiniteGaussTable(unit)) {
+      return miningError(dmsg::kUnitOutOfRange, field->getName(), unit);
     }
     (discrete ? ivDiscNumDistUnits : ivContDistUnits).push_back(unit);
   }
@@ -488,9 +505,25 @@ bool ZORSSegmentationModel::discNumMatrixFromMapping(long i) const {
 
 ReturnCode ZORSSegmentationModel::beginPass() {
   ++ivPassNumber;
-  ZORMsg::updateStatusPhase(dmsg::kPhaseClustering, ivPassNumber, 0.0);
+  reportPhase(dmsg::kPhaseClustering, ivPassNumber);
+  if (ivRunKind == 3 && ivPassNumber >= 2 && ivUseMode == ZOR_UseMode::kTraining) {
+    startPassFromLastOne();
+  }
   ZORDataInput& input = *mining_->dataInput;
   return input.rewind();
+}
+
+// The segments of the pass that ended are kept to compare with; the model's own start empty, and
+// so do their best records, which every record of the new pass is offered to again.
+void ZORSSegmentationModel::startPassFromLastOne() {
+  MiningState& m = *mining_;
+  m.lastPass = std::move(ivSegments);
+  m.lastPassSize = std::ssize(m.lastPass);
+  ivSegments.clear();
+  for (std::size_t i = 0; i < m.lastPass.size(); ++i) {
+    ivSegments.push_back(std::make_unique<ZORSSegment>(*this));
+  }
+  m.bestRecords.assign(m.lastPass.size(), ZORSBestRecords());
 }
 
 ReturnCode ZORSSegmentationModel::buildFirstSegment() {
@@ -508,7 +541,27 @@ ReturnCode ZORSSegmentationModel::buildFirstSegment() {
   }
   ivSegments.clear();
   m.bestRecords.clear();
-  ivSegments.push_back(std::make_unique<ZORSSegment>(*this));
+  m.lastPass.clear();
+  auto first = std::make_unique<ZORSSegment>(*this);
+  // A record without a usable value begins no segment; it is passed over as processOneRecord
+  // passes over such records, and the next one is tried.
+  for (;;) {
+    double C = 0.0, S = 0.0;
+    int usable = 0;
+    first->scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, C, S, usable);
+    if (usable != 0) break;
+    if (ivPassNumber <= 1 && ++m.unusableRecords <= kReportedUnusableRecords) {
+      miningWarning(dmsg::kNoUsableField);
+    }
+    if (ivRunKind == 2) {
+      if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
+    }
+    if (!input.getNextRecord()) {
+      return input.getState() == ZORDataInput::State::kReadError ? miningError(dmsg::kRecordNotRead)
+                                                                 : miningError(dmsg::kNoRecord);
+    }
+  }
+  ivSegments.push_back(std::move(first));
   m.bestRecords.emplace_back();
   m.assigned.assign(1, 1);
   m.removed.assign(1, 0);
@@ -535,7 +588,7 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   }
   ivBestCondorcet = ivBestSimilarity = 0.0;
   const bool training = ivUseMode == ZOR_UseMode::kTraining;
-  if (!compareSegments(training && ivRunKind == 2)) {
+  if (!compareSegments(training && ivRunKind != 1, m.lastPass)) {
     if (ivPassNumber == 1 && ++m.unusableRecords <= kReportedUnusableRecords) {
       miningWarning(dmsg::kNoUsableField);
     }
@@ -547,6 +600,8 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   if (ivBestCondorcet <= 0.0 && std::ssize(ivSegments) < ivMaxClusters) {
     if (mode == 1 || mode == 4) {
       ivSegments.push_back(std::make_unique<ZORSSegment>(*this));
+      // Later records of the pass are compared with it as it fills.
+      if (!m.lastPass.empty()) m.lastPass.push_back(std::make_unique<ZORSSegment>(*this));
       m.bestRecords.emplace_back();
       m.assigned.push_back(0);
       m.removed.push_back(0);
@@ -558,9 +613,10 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   }
   if (ivRunKind == 3 && ivBestSegment >= 0) {
     int usable = 0;
-    ivSegments[ivBestSegment]->scoreFor(ivActiveContFields, ivActiveDiscNumFields,
-                                        ivActiveCatFields, ivBestCondorcet, ivBestSimilarity,
-                                        usable);
+    ZORSSegment& chosen = ivBestSegment < std::ssize(m.lastPass) ? *m.lastPass[ivBestSegment]
+                                                                 : *ivSegments[ivBestSegment];
+    chosen.scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, ivBestCondorcet,
+                    ivBestSimilarity, usable);
   }
   ReturnCode code = kDone;
   if (training && ivBestSegment >= 0 && newSegment == 0) {
@@ -579,6 +635,11 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
     if (assign) {
       code = ivSegments[ivBestSegment]->addMember(*this);
       if (code < 0) return code;
+      if (ivBestSegment < std::ssize(m.lastPass) && ivBestSegment >= m.lastPassSize) {
+        if (const ReturnCode added = m.lastPass[ivBestSegment]->addMember(*this); added < 0) {
+          return added;
+        }
+      }
       m.bestRecords[ivBestSegment].addRecord(ivBestCondorcet, ivActiveCatFields,
                                              ivActiveDiscNumFields, ivActiveContFields);
     }
@@ -623,6 +684,7 @@ void ZORSSegmentationModel::dropEmptySegments() {
   MiningState& m = *mining_;
   std::vector<bool> keep;
   for (const auto& segment : ivSegments) keep.push_back(segment->ivNumberOfMembers > 0);
+  m.lastPass.clear();
   keepOnly(ivSegments, keep);
   keepOnly(m.bestRecords, keep);
   keepOnly(m.assigned, keep);

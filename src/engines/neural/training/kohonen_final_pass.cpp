@@ -1,5 +1,6 @@
-// The final pass of a Kohonen-map run: every record assigned to its winning unit, the optional
-// output table, and the result file with the agent's saved stream after it.
+// The final pass of a Kohonen-map run: every record assigned to its winning unit, whose cluster
+// gathers the statistics of its records field by field, the optional output table, and the result
+// file with the agent's saved stream after it.
 
 #include <cstdio>
 
@@ -71,19 +72,15 @@ ReturnCode ZORRClusterRun::finalPass() {
   }
   trace(1, " Writing results - ");
 
-  const long units = map.numberOfUnits();
-  std::vector<long> sizes(static_cast<std::size_t>(units), 0);
-  if (const ReturnCode code = assignRecords(out, cursor, sizes); code < 0) {
+  result.createClusters(map.numberOfUnits());
+  if (const ReturnCode code = assignRecords(out, cursor, result); code < 0) {
     if (cursor != nullptr) cursor->close();
     return code;
   }
   if (cursor != nullptr && cursor->close() < 0) return kError;
 
   // A unit that no record won is no cluster. The others keep their unit's number as their name.
-  for (long unit = 0; unit < units; ++unit) {
-    const long size = sizes[static_cast<std::size_t>(unit)];
-    if (size > 0) result.getClusters().push_back({std::to_string(unit), unit, {}, size});
-  }
+  result.removeEmptyClusters();
   result.setAccuracy(map.quantizationError());
   result.setNbOfPasses(maxPasses_);
   result.setMiningSettings(p_.pcvMiningSettings);
@@ -102,7 +99,7 @@ ReturnCode ZORRClusterRun::finalPass() {
 }
 
 ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutputCursor* cursor,
-                                         std::vector<long>& sizes) {
+                                         ZORDNeuralClusteringResult& result) {
   ZORRCluModel& model = *agent_.myModel();
   KohonenMapNetwork& map = *model.map;
   ZORRImport& import = *model.import;
@@ -126,7 +123,7 @@ ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutp
       filter->revertAllFieldValues();
     }
     const long w = map.winnerUnit();
-    if (w >= 0 && w < units) ++sizes[static_cast<std::size_t>(w)];
+    if (w >= 0 && w < units) result.updateStatistics(w);
     const double conf =
         ZORRClusterAgent::confidence(map.winnerScore(), map.runnerUpScore(), inputs);
     if (out.cluster) out.cluster->setValue(std::to_string(w));
@@ -146,6 +143,7 @@ ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutp
   if (top.failed()) return kError;
   import.endEpoch();
   map.endEpoch();
+  result.completeStatistics();
   top.close();
   return kDone;
 }

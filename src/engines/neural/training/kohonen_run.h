@@ -5,8 +5,9 @@
 //
 // Each record is encoded through the import object (numbers normalised to [0, 1], categories one
 // of N). Training is the given number of passes, in each of which every record pulls the units
-// near its winner towards itself, less with each pass. The final pass counts the records of each
-// unit and writes the optional output table; units that no record won are left out of the result.
+// near its winner towards itself, less with each pass. The final pass gives each unit's cluster the
+// statistics of the records it wins, field by field as a demographic cluster has them, and writes
+// the optional output table; units that no record won are left out of the result.
 // Each cluster keeps its unit's number, which names it, so its centre is always its own unit's.
 //
 // The map starts from a fixed seed, so the same input gives the same model. The run borrows the
@@ -43,9 +44,9 @@ class ZORRClusterRun {
   long columns() const { return columns_; }
 
  private:
-  // Assigns every record of the pipeline top to its winning unit, counting the records of each.
+  // Assigns every record of the pipeline top to its winning unit, whose cluster counts it.
   ReturnCode assignRecords(const KohonenOutputFields& out, ZOROutputCursor* cursor,
-                           std::vector<long>& sizes);
+                           ZORDNeuralClusteringResult& result);
 
   const ZORNeuralClusteringParameters& p_;
   ZORRClusterAgent agent_;

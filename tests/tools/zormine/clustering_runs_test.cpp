@@ -1,0 +1,153 @@
+// The clustering runs of zormine as a user makes them: the values and names of a table reach the
+// model as the table and the command line give them, and clusters have the sizes and the
+// statistics of their rows.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "anacore/data/record_text.h"
+#include "engines/neural/neural_engines.h"
+#include "support/scratch_directory.h"
+
+namespace zor::test {
+namespace {
+
+// Two groups of twenty rows, far apart in x and in c; k is a small number of either group.
+constexpr const char* kTables =
+    "CREATE TABLE t(x REAL, k REAL, c TEXT);"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+    "  INSERT INTO t SELECT CASE WHEN i <= 20 THEN i % 3 ELSE 100 + i % 3 END, i % 2,"
+    "    CASE WHEN i <= 20 THEN 'a' ELSE 'b' END FROM n;"
+    "CREATE TABLE first_empty(x REAL, k REAL, c TEXT);"
+    "INSERT INTO first_empty VALUES (NULL, NULL, NULL);"
+    "INSERT INTO first_empty SELECT * FROM t;"
+    "CREATE TABLE texts(id INTEGER, x TEXT, k REAL, c TEXT);"
+    "INSERT INTO texts VALUES (1, 'nan', 0, 'a'), (2, '-nan', 0, 'b'), (3, 'NAN', 1, 'a'),"
+    "  (4, NULL, 0, 'b'), (5, '101', 1, 'b');";
+
+class ClusteringRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(scratch_.run(std::string("sqlite3 data.db \"") + kTables + "\"").status, 0);
+  }
+
+  // The sizes of the clusters in a result file, in the order of the clusters.
+  std::vector<long> clusterSizes(const std::string& file) const {
+    const std::string text = scratch_.read(file);
+    const std::regex partition(R"re(<Partition name="[^"]*" size="([0-9]+)")re");
+    std::vector<long> sizes;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), partition);
+         it != std::sregex_iterator(); ++it) {
+      sizes.push_back(std::stol((*it)[1]));
+    }
+    return sizes;
+  }
+
+  Outcome train(const std::string& table, const std::string& more) const {
+    return scratch_.run("zormine demographic train --db data.db --out model.res --table " + table +
+                        " " + more);
+  }
+
+  ScratchDirectory scratch_;
+};
+
+// A row without any value begins no cluster, and without a working directory later passes count
+// every row once, as they do with one.
+TEST_F(ClusteringRuns, ClusterSizesAreThoseOfTheData) {
+  const struct {
+    const char* table;
+    const char* more;
+  } cases[] = {
+      {"t", ""},
+      {"t", "--set WorkingDirectory="},
+      {"first_empty", ""},
+      {"first_empty", "--set WorkingDirectory="},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome =
+        train(c.table, std::string("--fields x,c --set MaxNumberOfPasses=4 ") + c.more);
+    ASSERT_EQ(outcome.status, 0) << c.table << c.more << outcome.errors;
+    EXPECT_EQ(clusterSizes("model.res"), (std::vector<long>{20, 20})) << c.table << " " << c.more;
+  }
+}
+
+// The second x is a repeat: it goes with its weight, with a warning, and k and c keep theirs.
+TEST_F(ClusteringRuns, ARepeatedNameTakesItsSettingsAlong) {
+  const Outcome outcome = train("t", "--fields x,x,k,c --discrete k --set FieldWeights=1,5,2,3");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("warning: The field x is named more than once"), std::string::npos)
+      << outcome.errors;
+  const std::string model = scratch_.read("model.res");
+  EXPECT_NE(model.find(R"(<ClusteringField field="x" fieldWeight="1")"), std::string::npos);
+  EXPECT_NE(model.find(R"(<ClusteringField field="k" fieldWeight="2")"), std::string::npos);
+  EXPECT_NE(model.find(R"(<ClusteringField field="c" fieldWeight="3")"), std::string::npos);
+}
+
+// Texts that read as NaN are missing values: the rows are scored by their other fields, as the
+// row whose x is NULL is.
+TEST_F(ClusteringRuns, NaNTextsApplyAsMissingValues) {
+  ASSERT_EQ(train("t", "--fields x,k,c").status, 0);
+  const Outcome outcome = scratch_.run(
+      "zormine demographic apply --db data.db --table texts --model model.res --into scored");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const Outcome rows =
+      scratch_.run("sqlite3 data.db 'SELECT id, cluster IS NOT NULL FROM scored ORDER BY id'");
+  EXPECT_EQ(rows.output, "1|1\n2|1\n3|1\n4|1\n5|1\n");
+  // Each nan row gets what the row with the same k and c and no x gets.
+  const Outcome same = scratch_.run(
+      "sqlite3 data.db 'SELECT count(*) FROM scored AS a JOIN texts AS r ON r.id = a.id, "
+      "scored AS b JOIN texts AS s ON s.id = b.id WHERE s.x IS NULL AND r.x LIKE \"%nan\" AND "
+      "r.k = s.k AND r.c = s.c AND a.cluster = b.cluster AND abs(a.score - b.score) < 1e-12'");
+  EXPECT_EQ(same.output, "1\n");  // Row 2, -nan and b with k 0, is row 4's twin.
+}
+
+// A map of two units: each group of t is one cluster, whose partition describes its twenty rows
+// field by field (x of group a: seven 1s, seven 2s and six 0s, mean 1.05; group b 100.95). The
+// statistics survive the conversion of the result file on import, and the imported model scores.
+TEST_F(ClusteringRuns, KohonenClustersDescribeTheirRows) {
+  const Outcome outcome = scratch_.run(
+      "zormine kohonen train --db data.db --table t --fields x,c --set Rows=1 --set Columns=2 "
+      "--out map.res");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const std::string document = scratch_.path("map.xml");
+  ASSERT_EQ(zorNeuralClusterConvertV6XML(scratch_.path("map.res").c_str(), document.c_str()), 0);
+  for (const char* file : {"map.res", "map.xml"}) {
+    EXPECT_EQ(clusterSizes(file), (std::vector<long>{20, 20})) << file;
+    const std::string text = scratch_.read(file);
+    const auto a = text.find(R"(mean="1.05")");
+    const auto b = text.find(R"(mean="100.95")");
+    ASSERT_NE(a, std::string::npos) << file;
+    ASSERT_NE(b, std::string::npos) << file;
+    // Each cluster's c holds its group's twenty values of one category.
+    const auto cOf = [&](std::size_t from) {
+      const auto at = text.find(R"(<PartitionFieldStats field="c">)", from);
+      const auto array = text.find("<Array", at);
+      const auto begin = text.find('>', array) + 1;
+      return text.substr(begin, text.find("</Array>", begin) - begin);
+    };
+    // The frequencies stop at the last value that occurs.
+    const std::set<std::string> counts{cOf(a), cOf(b)};
+    EXPECT_TRUE(counts == std::set<std::string>({"20", "0 20"}) ||
+                counts == std::set<std::string>({"20 0", "0 20"}))
+        << *counts.begin() << " | " << *counts.rbegin();
+  }
+  const std::string text = scratch_.read("map.xml");
+  const ZORDMemData data{text.data(), text.size(), 0};
+  const ZORLangContext context;
+  void* handle = nullptr;
+  ASSERT_EQ(zorNeuralClusterApply_openL(&data, "", &context, &handle), 0);
+  std::string record;
+  zorRecordDataNum(record, "x", 101.0);
+  zorRecordDataStr(record, "c", "b");
+  ZORModelAssignedCluster* result = nullptr;
+  EXPECT_EQ(zorNeuralClusterApply_fetch(handle, record.c_str(), &result), 0);
+  ASSERT_NE(result, nullptr);
+  // Group b's unit is the one whose cluster comes second in the document when b's mean does.
+  const bool bSecond = text.find(R"(mean="100.95")") > text.find(R"(mean="1.05")");
+  EXPECT_EQ(result->clusId1, bSecond ? 1 : 0);
+  zorNeuralClusterApply_close(handle);
+}
+
+}  // namespace
+}  // namespace zor::test
