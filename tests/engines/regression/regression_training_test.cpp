@@ -477,7 +477,7 @@ TEST(StatisticsFile, ReadsBackWhatItWrites) {
   std::vector<std::string> texts;
   ASSERT_TRUE(in.readNextToken(key));
   in.readTokenValue(texts);
-  EXPECT_EQ(texts, (std::vector<std::string>{"a,b", "", "c,d"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"a,b", "", "c:.:d"}));
   ASSERT_TRUE(in.readNextToken(key));
   EXPECT_EQ(key, "one empty");
   in.readTokenValue(texts);
@@ -495,6 +495,98 @@ TEST(StatisticsFile, ReadsBackWhatItWrites) {
   EXPECT_EQ(key, "end");
   in.readTokenValue(end);
   EXPECT_EQ(end, 7);
+}
+
+// Texts that a line cannot carry as they stand: line ends, blanks where the reader trims the line,
+// a line of one blank, and colons that would read as escapes. Each comes back as it went in, at
+// the start, in the middle and at the end of a line, while plain texts are written as before.
+TEST(StatisticsFile, CarriesEveryTextThroughTheFile) {
+  ScratchDirectory scratch;
+  const std::vector<std::string> odd{" lead",  "a\nb",   "q ",    " ",      "\r",   "",
+                                     "c:.:d", ":x41:", "t\t", "a:xab,", "::.:", "e:.,"};
+  const std::string path = scratch.path("odd.res");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(path), kDone);
+    out.writeToken("texts", odd);
+    for (const std::string& text : odd) out.writeToken("one", std::vector<std::string>{text});
+    out.writeToken("text", std::string_view("q "));
+    ZORStatTable table;
+    table.setSize(1);
+    table.setStringColumn(0);
+    table.setColumnHeading(0, " ");
+    table.append(0, std::string("r\n"));
+    out.writeToken("table", table);
+    out.writeToken("end", 0L);
+  }
+  ZORCfInFile in;
+  ASSERT_EQ(in.open(path), kDone);
+  std::string key;
+  std::vector<std::string> texts;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(texts);
+  EXPECT_EQ(texts, odd);
+  for (const std::string& text : odd) {
+    ASSERT_TRUE(in.readNextToken(key));
+    EXPECT_EQ(key, "one");
+    in.readTokenValue(texts);
+    EXPECT_EQ(texts, std::vector<std::string>{text});
+  }
+  std::string text;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(text);
+  EXPECT_EQ(text, "q ");
+  ZORStatTable table;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(table);
+  ASSERT_EQ(table.getNumberOfColumns(), 1);
+  EXPECT_EQ(table.getColumnHeading(0), " ");
+  EXPECT_EQ(table.getString(0, 0).value_or("none"), "r\n");
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "end");
+
+  // Plain texts, colons and commas included, are written byte for byte as they always were; a
+  // ":.:" written by hand still reads as a comma.
+  const std::string plain = scratch.path("plain.res");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(plain), kDone);
+    out.writeToken("texts", std::vector<std::string>{"AGE **2", "a,b", "x:y", "REGION(N)", "a b"});
+    out.writeToken("text", std::string_view("ratio:x"));
+  }
+  EXPECT_EQ(scratch.read("plain.res"),
+            "texts,array,string,5\nAGE **2,a:.:b,x:y,REGION(N),a b\ntext,string,ratio:x\n");
+  const std::string byHand = scratch.write("hand.res", "t,array,string,2\n c:.:d , e \n");
+  ZORCfInFile hand;
+  ASSERT_EQ(hand.open(byHand), kDone);
+  ASSERT_TRUE(hand.readNextToken(key));
+  hand.readTokenValue(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"c,d ", " e"}));
+}
+
+// Categories with a line feed and a trailing blank are fitted, written, converted and scored as
+// themselves: each scores its own mean.
+TEST_F(RegressionRunTest, ScoresCategoriesWithLineEndsAndBlanks) {
+  const char* categories[] = {"a\nb", "q ", "r"};
+  const double effects[] = {4.0, -3.0, 1.0};
+  std::vector<Row> rows;
+  double sums[3] = {}, counts[3] = {};
+  for (long i = 0; i < 90; ++i) {
+    const long c = (i * 7 + i / 5) % 3;
+    const double y = effects[c] + noise(i);
+    rows.push_back({std::string(categories[c]), y});
+    sums[c] += y;
+    counts[c] += 1.0;
+  }
+  MemoryTable table({{"c", ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"c"});
+  ASSERT_EQ(trained.code, kDone);
+  ASSERT_FALSE(trained.document.empty());
+  for (long c = 0; c < 3; ++c) {
+    EXPECT_NEAR(score(trained.document, record({str("c", categories[c])})), sums[c] / counts[c],
+                1e-9)
+        << c;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engines/regression/legacy/statistics_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
@@ -13,13 +14,42 @@ constexpr std::string_view kEscapedSeparator = ":.:";
 
 std::string realText(double value) { return zorRealToStringC(value); }
 
+// ":xHH:" carries one byte by its two lower-case hex digits. It stands for what a line cannot hold
+// (line ends), for blanks at either end of a line, which the reader trims, and for the colon that
+// would otherwise begin an escape of its own in the text.
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::string byteEscape(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::string(":x") + kHexDigits[b >> 4U] + kHexDigits[b & 0xfU] + ':';
+}
+
+bool isHexDigit(char c) { return kHexDigits.find(c) != std::string_view::npos; }
+
+// The byte of a ":xHH:" at the start of text, if it is one.
+std::optional<char> escapedByte(std::string_view text) {
+  if (text.size() < 5 || text.substr(0, 2) != ":x" || text[4] != ':') return std::nullopt;
+  if (!isHexDigit(text[2]) || !isHexDigit(text[3])) return std::nullopt;
+  return static_cast<char>((kHexDigits.find(text[2]) << 4U) | kHexDigits.find(text[3]));
+}
+
+// A colon of the text that the reader could take for the start of an escape, whatever follows
+// once the rest is escaped: one before "." or before "x" and two hex digits.
+bool startsEscape(std::string_view text) {
+  if (text.size() >= 2 && text[1] == '.') return true;
+  return text.size() >= 4 && text[1] == 'x' && isHexDigit(text[2]) && isHexDigit(text[3]);
+}
+
 }  // namespace
 
 std::string escapeStatText(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == kSeparator) {
       out += kEscapedSeparator;
+    } else if (c == '\n' || c == '\r' || (c == ':' && startsEscape(text.substr(i)))) {
+      out += byteEscape(c);
     } else {
       out += c;
     }
@@ -33,6 +63,9 @@ std::string unescapeStatText(std::string_view text) {
     if (text.substr(i, kEscapedSeparator.size()) == kEscapedSeparator) {
       out += kSeparator;
       i += kEscapedSeparator.size();
+    } else if (const std::optional<char> byte = escapedByte(text.substr(i))) {
+      out += *byte;
+      i += 5;
     } else {
       out += text[i++];
     }
@@ -53,7 +86,15 @@ void ZORCfOutFile::writeLine(const std::vector<std::string>& tokens) {
     line += tokens[i];
   }
   if (line.empty() && !tokens.empty()) line = kSeparator;
-  out_ << line << '\n';
+  // Blanks at the ends of a line belong to a text, and the reader trims them.
+  std::size_t first = 0;
+  while (first < line.size() && isSpace(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && isSpace(line[last - 1])) --last;
+  for (std::size_t i = 0; i < first; ++i) out_ << byteEscape(line[i]);
+  out_ << std::string_view(line).substr(first, last - first);
+  for (std::size_t i = last; i < line.size(); ++i) out_ << byteEscape(line[i]);
+  out_ << '\n';
 }
 
 void ZORCfOutFile::writeToken(std::string_view name, long value) {

@@ -8,9 +8,12 @@
 //   name,matrix,TYPE,ROWS,COLUMNS    then ROWS lines of COLUMNS values (none when COLUMNS is 0)
 //   name,table,ROWS,COLUMNS          then headings, kinds (1 decimal, 0 text) and ROWS lines
 //
-// A "," inside a text is written ":.:". Numbers are in the C locale, reals so that they read back
-// exactly. A value line whose values are all empty texts is written as "," so that it is not taken
-// for a blank line, which the reader skips. Tokens are taken as bytes: a UTF-8 name reads back
+// A "," inside a text is written ":.:". What a line cannot carry as it stands is written ":xHH:",
+// the byte in two lower-case hex digits: a line feed or carriage return, a blank at either end of
+// a line (the reader trims lines), and a colon of the text that would read as the start of an
+// escape. Texts without any of these are written as they are. Numbers are in the C locale, reals
+// so that they read back exactly. A value line whose values are all empty texts is written as ","
+// so that it is not taken for a blank line, which the reader skips. Tokens are taken as bytes: a UTF-8 name reads back
 // unchanged. Each codec owns its stream and is used by one thread at a time.
 #pragma once
 
@@ -101,7 +104,8 @@ class ZORCfInFile {
   std::size_t position_ = 0;
 };
 
-// The text as written, with "," as ":.:", and back.
+// The text as written, with "," as ":.:" and line ends and colons that would be misread as ":xHH:",
+// and back. Blanks at the ends of a line are escaped when the line is written.
 std::string escapeStatText(std::string_view text);
 std::string unescapeStatText(std::string_view text);
 
