@@ -96,6 +96,29 @@ TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
   EXPECT_NEAR(inv[1][1], 0.4, 1e-15);
   ZORColumns singular{{1.0, 4.0, 7.0}, {2.0, 5.0, 8.0}, {3.0, 6.0, 9.0}};
   EXPECT_EQ(inverse(singular, 0, 2, inv), 1);
+  // Rows of very different scale are regular; rows that are multiples of each other are not,
+  // whatever their scale.
+  const struct {
+    ZORColumns columns;
+    int code;
+    ZORColumns expected;
+  } scales[] = {
+      {{{1e-20, 0.0}, {0.0, 1.0}}, 0, {{1e20, 0.0}, {0.0, 1.0}}},
+      {{{1e-10, 0.0}, {0.0, 1e10}}, 0, {{1e10, 0.0}, {0.0, 1e-10}}},
+      {{{0.0, 1e-30}, {3.0, 0.0}}, 0, {{0.0, 1.0 / 3.0}, {1e30, 0.0}}},
+      {{{1e-20, 2e-20}, {2e-20, 4e-20}}, 1, {}},
+      {{{1.0, 1e10}, {1e-10, 1.0}}, 1, {}},
+  };
+  for (auto c : scales) {
+    ASSERT_EQ(inverse(c.columns, 0, 1, inv), c.code) << c.columns[0][0];
+    if (c.code != 0) continue;
+    for (std::size_t i = 0; i < 2; ++i) {
+      for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_NEAR(inv[i][j], c.expected[i][j], 1e-15 * std::fabs(c.expected[i][j]))
+            << c.columns[0][0] << " " << i << j;
+      }
+    }
+  }
 
   const double x[] = {0, 3, 1, 3, 2};
   long rank[5] = {};
