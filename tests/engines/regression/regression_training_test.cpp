@@ -253,8 +253,11 @@ struct Trained {
 class RegressionRunTest : public ::testing::Test {
  protected:
   Trained train(MemoryTable& table, const std::string& target, const NameList& inputs,
-                ZORRegressionMethod method = ZORRegressionMethod::kFull, long degree = 1) {
+                ZORRegressionMethod method = ZORRegressionMethod::kFull, long degree = 1,
+                double enterLevel = 0.05, double removeLevel = 0.10) {
     ZORRegressionParameters p;
+    p.cvEnterLevel = enterLevel;
+    p.cvRemoveLevel = removeLevel;
     p.pcvDataSourceInput = &table;
     p.pcvTargetField = target;
     p.pcvInputFields = inputs;
@@ -609,6 +612,45 @@ TEST_F(RegressionRunTest, ScoresCategoriesWithLineEndsAndBlanks) {
     EXPECT_NEAR(score(trained.document, record({str("c", categories[c])})), sums[c] / counts[c],
                 1e-9)
         << c;
+  }
+}
+
+// A categorical input that enters below a lax entry level and leaves above a strict removal level
+// leaves through another of its columns than the one it entered by: the selection ends all the
+// same, with the model it had before the group came in.
+TEST_F(RegressionRunTest, StepwiseEndsWhenAGroupLeavesAsSoonAsItEntered) {
+  std::vector<Row> rows;
+  std::vector<std::vector<double>> x;
+  std::vector<double> y;
+  const char* categories[] = {"a", "b", "c"};
+  const double effects[] = {0.0, 0.25, -0.25};
+  unsigned long state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005UL + 1442695040888963407UL;
+    return (static_cast<double>(state >> 11U) + 0.5) / 9007199254740992.0;
+  };
+  const auto normal = [&uniform] {
+    return std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform());
+  };
+  for (long i = 0; i < 300; ++i) {
+    const double xi = normal();
+    const double yi = 2.0 * xi + effects[i % 3] + normal();
+    rows.push_back({xi, std::string(categories[i % 3]), yi});
+    x.push_back({xi});
+    y.push_back(yi);
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                     {"c", ZOR_FieldType::kCategorical},
+                     {"y", ZOR_FieldType::kContinuous}},
+                    rows);
+  const Trained trained =
+      train(table, "y", {"x", "c"}, ZORRegressionMethod::kStepwise, 1, 0.6, 0.001);
+  ASSERT_EQ(trained.code, kDone);
+  EXPECT_EQ(trained.document.find("CategoricalPredictor"), std::string::npos);
+  const std::vector<double> b = leastSquares(x, y);
+  for (const double at : {-1.0, 0.5, 2.0}) {
+    EXPECT_NEAR(score(trained.document, record({num("x", at), str("c", "b")})), b[0] + b[1] * at,
+                1e-9);
   }
 }
 

@@ -105,6 +105,7 @@ class ZORSPRegression {
   using Matrix = std::vector<std::vector<double>>;
   static std::size_t ux(long i) { return static_cast<std::size_t>(i); }
   double imputed(long i) const;
+  bool isSameTerm(long a, long b) const;
   bool isUsedGroupMember(long c, const Flags& active) const {
     return groupUsed_[ux(c)] != 0 && active[ux(c)] != 0;
   }

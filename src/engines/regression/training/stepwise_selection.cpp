@@ -1,6 +1,7 @@
 // The four ways of choosing a regression's terms. Each trial sweeps a term in, computes the ANOVA
 // and sweeps it out again; the chosen model is left swept in.
 #include <algorithm>
+#include <set>
 
 #include "anacore/messages/message_service.h"
 #include "engines/regression/messages.h"
@@ -220,11 +221,22 @@ ReturnCode ZORSPRegression::rSquaredRegression(int useSquaredCor, Flags& active,
   return kDone;
 }
 
+// Whether two columns are the same term: the same column, or members of one group. A group enters
+// through its first column and may leave through any member.
+bool ZORSPRegression::isSameTerm(long a, long b) const {
+  if (a == b) return true;
+  long fromA = 0, toA = 0, fromB = 0, toB = 0;
+  return isGroupMember(a, fromA, toA) != 0 && isGroupMember(b, fromB, toB) != 0 && fromA == fromB;
+}
+
+// Besides the stop rules of a term that leaves as soon as it entered, a model met before at the
+// end of an iteration ends the selection: from there the same steps would only come round again.
 ReturnCode ZORSPRegression::stepWiseRegression(double enterLevel, double removeLevel, Flags& active,
                                                const Flags& valid) {
   long lastAdded = -1;
   long removals = 0;
   bool goOn = true;
+  std::set<Flags> models{active};
   while (goOn) {
     const long prevAdded = removals == 0 ? lastAdded : -1;
     removals = 0;
@@ -260,8 +272,12 @@ ReturnCode ZORSPRegression::stepWiseRegression(double enterLevel, double removeL
       deactivateVariable(r, active, valid);
       trialAnova(active);
       ++removals;
-      if (r == lastAdded) goOn = false;
-      if (removals > 1 && r == prevAdded) goOn = false;
+      if (isSameTerm(r, lastAdded)) goOn = false;
+      if (removals > 1 && isSameTerm(r, prevAdded)) goOn = false;
+    }
+    if (goOn && !models.insert(active).second) {
+      statisticsTrace("END Stepwise, the model was met before");
+      goOn = false;
     }
   }
   return kDone;
