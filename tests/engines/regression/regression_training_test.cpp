@@ -654,5 +654,41 @@ TEST_F(RegressionRunTest, StepwiseEndsWhenAGroupLeavesAsSoonAsItEntered) {
   }
 }
 
+// A target that the inputs explain exactly trains like any other, whatever the sign of the
+// rounding left in the unexplained share, by every method.
+TEST_F(RegressionRunTest, TrainsExactFits) {
+  const struct {
+    const char* what;
+    double a, b, c, d;  // y = a x + b z + c + d x^2
+  } fits[] = {{"2x + 1", 2.0, 0.0, 1.0, 0.0},
+              {"0.3x - 2z + 5", 0.3, -2.0, 5.0, 0.0},
+              {"0.5x^2 - x + 2", -1.0, 0.0, 2.0, 0.5}};
+  const ZORRegressionMethod methods[] = {ZORRegressionMethod::kFull, ZORRegressionMethod::kStepwise,
+                                         ZORRegressionMethod::kRSquared,
+                                         ZORRegressionMethod::kAdjustedRSquared};
+  for (const auto& f : fits) {
+    std::vector<Row> rows;
+    for (long i = 0; i < 40; ++i) {
+      const double x = static_cast<double>(i % 13) - 4.0;
+      const double z = static_cast<double>((i * 7) % 9) * 0.5;
+      rows.push_back({x, z, f.a * x + f.b * z + f.c + f.d * x * x});
+    }
+    for (const ZORRegressionMethod method : methods) {
+      MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                         {"z", ZOR_FieldType::kContinuous},
+                         {"y", ZOR_FieldType::kContinuous}},
+                        rows);
+      const NameList inputs = f.b == 0.0 ? NameList{"x"} : NameList{"x", "z"};
+      const Trained trained = train(table, "y", inputs, method, f.d == 0.0 ? 1 : 2);
+      ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method);
+      ASSERT_FALSE(trained.document.empty()) << f.what;
+      EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
+      EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
+                  f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
+          << f.what << " " << static_cast<int>(method);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zor::test

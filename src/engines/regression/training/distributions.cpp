@@ -223,6 +223,7 @@ double tpcum(double t, long n) {
 // function instead, which holds for every F.
 double fpcum(double F, long m, long n) {
   if (F < 1e-7) return 0.0;
+  if (std::isinf(F)) return 1.0;
   if (F > 10.0 && m > 24 && n > 24) return 1.0;
   if (F > 640000.0 / static_cast<double>(n)) return fByBeta(F, m, n);
 

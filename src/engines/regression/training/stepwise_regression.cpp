@@ -1,6 +1,7 @@
 // Accumulation, correlation, groups, the SWEEP operator and the ANOVA of a regression.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -10,6 +11,13 @@
 #include "engines/regression/training/trace.h"
 
 namespace zor {
+namespace {
+
+// The unexplained share below which a model explains the target exactly: far above what the
+// sweeps leave of an exact fit, far below the noise of any measured target.
+constexpr double kRoundingShare = 1e-12;
+
+}  // namespace
 
 ReturnCode ZORSPRegression::createCorrelation(long n) {
   if (n < 0) return statisticsError(regression::msg::kStatisticsNoMemory);
@@ -328,9 +336,13 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
     statisticsTrace("ivAnova.residual.dOF < 1 ");
     return anovaFailure();
   }
-  const double u = cor_[0][0] > 1.0 ? 1.0 : cor_[0][0];
-  const double r2 = 1.0 - u;
   const auto residualDOF = static_cast<double>(anova_.residual.dOF);
+  double u = cor_[0][0] > 1.0 ? 1.0 : cor_[0][0];
+  // A model that explains the target exactly leaves an unexplained share of rounding noise, of
+  // either sign and some units of the last place of 1. It is a model like any other, with nothing
+  // left unexplained.
+  if (u < kRoundingShare) u = 0.0;
+  const double r2 = 1.0 - u;
   if (p > 0) {
     anova_.regression.sumOfSquares = r2 * anova_.total.sumOfSquares;
     anova_.regression.meanSquare = anova_.regression.sumOfSquares / static_cast<double>(p);
@@ -340,7 +352,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
   anova_.squaredCor = r2;
   const double q = u / residualDOF;
   anova_.adjustedSquaredCor = 1.0 - q * static_cast<double>(anova_.total.dOF);
-  if (q < 1e-30 || anova_.squaredCor == 0.0) return failAnova("temp to small");
+  if (anova_.squaredCor == 0.0) return failAnova("temp to small");
 
   anova_.stdError = std::sqrt(anova_.residual.meanSquare);
   // A whole-number quotient of the degrees of freedom, as the stored figures have it.
@@ -373,7 +385,11 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
       e.coefficient[0] -= e.coefficient[i] * means_[ux(i)];
       e.stdError[0] += means_[ux(i)] * a / std::sqrt(si);
     }
-    e.tValue[i] = e.coefficient[i] / e.stdError[i];
+    // Without a residual every coefficient is exact: infinitely far from 0 unless it is 0.
+    e.tValue[i] = e.stdError[i] != 0.0 ? e.coefficient[i] / e.stdError[i]
+                  : e.coefficient[i] == 0.0
+                      ? 0.0
+                      : std::copysign(std::numeric_limits<double>::infinity(), e.coefficient[i]);
     e.fValue[i] = e.tValue[i] * e.tValue[i];
     e.beta[i] = cor_[ux(i)][0];
     e.fSignificance[i] = 1.0 - fpcum(e.fValue[i], 1, anova_.residual.dOF);
