@@ -76,6 +76,59 @@ TEST(Distributions, MatchPublishedValues) {
   EXPECT_NEAR(cincbeta(2.0, 3.0, 0.4, 1e-14, &cache, &err), 0.4752, 1e-9);  // From the cache.
 }
 
+// The F and t distributions against an independent program, for degrees of freedom up to 1e9:
+// the incomplete beta function by its continued fraction in 60-digit decimal arithmetic (Python's
+// decimal module, ln Gamma by Stirling's series), which agrees with scipy to 1e-13 for small
+// degrees of freedom and with the closed form of an even numerator exactly. scipy (1.10) itself
+// is off by up to 2e-3 at 1e9 degrees of freedom, so its figures serve for the small cases only.
+TEST(Distributions, AgreeWithTheFAndTDistributionsForAnyDegreesOfFreedom) {
+  const struct {
+    const char* what;
+    double value;
+    double expected;
+  } cases[] = {
+      {"fpcum(3.0, 1, 1000000)", fpcum(3.0, 1L, 1000000L), 0.91673517497579005},
+      {"fpcum(2.0, 2, 30000000)", fpcum(2.0, 2L, 30000000L), 0.86466469871868323},
+      {"fpcum(3.0, 1, 1000000000)", fpcum(3.0, 1L, 1000000000L), 0.91673548302808894},
+      {"fpcum(1.0, 1, 1000000000)", fpcum(1.0, 1L, 1000000000L), 0.68268949189511519},
+      {"fpcum(2.0, 3, 1000000000)", fpcum(2.0, 3L, 1000000000L), 0.8883897741755048},
+      {"fpcum(1.5, 4, 1000000000)", fpcum(1.5, 4L, 1000000000L), 0.80085172563237705},
+      {"fpcum(1.1, 100, 1000000000)", fpcum(1.1, 100L, 1000000000L), 0.76779520613367092},
+      {"fpcum(1.0, 1000, 1000000000)", fpcum(1.0, 1000L, 1000000000L), 0.50594713725163165},
+      {"fpcum(1.00001, 1000000000, 1000000000)", fpcum(1.00001, 1000000000L, 1000000000L), 0.56281615793119943},
+      {"fpcum(0.5, 1000000000, 5)", fpcum(0.5, 1000000000L, 5L), 0.07523524713822162},
+      {"fpcum(1.00005, 100000000, 1000000000)", fpcum(1.00005, 100000000L, 1000000000L), 0.63199215179192147},
+      {"fpcum(5e-08, 1, 10)", fpcum(5e-08, 1L, 10L), 0.00017401455783749349},
+      {"fpcum(1e-09, 2, 1000000000)", fpcum(1e-09, 2L, 1000000000L), 9.9999999949999999e-10},
+      {"fpcum(10.5, 25, 25)", fpcum(10.5, 25L, 25L), 0.99999994421296257},
+      {"fpcum(12.0, 5, 5000000)", fpcum(12.0, 5L, 5000000L), 0.9999999999878435},
+      {"fpcum(7.0, 1, 4999990)", fpcum(7.0, 1L, 4999990L), 0.99184900290770872},
+      {"fpcum(3.8, 1, 4999997)", fpcum(3.8, 1L, 4999997L), 0.94874736131054149},
+      {"fpcum(3.0, 4, 7)", fpcum(3.0, 4L, 7L), 0.90255001630859788},
+      {"fpcum(2.5, 3, 30)", fpcum(2.5, 3L, 30L), 0.92152604208536137},
+      {"fpcum(0.7, 1, 1000000)", fpcum(0.7, 1L, 1000000L), 0.59721610582495965},
+      {"fpcum(1.0, 800, 5000)", fpcum(1.0, 800L, 5000L), 0.50518603202547274},
+      {"fpcum(4.0, 2, 1001)", fpcum(4.0, 2L, 1001L), 0.98139082684971313},
+      {"fpoint(3.0, 1, 1000000000)", fpoint(3.0, 1L, 1000000000L), 0.083264516971911062},
+      {"fpoint(0.9999, 1000000000, 1000000000)", fpoint(0.9999, 1000000000L, 1000000000L), 0.94308588707111018},
+      {"fpoint(1e-20, 1, 5)", fpoint(1e-20, 1L, 5L), 0.99999999992407862},
+      {"tpcum(1.96, 125)", tpcum(1.96, 125L), 0.97388965237964875},
+      {"tpcum(2.0, 1000)", tpcum(2.0, 1000L), 0.97711482675337413},
+      {"tpcum(-2.5, 1000000000)", tpcum(-2.5, 1000000000L), 0.0062096654052012472},
+      {"tpcum(1e-09, 10)", tpcum(1e-09, 10L), 0.50000000038910841},
+      {"tpcum(-1000000000.0, 1)", tpcum(-1000000000.0, 1L), 3.1830988618379065e-10},
+      {"tpcum(3.0, 200)", tpcum(3.0, 200L), 0.9984784764430471},
+      {"tpcum(-0.5, 124)", tpcum(-0.5, 124L), 0.30898061236505253},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-9) << c.what;
+  // At 5,000,000 rows no F value between 1 and 12 comes out as 0 or 1.
+  for (double f = 1.0; f <= 12.0; f += 0.25) {
+    const double p = fpcum(f, 1, 4999998);
+    EXPECT_GT(p, 0.6) << f;
+    EXPECT_LT(p, 0.99999) << f;
+  }
+}
+
 TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
   EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -52), 2), 1);
   EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -50), 2), 0);

@@ -70,18 +70,117 @@ constexpr double kD3[] = {-0.001216250189896074,
                           1.239758125817922,
                           1.0};
 
-// P(X <= F) through the incomplete beta function: I_x(m/2, n/2) with x = mF / (mF + n).
-double fByBeta(double F, long m, long n) {
-  const double a = 0.5 * static_cast<double>(m);
-  const double b = 0.5 * static_cast<double>(n);
-  const double x =
-      F * static_cast<double>(m) / (F * static_cast<double>(m) + static_cast<double>(n));
-  double cache = 0.0;
-  int err = 0;
-  const double upper = cincbeta(a, b, x, 1e-15, &cache, &err);
-  if (err != 0) return x < (a + 1.0) / (a + b + 2.0) ? 0.0 : 1.0;
-  return std::fmin(1.0, std::fmax(0.0, 1.0 - upper));
+// The regularised incomplete beta function I_x(a, b), for parameters up to well beyond 1e9, with
+// y = 1 - x given apart so that neither end loses its digits. The factor x^a y^b / B(a, b) is
+// taken in logarithms that do not cancel: for large a and b around the mean a / (a + b), where
+// a ln x + b ln y and ln B(a, b) would each be some 1e10 and agree in all but their last digits;
+// for one large parameter through the difference of ln Gamma by Stirling's series. The continued
+// fraction, by the modified Lentz method, converges on the side of the mean where it is taken in
+// some sqrt(max(a, b)) / 5 steps at the most, and is given ample room beyond that.
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi) / 2), for z >= 8, to the last bits.
+double stirlingCorrection(double z) {
+  constexpr double kTerms[] = {1.0 / 12.0,         -1.0 / 360.0,        1.0 / 1260.0,
+                               -1.0 / 1680.0,      1.0 / 1188.0,        -691.0 / 360360.0,
+                               1.0 / 156.0,        -3617.0 / 122400.0};
+  const double w = 1.0 / (z * z);
+  double sum = 0.0;
+  for (std::size_t k = std::size(kTerms); k-- > 0;) sum = sum * w + kTerms[k];
+  return sum / z;
 }
+
+// t - ln(1 + t), without the cancellation of the two for small t.
+double logExcess(double t) {
+  if (std::fabs(t) > 0.1) return t - std::log1p(t);
+  double power = t * t, sum = 0.0;
+  for (int k = 2; k < 40 && std::fabs(power) > 1e-18 * std::fabs(sum); ++k, power *= -t) {
+    sum += power / k;
+  }
+  return sum;
+}
+
+constexpr double kLargeParameter = 8.0;
+constexpr double kHalfLogTwoPi = 0.9189385332046727;
+
+// ln(x^a y^b / B(a, b)).
+double logBetaFront(double a, double b, double x, double y) {
+  const double lnX = x < 0.5 ? std::log(x) : std::log1p(-y);
+  const double lnY = y < 0.5 ? std::log(y) : std::log1p(-x);
+  if (a >= kLargeParameter && b >= kLargeParameter) {
+    const double sum = a + b;
+    const double u = (x * sum - a) / a;  // x / x0 - 1, with x0 = a / (a + b)
+    const double v = (y * sum - b) / b;  // y / y0 - 1
+    return -(a * logExcess(u) + b * logExcess(v)) + 0.5 * std::log(a / sum * b) -
+           kHalfLogTwoPi - (stirlingCorrection(a) + stirlingCorrection(b) - stirlingCorrection(sum));
+  }
+  const double small = std::fmin(a, b);
+  const double large = std::fmax(a, b);
+  double lnB = 0.0;
+  if (large < kLargeParameter) {
+    lnB = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+  } else {
+    // ln Gamma(large) - ln Gamma(large + small) by Stirling's series.
+    const double sum = large + small;
+    lnB = std::lgamma(small) - (large - 0.5) * std::log1p(small / large) - small * std::log(sum) +
+          small + stirlingCorrection(large) - stirlingCorrection(sum);
+  }
+  return a * lnX + b * lnY - lnB;
+}
+
+// The continued fraction of I_x(a, b) * a / (x^a y^b / B(a, b)).
+double betaFraction(double a, double b, double x) {
+  constexpr double kTiny = 1e-300;
+  const auto guard = [](double v) { return std::fabs(v) < kTiny ? kTiny : v; };
+  const long steps = 10000 + 10 * static_cast<long>(std::sqrt(std::fmax(a, b)));
+  double c = 1.0;
+  double d = 1.0 / guard(1.0 - (a + b) * x / (a + 1.0));
+  double h = d;
+  for (long m = 1; m <= steps; ++m) {
+    const double em = static_cast<double>(m);
+    double step = em * (b - em) * x / ((a - 1.0 + 2.0 * em) * (a + 2.0 * em));
+    d = 1.0 / guard(1.0 + step * d);
+    c = guard(1.0 + step / c);
+    h *= d * c;
+    step = -(a + em) * (a + b + em) * x / ((a + 2.0 * em) * (a + 1.0 + 2.0 * em));
+    d = 1.0 / guard(1.0 + step * d);
+    c = guard(1.0 + step / c);
+    const double change = d * c;
+    h *= change;
+    if (std::fabs(change - 1.0) < 1e-15) break;
+  }
+  return h;
+}
+
+// The fraction is taken in the smaller parameter up to a little beyond the point where it would
+// usually be turned round, by half a standard deviation or so while that parameter is below 1e4:
+// for a much larger b, the turned fraction in y = 1 - x, close to 1, loses the digits that x
+// carries there, while the direct one still converges to the last bits.
+double regularizedBeta(double a, double b, double x, double y) {
+  if (x <= 0.0) return 0.0;
+  if (y <= 0.0) return 1.0;
+  if (a > b) return 1.0 - regularizedBeta(b, a, y, x);
+  double turn = (a + 1.0) / (a + b + 2.0);
+  if (a < 1e4) {
+    const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
+    turn += 0.5 * (1.0 + std::fmin(1.0, 3.0 / std::sqrt(a + 1.0))) * spread;
+  }
+  const double front = std::exp(logBetaFront(a, b, x, y));
+  if (x <= turn) return front * betaFraction(a, b, x) / a;
+  return 1.0 - front * betaFraction(b, a, y) / b;
+}
+
+// P(X <= F) as I_x(m/2, n/2) with x = mF / (mF + n).
+double fByBeta(double F, long m, long n) {
+  const double mf = F * static_cast<double>(m);
+  const double dn = static_cast<double>(n);
+  const double p = regularizedBeta(0.5 * static_cast<double>(m), 0.5 * dn, mf / (mf + dn),
+                                   dn / (mf + dn));
+  return std::fmin(1.0, std::fmax(0.0, p));
+}
+
+// The finite series of the F distribution runs over half the degrees of freedom; beyond this
+// many it is slower than the incomplete beta function and no more exact.
+constexpr long kLongestSeries = 1000;
 
 }  // namespace
 
@@ -190,12 +289,20 @@ double cincbeta(double a, double b, double x, double tolerance, double* logBetaC
   return result;
 }
 
+// The finite series where it is short; elsewhere, and where a cut-off at 0, 1/2 or 1 or the
+// normal approximation would be off in the sixth digit, the incomplete beta function:
+// P(|T| > |t|) = I_x(n/2, 1/2) with x = n / (n + t^2).
 double tpcum(double t, long n) {
-  if (t < -1e8) return 0.0;
-  if (t > 1e8) return 1.0;
-  if (std::fabs(t * t) < 1e-16) return 0.5;
+  if (std::isnan(t)) return t;
+  if (t == 0.0) return 0.5;
+  if (std::isinf(t)) return t > 0.0 ? 1.0 : 0.0;
+  if (n < 1) return std::numeric_limits<double>::quiet_NaN();
   const double dn = static_cast<double>(n);
-  if (n > 124) return norpcum(t * (1.0 - 1.0 / (4.0 * dn)) / std::sqrt(1.0 + t * t / (2.0 * dn)));
+  if (n > 124 || std::fabs(t) > 1e8 || t * t < 1e-16) {
+    const double t2 = t * t;
+    const double half = 0.5 * regularizedBeta(0.5 * dn, 0.5, dn / (dn + t2), t2 / (dn + t2));
+    return t > 0.0 ? 1.0 - half : half;
+  }
   const double x = t * t / dn;
   const double c = 1.0 / (1.0 + x);
   double sum = 0.0, a = 0.0;
@@ -218,14 +325,18 @@ double tpcum(double t, long n) {
   return t >= 0.0 ? 1.0 - p : p;
 }
 
-// The series stops when its terms underflow, long before it is complete, and the cut-off for large
-// F values gives 1.0 where the probability is far from it. Both cases go to the incomplete beta
-// function instead, which holds for every F.
+// The finite series holds where it runs to its end; where its terms underflow first, where it
+// would be long, and for the smallest and largest F values, which a cut-off at 0 or 1 would miss
+// by far more than the last digits, the incomplete beta function gives the probability.
 double fpcum(double F, long m, long n) {
-  if (F < 1e-7) return 0.0;
+  if (std::isnan(F)) return F;
+  if (F <= 0.0) return 0.0;
   if (std::isinf(F)) return 1.0;
-  if (F > 10.0 && m > 24 && n > 24) return 1.0;
-  if (F > 640000.0 / static_cast<double>(n)) return fByBeta(F, m, n);
+  if (m < 1 || n < 1) return std::numeric_limits<double>::quiet_NaN();
+  if (F < 1e-7 || (F > 10.0 && m > 24 && n > 24) || F > 640000.0 / static_cast<double>(n) ||
+      m > kLongestSeries || n > kLongestSeries) {
+    return fByBeta(F, m, n);
+  }
 
   const double x = F * static_cast<double>(m) / static_cast<double>(n);
   const double t = 1.0 / (1.0 + x);

@@ -5,8 +5,10 @@
 // A function that can fail sets its error word (0 after success) and returns a fixed value. The
 // functions keep no state and allocate nothing; any thread may call them.
 //
-// The F distribution is summed as its finite series where that is exact and cheap, and taken from
-// the incomplete beta function, by its continued fraction, where the series would end early.
+// The F and t distributions are summed as their finite series where those are exact and short,
+// and taken from the incomplete beta function elsewhere, by a continued fraction whose factor is
+// formed without cancellation: right to 1e-9 and better for degrees of freedom up to 1e9 and
+// beyond, with no cut-off at 0 or 1 for the smallest and largest values.
 #pragma once
 
 namespace zor {
