@@ -53,7 +53,7 @@ TEST(Distributions, MatchPublishedValues) {
       {"chipcum(4, 2)", chipcum(4.0, 2, &err), 1.0 - std::exp(-2.0), 1e-12},
       {"chipcum(7, 5)", chipcum(7.0, 5, &err), 0.7793596920632894, 1e-8},
       {"chipcum(15, 10)", chipcum(15.0, 10, &err), 0.8679381437122794, 1e-8},
-      {"chipcum(25, 9), quadrature", chipcum(25.0, 9, &err), 0.9970288195140824, 1e-4},
+      {"chipcum(25, 9)", chipcum(25.0, 9, &err), 0.9970288195140824, 1e-12},
       {"tdev(0.975, 1)", tdev(0.975, 1, &err), 12.7062047361747, 1e-9},
       {"tdev(0.975, 10)", tdev(0.975, 10, &err), 2.2281388519649385, 1e-4},
       {"tdev(0.025, 10)", tdev(0.025, 10, &err), -2.2281388519649385, 1e-4},
@@ -76,12 +76,14 @@ TEST(Distributions, MatchPublishedValues) {
   EXPECT_NEAR(cincbeta(2.0, 3.0, 0.4, 1e-14, &cache, &err), 0.4752, 1e-9);  // From the cache.
 }
 
-// The F and t distributions against an independent program, for degrees of freedom up to 1e9:
-// the incomplete beta function by its continued fraction in 60-digit decimal arithmetic (Python's
-// decimal module, ln Gamma by Stirling's series), which agrees with scipy to 1e-13 for small
-// degrees of freedom and with the closed form of an even numerator exactly. scipy (1.10) itself
-// is off by up to 2e-3 at 1e9 degrees of freedom, so its figures serve for the small cases only.
-TEST(Distributions, AgreeWithTheFAndTDistributionsForAnyDegreesOfFreedom) {
+// The F, t and chi-square distributions against an independent program, for degrees of freedom
+// up to 1e9: the incomplete beta and gamma functions by their series and continued fractions in
+// 60-digit decimal arithmetic (Python's decimal module, ln Gamma by Stirling's series), which
+// agree with scipy to 1e-13 for small degrees of freedom, with the closed form of an even
+// numerator exactly, and with scipy's chi-square everywhere. scipy (1.10) is off by up to 2e-3 in
+// the F distribution at 1e9 degrees of freedom, so its F figures serve for the small cases only.
+TEST(Distributions, AgreeWithTheFTAndChiSquareDistributionsForAnyDegreesOfFreedom) {
+  int err = 0;
   const struct {
     const char* what;
     double value;
@@ -119,8 +121,22 @@ TEST(Distributions, AgreeWithTheFAndTDistributionsForAnyDegreesOfFreedom) {
       {"tpcum(-1000000000.0, 1)", tpcum(-1000000000.0, 1L), 3.1830988618379065e-10},
       {"tpcum(3.0, 200)", tpcum(3.0, 200L), 0.9984784764430471},
       {"tpcum(-0.5, 124)", tpcum(-0.5, 124L), 0.30898061236505253},
+      {"chipcum(3.84, 1)", chipcum(3.84, 1, &err), 0.94995647875129485},
+      {"chipcum(4.0, 2)", chipcum(4.0, 2, &err), 0.8646647167633873},
+      {"chipcum(7.0, 5)", chipcum(7.0, 5, &err), 0.77935969206328926},
+      {"chipcum(15.0, 10)", chipcum(15.0, 10, &err), 0.8679381437122794},
+      {"chipcum(25.0, 9)", chipcum(25.0, 9, &err), 0.9970288195140824},
+      {"chipcum(1e-07, 1)", chipcum(1e-07, 1, &err), 0.00025231324799679519},
+      {"chipcum(1001.0, 1001)", chipcum(1001.0, 1001, &err), 0.50594417476060738},
+      {"chipcum(1050.0, 1000)", chipcum(1050.0, 1000, &err), 0.86752594317852294},
+      {"chipcum(1000030000, 1e9)", chipcum(1000030000.0, 1000000000L, &err), 0.7488351347001696},
+      {"chipcum(999950000, 1e9)", chipcum(999950000.0, 1000000000L, &err), 0.13177544272966296},
+      {"chipcum(2e6, 1e9)", chipcum(2e6, 1000000000L, &err), 0.0},
+      {"chipcum(0.5, 3)", chipcum(0.5, 3, &err), 0.08110858834532414},
+      {"chipcum(40.0, 31)", chipcum(40.0, 31, &err), 0.87095965087060967},
   };
   for (const auto& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-9) << c.what;
+  EXPECT_EQ((chipcum(1.0, 0, &err), err), 8);
   // At 5,000,000 rows no F value between 1 and 12 comes out as 0 or 1.
   for (double f = 1.0; f <= 12.0; f += 0.25) {
     const double p = fpcum(f, 1, 4999998);

@@ -12,7 +12,6 @@ const double ZORS_MIN_SQRT_DBL = std::sqrt(std::numeric_limits<double>::min());
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kLogSmallest = -708.3964185322641;
 
 // Horner's rule, the coefficients from the highest power down.
 double horner(std::span<const double> coefficients, double x) {
@@ -20,8 +19,6 @@ double horner(std::span<const double> coefficients, double x) {
   for (const double c : coefficients) sum = sum * x + c;
   return sum;
 }
-
-double expOrZero(double x) { return x < kLogSmallest ? 0.0 : std::exp(x); }
 
 double lnGamma(double x) {
   int err = 0;
@@ -379,85 +376,61 @@ double fpoint(double F, long m, long n) {
   return 1.0 - fpcum(F, m, n);
 }
 
+// P(a, x) = gamma(a, x) / Gamma(a): below about x = a by its series, above by the continued
+// fraction of the upper tail. The factor x^a e^-x / Gamma(a) is formed, for large a, from
+// a (t - ln(1 + t)) with t = x / a - 1, which does not cancel the way a ln x - x - ln Gamma(a)
+// does at a = 5e8. Both converge in some sqrt(a) steps at the most.
+static double regularizedGamma(double a, double x) {
+  if (x <= 0.0) return 0.0;
+  double logFront = 0.0;
+  if (a >= kLargeParameter) {
+    logFront = -a * logExcess((x - a) / a) + 0.5 * std::log(a) - kHalfLogTwoPi -
+               stirlingCorrection(a);
+  } else {
+    logFront = a * std::log(x) - x - std::lgamma(a);
+  }
+  const double front = std::exp(logFront);
+  const long steps = 10000 + 20 * static_cast<long>(std::sqrt(a));
+  if (x < a + 1.0) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (long k = 1; k <= steps && term > 1e-17 * sum; ++k) {
+      term *= x / (a + static_cast<double>(k));
+      sum += term;
+    }
+    return std::fmin(1.0, front * sum);
+  }
+  constexpr double kTiny = 1e-300;
+  double b = x + 1.0 - a;
+  double c = 1.0 / kTiny;
+  double d = 1.0 / b;
+  double h = d;
+  for (long i = 1; i <= steps; ++i) {
+    const double an = -static_cast<double>(i) * (static_cast<double>(i) - a);
+    b += 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = b + an / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1.0 / d;
+    const double change = d * c;
+    h *= change;
+    if (std::fabs(change - 1.0) < 1e-15) break;
+  }
+  return std::fmax(0.0, 1.0 - front * h);
+}
+
+// P(X <= x) = P(n/2, x/2). The cut-offs, the quadrature and the approximation for many degrees
+// of freedom that the series once rested on were off by far more than the last digits.
 double chipcum(double x, long n, int* err) {
   *err = 0;
-  if (x <= 1e-6) return 0.0;
-  if (x > 1e6) return 1.0;
-  if (n <= 1000 && x > 2000.0) return 1.0;
-  const double dn = static_cast<double>(n);
-  if (n > 1000) {
-    const double v = 2.0 / (9.0 * dn);
-    return norpcum((std::cbrt(x / dn) + v - 1.0) / std::sqrt(v));
-  }
-  const double half = 0.5 * dn;
-  double f = half - std::floor(half);
-  if (f <= 1e-9) f = 0.0;
-  const double a0 = 1.0 + f;
-  const double y = 0.5 * x;
-  const double lnGammaA0 = lnGamma(a0);
-
-  double p0 = 0.0;
-  if (n % 2 == 0) {
-    p0 = 1.0 - expOrZero(-y);
-  } else if (x <= 10.0) {
-    double s = y * (1.0 / a0 - y / (a0 + 1.0));
-    double power = y * y;  // y^(k+1) / k! for k = 1
-    bool converged = false;
-    for (int k = 2; k <= 29; ++k) {
-      power *= y / k;
-      const double term = (k % 2 == 0 ? power : -power) / (k + 1 + f);
-      s += term;
-      if (std::fabs(term) < 1e-9) {
-        converged = true;
-        break;
-      }
-    }
-    if (!converged) {
-      *err = 2;
-      return 0.0;
-    }
-    if (s <= 0.0) {
-      *err = 4;
-      return 0.0;
-    }
-    p0 = expOrZero(f * std::log(y) + std::log(s) - lnGammaA0);
-  } else {
-    double sum = 0.0;
-    for (int j = 1; j <= 25; ++j) {
-      const double z = 13.0 * x / j;
-      sum += expOrZero(a0 * std::log(z) - z - std::log(static_cast<double>(j)) - lnGammaA0);
-    }
-    const double correction = f / 156.0 + 1.01282051 - x / 312.0;
-    double end = 0.0;
-    if (correction != 0.0) {
-      end =
-          std::copysign(1.0, correction) *
-          expOrZero(a0 * std::log(y) - y + std::log(std::fabs(correction)) - lnGammaA0 - 3.9512437);
-    }
-    p0 = 1.0 - (sum + end);
-  }
-
-  double p = p0;
-  if (n == 1) {
-    p = p0 + 2.0 * expOrZero(f * std::log(x) - y - a0 * std::log(2.0) - lnGammaA0);
-  } else if (n >= 4) {
-    for (long i = 2; i <= n / 2; ++i) {
-      const double a = static_cast<double>(i) + f;
-      p -= 2.0 * expOrZero((a - 1.0) * std::log(x) - y - a * std::log(2.0) - lnGamma(a));
-    }
-  }
-  if (p > 0.999999999) {
-    if (p > 1.005) {
-      *err = 8;
-      return 0.0;
-    }
-    return 1.0;
-  }
-  if (p <= 1e-9) {
-    if (p < -1e-8) *err = 8;
+  if (std::isnan(x)) return x;
+  if (n < 1) {
+    *err = 8;
     return 0.0;
   }
-  return p;
+  if (std::isinf(x)) return x > 0.0 ? 1.0 : 0.0;
+  return regularizedGamma(0.5 * static_cast<double>(n), 0.5 * x);
 }
 
 double tdev(double p, long n, int* err) {
