@@ -97,9 +97,11 @@ TEST(Distributions, AgreeWithTheFTAndChiSquareDistributionsForAnyDegreesOfFreedo
       {"fpcum(1.5, 4, 1000000000)", fpcum(1.5, 4L, 1000000000L), 0.80085172563237705},
       {"fpcum(1.1, 100, 1000000000)", fpcum(1.1, 100L, 1000000000L), 0.76779520613367092},
       {"fpcum(1.0, 1000, 1000000000)", fpcum(1.0, 1000L, 1000000000L), 0.50594713725163165},
-      {"fpcum(1.00001, 1000000000, 1000000000)", fpcum(1.00001, 1000000000L, 1000000000L), 0.56281615793119943},
+      {"fpcum(1.00001, 1000000000, 1000000000)", fpcum(1.00001, 1000000000L, 1000000000L),
+       0.56281615793119943},
       {"fpcum(0.5, 1000000000, 5)", fpcum(0.5, 1000000000L, 5L), 0.07523524713822162},
-      {"fpcum(1.00005, 100000000, 1000000000)", fpcum(1.00005, 100000000L, 1000000000L), 0.63199215179192147},
+      {"fpcum(1.00005, 100000000, 1000000000)", fpcum(1.00005, 100000000L, 1000000000L),
+       0.63199215179192147},
       {"fpcum(5e-08, 1, 10)", fpcum(5e-08, 1L, 10L), 0.00017401455783749349},
       {"fpcum(1e-09, 2, 1000000000)", fpcum(1e-09, 2L, 1000000000L), 9.9999999949999999e-10},
       {"fpcum(10.5, 25, 25)", fpcum(10.5, 25L, 25L), 0.99999994421296257},
@@ -112,7 +114,8 @@ TEST(Distributions, AgreeWithTheFTAndChiSquareDistributionsForAnyDegreesOfFreedo
       {"fpcum(1.0, 800, 5000)", fpcum(1.0, 800L, 5000L), 0.50518603202547274},
       {"fpcum(4.0, 2, 1001)", fpcum(4.0, 2L, 1001L), 0.98139082684971313},
       {"fpoint(3.0, 1, 1000000000)", fpoint(3.0, 1L, 1000000000L), 0.083264516971911062},
-      {"fpoint(0.9999, 1000000000, 1000000000)", fpoint(0.9999, 1000000000L, 1000000000L), 0.94308588707111018},
+      {"fpoint(0.9999, 1000000000, 1000000000)", fpoint(0.9999, 1000000000L, 1000000000L),
+       0.94308588707111018},
       {"fpoint(1e-20, 1, 5)", fpoint(1e-20, 1L, 5L), 0.99999999992407862},
       {"tpcum(1.96, 125)", tpcum(1.96, 125L), 0.97388965237964875},
       {"tpcum(2.0, 1000)", tpcum(2.0, 1000L), 0.97711482675337413},
@@ -597,7 +600,7 @@ TEST(StatisticsFile, ReadsBackWhatItWrites) {
 // the start, in the middle and at the end of a line, while plain texts are written as before.
 TEST(StatisticsFile, CarriesEveryTextThroughTheFile) {
   ScratchDirectory scratch;
-  const std::vector<std::string> odd{" lead",  "a\nb",   "q ",    " ",      "\r",   "",
+  const std::vector<std::string> odd{" lead", "a\nb",  "q ",  " ",      "\r",   "",
                                      "c:.:d", ":x41:", "t\t", "a:xab,", "::.:", "e:.,"};
   const std::string path = scratch.path("odd.res");
   {

@@ -13,8 +13,8 @@
 // a line (the reader trims lines), and a colon of the text that would read as the start of an
 // escape. Texts without any of these are written as they are. Numbers are in the C locale, reals
 // so that they read back exactly. A value line whose values are all empty texts is written as ","
-// so that it is not taken for a blank line, which the reader skips. Tokens are taken as bytes: a UTF-8 name reads back
-// unchanged. Each codec owns its stream and is used by one thread at a time.
+// so that it is not taken for a blank line, which the reader skips. Tokens are taken as bytes: a
+// UTF-8 name reads back unchanged. Each codec owns its stream and is used by one thread at a time.
 #pragma once
 
 #include <fstream>

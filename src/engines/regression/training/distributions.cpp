@@ -77,9 +77,8 @@ constexpr double kD3[] = {-0.001216250189896074,
 
 // ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi) / 2), for z >= 8, to the last bits.
 double stirlingCorrection(double z) {
-  constexpr double kTerms[] = {1.0 / 12.0,         -1.0 / 360.0,        1.0 / 1260.0,
-                               -1.0 / 1680.0,      1.0 / 1188.0,        -691.0 / 360360.0,
-                               1.0 / 156.0,        -3617.0 / 122400.0};
+  constexpr double kTerms[] = {1.0 / 12.0,   -1.0 / 360.0,      1.0 / 1260.0, -1.0 / 1680.0,
+                               1.0 / 1188.0, -691.0 / 360360.0, 1.0 / 156.0,  -3617.0 / 122400.0};
   const double w = 1.0 / (z * z);
   double sum = 0.0;
   for (std::size_t k = std::size(kTerms); k-- > 0;) sum = sum * w + kTerms[k];
@@ -107,8 +106,8 @@ double logBetaFront(double a, double b, double x, double y) {
     const double sum = a + b;
     const double u = (x * sum - a) / a;  // x / x0 - 1, with x0 = a / (a + b)
     const double v = (y * sum - b) / b;  // y / y0 - 1
-    return -(a * logExcess(u) + b * logExcess(v)) + 0.5 * std::log(a / sum * b) -
-           kHalfLogTwoPi - (stirlingCorrection(a) + stirlingCorrection(b) - stirlingCorrection(sum));
+    return -(a * logExcess(u) + b * logExcess(v)) + 0.5 * std::log(a / sum * b) - kHalfLogTwoPi -
+           (stirlingCorrection(a) + stirlingCorrection(b) - stirlingCorrection(sum));
   }
   const double small = std::fmin(a, b);
   const double large = std::fmax(a, b);
@@ -170,8 +169,8 @@ double regularizedBeta(double a, double b, double x, double y) {
 double fByBeta(double F, long m, long n) {
   const double mf = F * static_cast<double>(m);
   const double dn = static_cast<double>(n);
-  const double p = regularizedBeta(0.5 * static_cast<double>(m), 0.5 * dn, mf / (mf + dn),
-                                   dn / (mf + dn));
+  const double p =
+      regularizedBeta(0.5 * static_cast<double>(m), 0.5 * dn, mf / (mf + dn), dn / (mf + dn));
   return std::fmin(1.0, std::fmax(0.0, p));
 }
 
@@ -384,8 +383,8 @@ static double regularizedGamma(double a, double x) {
   if (x <= 0.0) return 0.0;
   double logFront = 0.0;
   if (a >= kLargeParameter) {
-    logFront = -a * logExcess((x - a) / a) + 0.5 * std::log(a) - kHalfLogTwoPi -
-               stirlingCorrection(a);
+    logFront =
+        -a * logExcess((x - a) / a) + 0.5 * std::log(a) - kHalfLogTwoPi - stirlingCorrection(a);
   } else {
     logFront = a * std::log(x) - x - std::lgamma(a);
   }

@@ -161,7 +161,8 @@ void lu_backsubst(const ZORColumns& m, int lo, int hi, const std::vector<long>& 
 int inverse(ZORColumns& m, int lo, int hi, ZORColumns& result) {
   std::vector<double> rowSize(ux(hi + 1), 0.0);
   for (int c = lo; c <= hi; ++c) {
-    for (int r = lo; r <= hi; ++r) rowSize[ux(r)] = std::max(rowSize[ux(r)], std::fabs(m[ux(c)][ux(r)]));
+    for (int r = lo; r <= hi; ++r)
+      rowSize[ux(r)] = std::max(rowSize[ux(r)], std::fabs(m[ux(c)][ux(r)]));
   }
   result = m;
   for (int c = lo; c <= hi; ++c) {

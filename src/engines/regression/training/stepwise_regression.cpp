@@ -17,6 +17,13 @@ namespace {
 // sweeps leave of an exact fit, far below the noise of any measured target.
 constexpr double kRoundingShare = 1e-12;
 
+// Without a residual every coefficient is exact: infinitely far from 0 unless it is 0.
+double tValue(double coefficient, double stdError) {
+  if (stdError != 0.0) return coefficient / stdError;
+  if (coefficient == 0.0) return 0.0;
+  return std::copysign(std::numeric_limits<double>::infinity(), coefficient);
+}
+
 }  // namespace
 
 ReturnCode ZORSPRegression::createCorrelation(long n) {
@@ -385,11 +392,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
       e.coefficient[0] -= e.coefficient[i] * means_[ux(i)];
       e.stdError[0] += means_[ux(i)] * a / std::sqrt(si);
     }
-    // Without a residual every coefficient is exact: infinitely far from 0 unless it is 0.
-    e.tValue[i] = e.stdError[i] != 0.0 ? e.coefficient[i] / e.stdError[i]
-                  : e.coefficient[i] == 0.0
-                      ? 0.0
-                      : std::copysign(std::numeric_limits<double>::infinity(), e.coefficient[i]);
+    e.tValue[i] = tValue(e.coefficient[i], e.stdError[i]);
     e.fValue[i] = e.tValue[i] * e.tValue[i];
     e.beta[i] = cor_[ux(i)][0];
     e.fSignificance[i] = 1.0 - fpcum(e.fValue[i], 1, anova_.residual.dOF);
