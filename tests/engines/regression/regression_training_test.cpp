@@ -762,5 +762,157 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
   }
 }
 
+// Matrices of integers and of texts go through the file as matrices of reals do, texts escaped.
+TEST(StatisticsFile, CarriesMatricesOfIntegersAndTexts) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.path("matrices.res");
+  ZORMatrix0<long> counts(2, 3);
+  for (long r = 0; r < 2; ++r) {
+    for (long c = 0; c < 3; ++c) counts.setValue(r, c, (r + 1) * (c - 1));
+  }
+  ZORMatrix0<std::string> names(2, 2);
+  names.setValue(0, 0, "a,b");
+  names.setValue(0, 1, " q ");
+  names.setValue(1, 0, "x\ny");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(path), kDone);
+    out.writeToken("counts", counts);
+    out.writeToken("names", names);
+    out.writeToken("none", ZORMatrix0<long>(3, 0));
+    out.writeToken("end", 0L);
+  }
+  EXPECT_EQ(scratch.read("matrices.res"),
+            "counts,matrix,int,2,3\n-1,0,1\n-2,0,2\n"
+            "names,matrix,string,2,2\na:.:b, q:x20:\nx:x0a:y,\n"
+            "none,matrix,int,3,0\nend,int,0\n");
+  ZORCfInFile in;
+  ASSERT_EQ(in.open(path), kDone);
+  std::string key;
+  ZORMatrix0<long> countsRead;
+  ZORMatrix0<std::string> namesRead;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(countsRead);
+  EXPECT_EQ(countsRead.values, counts.values);
+  EXPECT_EQ(countsRead.getNbColumns(), 3);
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(namesRead);
+  EXPECT_EQ(namesRead.values, names.values);
+  ZORMatrix0<long> none(1, 1);
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(none);
+  EXPECT_EQ(none.getNbRows(), 3);
+  EXPECT_TRUE(none.values.empty());
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "end");
+}
+
+// y = 3 x1 + x2 + 0.2 x3 + noise, and a categorical input whose effect lies between those of x2
+// and x3: the correlation step of a run, by hand.
+class RegressionComputation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const double effects[] = {0.0, 0.6, -0.6};
+    ASSERT_EQ(regression_.createCorrelation(7), kDone);
+    regression_.setGroup(4, 7);
+    for (long i = 0; i < 120; ++i) {
+      const double x1 = static_cast<double>(i % 11) - 5.0;
+      const double x2 = static_cast<double>((i * 7) % 13) - 6.0;
+      const double x3 = static_cast<double>((i * 5) % 17) - 8.0;
+      const long c = (i * 3 + i / 4) % 3;
+      double row[] = {3.0 * x1 + x2 + 0.2 * x3 + effects[c] + 4.0 * noise(i),
+                      x1,
+                      x2,
+                      x3,
+                      c == 0 ? 1.0 : 0.0,
+                      c == 1 ? 1.0 : 0.0,
+                      c == 2 ? 1.0 : 0.0};
+      regression_.addToCorrelation(row);
+    }
+    ASSERT_EQ(regression_.calculateCorrelation(1, 1), kDone);
+    regression_.calculateGroupMembers(active_, valid_);
+  }
+
+  ZORMsg messages_;
+  ZORMsg::Scope scope_{messages_};
+  ZORSPRegression regression_;
+  ZORSPRegression::Flags active_ = ZORSPRegression::Flags(7, 0);
+  ZORSPRegression::Flags valid_ = ZORSPRegression::Flags(7, 1);
+};
+
+// The second form keeps the runner-up: the best of all candidates but the best.
+TEST_F(RegressionComputation, FindsTheTwoMostImportantTerms) {
+  long index = 0, index2 = 0, single = 0;
+  double sig = 0.0, sig2 = 0.0, singleSig = 0.0;
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, single, singleSig), kDone);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(index, single);
+  EXPECT_EQ(sig, singleSig);
+  EXPECT_EQ(index2, 2);
+  EXPECT_LE(sig, sig2);
+  ZORSPRegression::Flags withoutBest = valid_;
+  withoutBest[1] = 0;
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, withoutBest, single, singleSig), kDone);
+  EXPECT_EQ(single, index2);
+  EXPECT_EQ(singleSig, sig2);
+  EXPECT_EQ(active_, ZORSPRegression::Flags(7, 0));
+
+  // With x1 in the model, the group and x3 remain besides x2; with every term in, none.
+  regression_.activateVariable(1, active_, valid_);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  EXPECT_EQ(index, 2);
+  ASSERT_EQ(regression_.fullRegression(active_, valid_), kDone);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(sig, 1.0);
+  EXPECT_EQ(index2, 0);
+  EXPECT_EQ(sig2, 1.0);
+}
+
+// The trace of a computation shows its matrices above level 10, every count it divides by above
+// 99, and each trial of a selection from level 9 on; below, none of it.
+TEST(RegressionTrace, ShowsMatricesCountsAndTrialsByLevel) {
+  const auto traceAt = [](long level) {
+    ScratchDirectory scratch;
+    ZORMsg messages;
+    {
+      ZORMsg::Scope scope(messages);
+      EXPECT_GE(messages.init("", level, scratch.path("trace")), 0);
+      ZORSPRegression regression;
+      EXPECT_EQ(regression.createCorrelation(3), kDone);
+      for (long i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(i % 7);
+        const double z = static_cast<double>((i * 3) % 5);
+        double row[] = {2.0 * x - z + noise(i), x, z};
+        regression.addToCorrelation(row);
+      }
+      EXPECT_EQ(regression.calculateCorrelation(1, 1), kDone);
+      EXPECT_EQ(regression.calculateRegression(1, 0.05, 0.1), kDone);
+      const double v[] = {1.0, 2.5};
+      ZORSPRegression::traceVector("Vector: ", 2, v);
+      ZORSPRegression::traceMatrix("Matrix: ", 2, 2, {{1.0, 2.0}, {3.0, 4.5}});
+      messages.exit();
+    }
+    return scratch.read("trace");
+  };
+  const std::string all = traceAt(100);
+  for (const char* line :
+       {"Count matrix: 0 ,20 ,20 ,20", "Covar matrix: 2 ,", "Means vector:  ,",
+        "Correlation matrix: 1 ,", "CountMat(0 ,1)= 20", "Sorted cor= ", "Adding(1)",
+        "          R square:", " Adjusted R square:", "Sig =", ", Index = 2", "Vector:  ,1 ,2.5",
+        "Matrix: 0 ,1 ,2", "Matrix: 1 ,3 ,4.5"}) {
+    EXPECT_NE(all.find(line), std::string::npos) << line;
+  }
+  const std::string level10 = traceAt(10);
+  EXPECT_EQ(level10.find("Count matrix"), std::string::npos);
+  EXPECT_EQ(level10.find("CountMat("), std::string::npos);
+  EXPECT_NE(level10.find("Adding(1)"), std::string::npos);
+  const std::string level8 = traceAt(8);
+  EXPECT_EQ(level8.find("Adding("), std::string::npos);
+  EXPECT_EQ(level8.find("Sorted cor="), std::string::npos);
+  EXPECT_NE(level8.find("Vector:  ,1 ,2.5"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zor::test

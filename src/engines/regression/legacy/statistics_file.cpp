@@ -133,14 +133,28 @@ void ZORCfOutFile::writeToken(std::string_view name, const std::vector<std::stri
   writeLine(tokens);
 }
 
-void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<double>& matrix) {
-  writeMatrixPrefix(name, "real", matrix.rows, matrix.columns);
+template <typename T, typename Text>
+void ZORCfOutFile::writeMatrix(std::string_view name, std::string_view type,
+                               const ZORMatrix0<T>& matrix, Text text) {
+  writeMatrixPrefix(name, type, matrix.rows, matrix.columns);
   if (matrix.columns < 1) return;
   for (long r = 0; r < matrix.rows; ++r) {
     std::vector<std::string> tokens;
-    for (long c = 0; c < matrix.columns; ++c) tokens.push_back(realText(matrix.getValue(r, c)));
+    for (long c = 0; c < matrix.columns; ++c) tokens.push_back(text(matrix.getValue(r, c)));
     writeLine(tokens);
   }
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<long>& matrix) {
+  writeMatrix(name, "int", matrix, [](long v) { return std::to_string(v); });
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<double>& matrix) {
+  writeMatrix(name, "real", matrix, realText);
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<std::string>& matrix) {
+  writeMatrix(name, "string", matrix, [](const std::string& v) { return escapeStatText(v); });
 }
 
 void ZORCfOutFile::writeToken(std::string_view name, const ZORStatTable& table) {
@@ -304,19 +318,30 @@ void ZORCfInFile::readTokenValue(std::vector<std::string>& values) {
   readArray(*this, values, [this] { return nextText(); });
 }
 
-void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
+template <typename T, typename Read>
+void ZORCfInFile::readMatrix(ZORMatrix0<T>& matrix, Read read) {
   std::string type;
   long rows = 0, columns = 0;
   readMatrixPrefix(type, rows, columns);
   // Sizes beyond what the file can hold are not believed.
   constexpr long kMostCells = 1L << 24;
   if (rows > kMostCells || columns > kMostCells || rows * columns > kMostCells) rows = columns = 0;
-  matrix = ZORMatrix0<double>(rows, columns);
+  matrix = ZORMatrix0<T>(rows, columns);
   if (columns < 1) return;
   for (long r = 0; r < rows; ++r) {
     readNextLine();
-    for (long c = 0; c < columns; ++c) matrix.setValue(r, c, nextReal());
+    for (long c = 0; c < columns; ++c) matrix.setValue(r, c, read());
   }
+}
+
+void ZORCfInFile::readTokenValue(ZORMatrix0<long>& matrix) {
+  readMatrix(matrix, [this] { return nextInteger(); });
+}
+void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
+  readMatrix(matrix, [this] { return nextReal(); });
+}
+void ZORCfInFile::readTokenValue(ZORMatrix0<std::string>& matrix) {
+  readMatrix(matrix, [this] { return nextText(); });
 }
 
 void ZORCfInFile::readTokenValue(ZORStatTable& table) {

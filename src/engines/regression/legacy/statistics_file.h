@@ -53,7 +53,9 @@ class ZORCfOutFile {
   void writeToken(std::string_view name, const std::vector<long>& values);
   void writeToken(std::string_view name, const std::vector<double>& values);
   void writeToken(std::string_view name, const std::vector<std::string>& values);
+  void writeToken(std::string_view name, const ZORMatrix0<long>& matrix);
   void writeToken(std::string_view name, const ZORMatrix0<double>& matrix);
+  void writeToken(std::string_view name, const ZORMatrix0<std::string>& matrix);
   void writeToken(std::string_view name, const ZORStatTable& table);
 
   void writeArrayPrefix(std::string_view name, std::string_view type, long count);
@@ -62,6 +64,9 @@ class ZORCfOutFile {
 
  private:
   void writeLine(const std::vector<std::string>& tokens);
+  template <typename T, typename Text>
+  void writeMatrix(std::string_view name, std::string_view type, const ZORMatrix0<T>& matrix,
+                   Text text);
 
   std::ofstream out_;
 };
@@ -83,7 +88,9 @@ class ZORCfInFile {
   void readTokenValue(std::vector<long>& values);
   void readTokenValue(std::vector<double>& values);
   void readTokenValue(std::vector<std::string>& values);
+  void readTokenValue(ZORMatrix0<long>& matrix);
   void readTokenValue(ZORMatrix0<double>& matrix);
+  void readTokenValue(ZORMatrix0<std::string>& matrix);
   void readTokenValue(ZORStatTable& table);
 
   bool readNextLine();
@@ -98,6 +105,8 @@ class ZORCfInFile {
   double nextReal();
   std::string nextText();
   bool expect(std::string_view word);
+  template <typename T, typename Read>
+  void readMatrix(ZORMatrix0<T>& matrix, Read read);
 
   std::ifstream in_;
   std::string line_;

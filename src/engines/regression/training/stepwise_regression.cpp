@@ -17,6 +17,12 @@ namespace {
 // sweeps leave of an exact fit, far below the noise of any measured target.
 constexpr double kRoundingShare = 1e-12;
 
+// Trace levels above which the correlation step shows what it drops, its matrices, and every
+// count it divides by.
+constexpr long kDetailTraceLevel = 9;
+constexpr long kMatrixTraceLevel = 10;
+constexpr long kCountTraceLevel = 99;
+
 // Without a residual every coefficient is exact: infinitely far from 0 unless it is 0.
 double tValue(double coefficient, double stdError) {
   if (stdError != 0.0) return coefficient / stdError;
@@ -86,10 +92,20 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
     return statisticsError(regression::msg::kTooFewObservations, records_, least);
   }
   degree_ = degree;
+  const auto n = static_cast<int>(n_);
+  if (ZORMsg::cvTraceLevel() > kMatrixTraceLevel) {
+    traceMatrix("Count matrix: ", n, n, count_);
+    traceMatrix("Covar matrix: ", n, n, cov_);
+  }
 
   invalidateUnusableTerms();
   computeCovariances(minimum);
   computeCorrelations();
+  if (ZORMsg::cvTraceLevel() > kMatrixTraceLevel) {
+    traceVector("Means vector: ", n, means_.data());
+    traceMatrix("Covar matrix: ", n, n, cov_);
+    traceMatrix("Correlation matrix: ", n, n, cor_);
+  }
   return kDone;
 }
 
@@ -118,14 +134,23 @@ void ZORSPRegression::computeCovariances(double minimum) {
     for (long j = i; j < n_; ++j) {
       if (valid_[ux(j)] == 0) continue;
       double& cov = cov_[ux(i)][ux(j)];
-      const double count = count_[ux(i)][ux(j)];
+      double& count = count_[ux(i)][ux(j)];
+      // With every row counted for every pair, after the check of the number of rows, this does
+      // not happen; a column with fewer rows than its partner would be left out.
       if (count < minimum) {
+        if (count < 2.0) count = 2.0;
         cov = 0.0;
+        if (i > 0 && count_[ux(i)][ux(i)] < count_[ux(j)][ux(j)]) {
+          statisticsTraceAbove(kDetailTraceLevel, "Too less observations for ", i);
+          cov_[ux(i)][ux(i)] = 0.0;
+          valid_[ux(i)] = 0;
+        }
         continue;
       }
       const double si = means_[ux(i)], sj = means_[ux(j)];
       if (withConstant_ != 0) {
         cov -= si * sj / count;
+        statisticsTraceAbove(kCountTraceLevel, "CountMat(", i, " ,", j, ")= ", count);
       } else {
         cov += shift_[ux(i)] * sj + shift_[ux(j)] * si + count * shift_[ux(i)] * shift_[ux(j)];
       }
