@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "anacore/messages/message_service.h"
 #include "engines/regression/legacy/regression_tables.h"
@@ -738,26 +740,40 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
   const ZORRegressionMethod methods[] = {ZORRegressionMethod::kFull, ZORRegressionMethod::kStepwise,
                                          ZORRegressionMethod::kRSquared,
                                          ZORRegressionMethod::kAdjustedRSquared};
+  // Inputs with two decimals, from -10 to 10 and -5 to 5, which leave a negative share for
+  // some seeds and a positive one for others.
+  const auto inputs = [](unsigned long seed, long i) {
+    unsigned long state = seed * 2654435761UL + static_cast<unsigned long>(i) * 40503UL;
+    const auto next = [&state] {
+      state = state * 6364136223846793005UL + 1442695040888963407UL;
+      return static_cast<double>((state >> 33U) % 2001U) / 100.0;
+    };
+    const double x = next() - 10.0;
+    return std::pair{x, 0.5 * next() - 5.0};
+  };
   for (const auto& f : fits) {
-    std::vector<Row> rows;
-    for (long i = 0; i < 40; ++i) {
-      const double x = static_cast<double>(i % 13) - 4.0;
-      const double z = static_cast<double>((i * 7) % 9) * 0.5;
-      rows.push_back({x, z, f.a * x + f.b * z + f.c + f.d * x * x});
-    }
-    for (const ZORRegressionMethod method : methods) {
-      MemoryTable table({{"x", ZOR_FieldType::kContinuous},
-                         {"z", ZOR_FieldType::kContinuous},
-                         {"y", ZOR_FieldType::kContinuous}},
-                        rows);
-      const NameList inputs = f.b == 0.0 ? NameList{"x"} : NameList{"x", "z"};
-      const Trained trained = train(table, "y", inputs, method, f.d == 0.0 ? 1 : 2);
-      ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method);
-      ASSERT_FALSE(trained.document.empty()) << f.what;
-      EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
-      EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
-                  f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
-          << f.what << " " << static_cast<int>(method);
+    for (unsigned long seed = 0; seed < 6; ++seed) {
+      std::vector<Row> rows;
+      for (long i = 0; i < 40; ++i) {
+        double x = static_cast<double>(i % 13) - 4.0;
+        double z = static_cast<double>((i * 7) % 9) * 0.5;
+        if (seed > 0) std::tie(x, z) = inputs(seed, i);
+        rows.push_back({x, z, f.a * x + f.b * z + f.c + f.d * x * x});
+      }
+      for (const ZORRegressionMethod method : methods) {
+        MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                           {"z", ZOR_FieldType::kContinuous},
+                           {"y", ZOR_FieldType::kContinuous}},
+                          rows);
+        const NameList inputs = f.b == 0.0 ? NameList{"x"} : NameList{"x", "z"};
+        const Trained trained = train(table, "y", inputs, method, f.d == 0.0 ? 1 : 2);
+        ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method) << " " << seed;
+        ASSERT_FALSE(trained.document.empty()) << f.what;
+        EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
+        EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
+                    f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
+            << f.what << " " << static_cast<int>(method) << " " << seed;
+      }
     }
   }
 }
