@@ -2,8 +2,9 @@
 # Trains regressions with zormine on a table made here, imports each result file with
 # impRegressFile, scores every row with applyRegressMdl and has regression_scores.py compare the
 # scores with least squares: a linear, a polynomial and a stepwise model and two whose terms R
-# squared chooses, each with a categorical input. Given a CSV file and its target column, it trains
-# a linear model of the target on every numeric column of the file instead.
+# squared chooses, each with a categorical input, and one whose categories hold a line feed and a
+# trailing blank. Given a CSV file and its target column, it trains a linear model of the target
+# on every numeric column of the file instead.
 # Usage: regression_runs.sh SHELL EXTENSION ZORMINE [CSV TARGET]
 # ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 set -euo pipefail
@@ -59,3 +60,17 @@ train stepwise w x1,x2,z region 1 Stepwise z
 # adjusted R squared from 0.4717 to 0.4690.
 train rsquared y x1,x2,z region 1 RSquared
 train adjusted y x1,x2,z region 1 AdjustedRSquared z
+
+# Categories that hold a line feed or end in a blank come back from the result file as they were
+# trained, so that each scores its own mean.
+sql "CREATE TABLE odd(c TEXT, y REAL);
+     WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 89)
+     INSERT INTO odd SELECT CASE (i * 7 + i / 5) % 3 WHEN 0 THEN 'a' || char(10) || 'b'
+                              WHEN 1 THEN 'q ' ELSE 'r' END,
+                            (i * 7 + i / 5) % 3 * 3.5 + ((i * 7919 + 13) % 1000) / 1000.0 FROM n;"
+"$zormine" regression train --db data.db --table odd --target y --fields c --out odd.res
+sql "INSERT INTO models VALUES ('odd', impRegressFile('odd.res'))"
+off=$(sql "SELECT count(*) FROM (SELECT c, avg(y) AS mean FROM odd GROUP BY c) AS g, models AS m
+           WHERE m.name = 'odd'
+             AND abs(getPredValue(applyRegressMdl(m.image, DM_applData('c', g.c))) - g.mean) < 1e-9")
+[[ $off == 3 ]] || { echo "odd categories: $off of 3 score their mean" >&2; exit 1; }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "anacore/messages/message_service.h"
 #include "engines/regression/legacy/regression_tables.h"
@@ -53,7 +55,7 @@ TEST(Distributions, MatchPublishedValues) {
       {"chipcum(4, 2)", chipcum(4.0, 2, &err), 1.0 - std::exp(-2.0), 1e-12},
       {"chipcum(7, 5)", chipcum(7.0, 5, &err), 0.7793596920632894, 1e-8},
       {"chipcum(15, 10)", chipcum(15.0, 10, &err), 0.8679381437122794, 1e-8},
-      {"chipcum(25, 9), quadrature", chipcum(25.0, 9, &err), 0.9970288195140824, 1e-4},
+      {"chipcum(25, 9)", chipcum(25.0, 9, &err), 0.9970288195140824, 1e-12},
       {"tdev(0.975, 1)", tdev(0.975, 1, &err), 12.7062047361747, 1e-9},
       {"tdev(0.975, 10)", tdev(0.975, 10, &err), 2.2281388519649385, 1e-4},
       {"tdev(0.025, 10)", tdev(0.025, 10, &err), -2.2281388519649385, 1e-4},
@@ -76,6 +78,78 @@ TEST(Distributions, MatchPublishedValues) {
   EXPECT_NEAR(cincbeta(2.0, 3.0, 0.4, 1e-14, &cache, &err), 0.4752, 1e-9);  // From the cache.
 }
 
+// The F, t and chi-square distributions against an independent program, for degrees of freedom
+// up to 1e9: the incomplete beta and gamma functions by their series and continued fractions in
+// 60-digit decimal arithmetic (Python's decimal module, ln Gamma by Stirling's series), which
+// agree with scipy to 1e-13 for small degrees of freedom, with the closed form of an even
+// numerator exactly, and with scipy's chi-square everywhere. scipy (1.10) is off by up to 2e-3 in
+// the F distribution at 1e9 degrees of freedom, so its F figures serve for the small cases only.
+TEST(Distributions, AgreeWithTheFTAndChiSquareDistributionsForAnyDegreesOfFreedom) {
+  int err = 0;
+  const struct {
+    const char* what;
+    double value;
+    double expected;
+  } cases[] = {
+      {"fpcum(3.0, 1, 1000000)", fpcum(3.0, 1L, 1000000L), 0.91673517497579005},
+      {"fpcum(2.0, 2, 30000000)", fpcum(2.0, 2L, 30000000L), 0.86466469871868323},
+      {"fpcum(3.0, 1, 1000000000)", fpcum(3.0, 1L, 1000000000L), 0.91673548302808894},
+      {"fpcum(1.0, 1, 1000000000)", fpcum(1.0, 1L, 1000000000L), 0.68268949189511519},
+      {"fpcum(2.0, 3, 1000000000)", fpcum(2.0, 3L, 1000000000L), 0.8883897741755048},
+      {"fpcum(1.5, 4, 1000000000)", fpcum(1.5, 4L, 1000000000L), 0.80085172563237705},
+      {"fpcum(1.1, 100, 1000000000)", fpcum(1.1, 100L, 1000000000L), 0.76779520613367092},
+      {"fpcum(1.0, 1000, 1000000000)", fpcum(1.0, 1000L, 1000000000L), 0.50594713725163165},
+      {"fpcum(1.00001, 1000000000, 1000000000)", fpcum(1.00001, 1000000000L, 1000000000L),
+       0.56281615793119943},
+      {"fpcum(0.5, 1000000000, 5)", fpcum(0.5, 1000000000L, 5L), 0.07523524713822162},
+      {"fpcum(1.00005, 100000000, 1000000000)", fpcum(1.00005, 100000000L, 1000000000L),
+       0.63199215179192147},
+      {"fpcum(5e-08, 1, 10)", fpcum(5e-08, 1L, 10L), 0.00017401455783749349},
+      {"fpcum(1e-09, 2, 1000000000)", fpcum(1e-09, 2L, 1000000000L), 9.9999999949999999e-10},
+      {"fpcum(10.5, 25, 25)", fpcum(10.5, 25L, 25L), 0.99999994421296257},
+      {"fpcum(12.0, 5, 5000000)", fpcum(12.0, 5L, 5000000L), 0.9999999999878435},
+      {"fpcum(7.0, 1, 4999990)", fpcum(7.0, 1L, 4999990L), 0.99184900290770872},
+      {"fpcum(3.8, 1, 4999997)", fpcum(3.8, 1L, 4999997L), 0.94874736131054149},
+      {"fpcum(3.0, 4, 7)", fpcum(3.0, 4L, 7L), 0.90255001630859788},
+      {"fpcum(2.5, 3, 30)", fpcum(2.5, 3L, 30L), 0.92152604208536137},
+      {"fpcum(0.7, 1, 1000000)", fpcum(0.7, 1L, 1000000L), 0.59721610582495965},
+      {"fpcum(1.0, 800, 5000)", fpcum(1.0, 800L, 5000L), 0.50518603202547274},
+      {"fpcum(4.0, 2, 1001)", fpcum(4.0, 2L, 1001L), 0.98139082684971313},
+      {"fpoint(3.0, 1, 1000000000)", fpoint(3.0, 1L, 1000000000L), 0.083264516971911062},
+      {"fpoint(0.9999, 1000000000, 1000000000)", fpoint(0.9999, 1000000000L, 1000000000L),
+       0.94308588707111018},
+      {"fpoint(1e-20, 1, 5)", fpoint(1e-20, 1L, 5L), 0.99999999992407862},
+      {"tpcum(1.96, 125)", tpcum(1.96, 125L), 0.97388965237964875},
+      {"tpcum(2.0, 1000)", tpcum(2.0, 1000L), 0.97711482675337413},
+      {"tpcum(-2.5, 1000000000)", tpcum(-2.5, 1000000000L), 0.0062096654052012472},
+      {"tpcum(1e-09, 10)", tpcum(1e-09, 10L), 0.50000000038910841},
+      {"tpcum(-1000000000.0, 1)", tpcum(-1000000000.0, 1L), 3.1830988618379065e-10},
+      {"tpcum(3.0, 200)", tpcum(3.0, 200L), 0.9984784764430471},
+      {"tpcum(-0.5, 124)", tpcum(-0.5, 124L), 0.30898061236505253},
+      {"chipcum(3.84, 1)", chipcum(3.84, 1, &err), 0.94995647875129485},
+      {"chipcum(4.0, 2)", chipcum(4.0, 2, &err), 0.8646647167633873},
+      {"chipcum(7.0, 5)", chipcum(7.0, 5, &err), 0.77935969206328926},
+      {"chipcum(15.0, 10)", chipcum(15.0, 10, &err), 0.8679381437122794},
+      {"chipcum(25.0, 9)", chipcum(25.0, 9, &err), 0.9970288195140824},
+      {"chipcum(1e-07, 1)", chipcum(1e-07, 1, &err), 0.00025231324799679519},
+      {"chipcum(1001.0, 1001)", chipcum(1001.0, 1001, &err), 0.50594417476060738},
+      {"chipcum(1050.0, 1000)", chipcum(1050.0, 1000, &err), 0.86752594317852294},
+      {"chipcum(1000030000, 1e9)", chipcum(1000030000.0, 1000000000L, &err), 0.7488351347001696},
+      {"chipcum(999950000, 1e9)", chipcum(999950000.0, 1000000000L, &err), 0.13177544272966296},
+      {"chipcum(2e6, 1e9)", chipcum(2e6, 1000000000L, &err), 0.0},
+      {"chipcum(0.5, 3)", chipcum(0.5, 3, &err), 0.08110858834532414},
+      {"chipcum(40.0, 31)", chipcum(40.0, 31, &err), 0.87095965087060967},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-9) << c.what;
+  EXPECT_EQ((chipcum(1.0, 0, &err), err), 8);
+  // At 5,000,000 rows no F value between 1 and 12 comes out as 0 or 1.
+  for (double f = 1.0; f <= 12.0; f += 0.25) {
+    const double p = fpcum(f, 1, 4999998);
+    EXPECT_GT(p, 0.6) << f;
+    EXPECT_LT(p, 0.99999) << f;
+  }
+}
+
 TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
   EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -52), 2), 1);
   EXPECT_EQ(fuzzyEQ(1.0, 1.0 + std::ldexp(1.0, -50), 2), 0);
@@ -96,6 +170,29 @@ TEST(StatUtilities, MendedFunctionsAndWorkedExamples) {
   EXPECT_NEAR(inv[1][1], 0.4, 1e-15);
   ZORColumns singular{{1.0, 4.0, 7.0}, {2.0, 5.0, 8.0}, {3.0, 6.0, 9.0}};
   EXPECT_EQ(inverse(singular, 0, 2, inv), 1);
+  // Rows of very different scale are regular; rows that are multiples of each other are not,
+  // whatever their scale.
+  const struct {
+    ZORColumns columns;
+    int code;
+    ZORColumns expected;
+  } scales[] = {
+      {{{1e-20, 0.0}, {0.0, 1.0}}, 0, {{1e20, 0.0}, {0.0, 1.0}}},
+      {{{1e-10, 0.0}, {0.0, 1e10}}, 0, {{1e10, 0.0}, {0.0, 1e-10}}},
+      {{{0.0, 1e-30}, {3.0, 0.0}}, 0, {{0.0, 1.0 / 3.0}, {1e30, 0.0}}},
+      {{{1e-20, 2e-20}, {2e-20, 4e-20}}, 1, {}},
+      {{{1.0, 1e10}, {1e-10, 1.0}}, 1, {}},
+  };
+  for (auto c : scales) {
+    ASSERT_EQ(inverse(c.columns, 0, 1, inv), c.code) << c.columns[0][0];
+    if (c.code != 0) continue;
+    for (std::size_t i = 0; i < 2; ++i) {
+      for (std::size_t j = 0; j < 2; ++j) {
+        EXPECT_NEAR(inv[i][j], c.expected[i][j], 1e-15 * std::fabs(c.expected[i][j]))
+            << c.columns[0][0] << " " << i << j;
+      }
+    }
+  }
 
   const double x[] = {0, 3, 1, 3, 2};
   long rank[5] = {};
@@ -230,8 +327,11 @@ struct Trained {
 class RegressionRunTest : public ::testing::Test {
  protected:
   Trained train(MemoryTable& table, const std::string& target, const NameList& inputs,
-                ZORRegressionMethod method = ZORRegressionMethod::kFull, long degree = 1) {
+                ZORRegressionMethod method = ZORRegressionMethod::kFull, long degree = 1,
+                double enterLevel = 0.05, double removeLevel = 0.10) {
     ZORRegressionParameters p;
+    p.cvEnterLevel = enterLevel;
+    p.cvRemoveLevel = removeLevel;
     p.pcvDataSourceInput = &table;
     p.pcvTargetField = target;
     p.pcvInputFields = inputs;
@@ -477,7 +577,7 @@ TEST(StatisticsFile, ReadsBackWhatItWrites) {
   std::vector<std::string> texts;
   ASSERT_TRUE(in.readNextToken(key));
   in.readTokenValue(texts);
-  EXPECT_EQ(texts, (std::vector<std::string>{"a,b", "", "c,d"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"a,b", "", "c:.:d"}));
   ASSERT_TRUE(in.readNextToken(key));
   EXPECT_EQ(key, "one empty");
   in.readTokenValue(texts);
@@ -495,6 +595,339 @@ TEST(StatisticsFile, ReadsBackWhatItWrites) {
   EXPECT_EQ(key, "end");
   in.readTokenValue(end);
   EXPECT_EQ(end, 7);
+}
+
+// Texts that a line cannot carry as they stand: line ends, blanks where the reader trims the line,
+// a line of one blank, and colons that would read as escapes. Each comes back as it went in, at
+// the start, in the middle and at the end of a line, while plain texts are written as before.
+TEST(StatisticsFile, CarriesEveryTextThroughTheFile) {
+  ScratchDirectory scratch;
+  const std::vector<std::string> odd{" lead", "a\nb",  "q ",  " ",      "\r",   "",
+                                     "c:.:d", ":x41:", "t\t", "a:xab,", "::.:", "e:.,"};
+  const std::string path = scratch.path("odd.res");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(path), kDone);
+    out.writeToken("texts", odd);
+    for (const std::string& text : odd) out.writeToken("one", std::vector<std::string>{text});
+    out.writeToken("text", std::string_view("q "));
+    ZORStatTable table;
+    table.setSize(1);
+    table.setStringColumn(0);
+    table.setColumnHeading(0, " ");
+    table.append(0, std::string("r\n"));
+    out.writeToken("table", table);
+    out.writeToken("end", 0L);
+  }
+  ZORCfInFile in;
+  ASSERT_EQ(in.open(path), kDone);
+  std::string key;
+  std::vector<std::string> texts;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(texts);
+  EXPECT_EQ(texts, odd);
+  for (const std::string& text : odd) {
+    ASSERT_TRUE(in.readNextToken(key));
+    EXPECT_EQ(key, "one");
+    in.readTokenValue(texts);
+    EXPECT_EQ(texts, std::vector<std::string>{text});
+  }
+  std::string text;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(text);
+  EXPECT_EQ(text, "q ");
+  ZORStatTable table;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(table);
+  ASSERT_EQ(table.getNumberOfColumns(), 1);
+  EXPECT_EQ(table.getColumnHeading(0), " ");
+  EXPECT_EQ(table.getString(0, 0).value_or("none"), "r\n");
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "end");
+
+  // Plain texts, colons and commas included, are written byte for byte as they always were; a
+  // ":.:" written by hand still reads as a comma.
+  const std::string plain = scratch.path("plain.res");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(plain), kDone);
+    out.writeToken("texts", std::vector<std::string>{"AGE **2", "a,b", "x:y", "REGION(N)", "a b"});
+    out.writeToken("text", std::string_view("ratio:x"));
+  }
+  EXPECT_EQ(scratch.read("plain.res"),
+            "texts,array,string,5\nAGE **2,a:.:b,x:y,REGION(N),a b\ntext,string,ratio:x\n");
+  const std::string byHand = scratch.write("hand.res", "t,array,string,2\n c:.:d , e \n");
+  ZORCfInFile hand;
+  ASSERT_EQ(hand.open(byHand), kDone);
+  ASSERT_TRUE(hand.readNextToken(key));
+  hand.readTokenValue(texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"c,d ", " e"}));
+}
+
+// Categories with a line feed and a trailing blank are fitted, written, converted and scored as
+// themselves: each scores its own mean.
+TEST_F(RegressionRunTest, ScoresCategoriesWithLineEndsAndBlanks) {
+  const char* categories[] = {"a\nb", "q ", "r"};
+  const double effects[] = {4.0, -3.0, 1.0};
+  std::vector<Row> rows;
+  double sums[3] = {}, counts[3] = {};
+  for (long i = 0; i < 90; ++i) {
+    const long c = (i * 7 + i / 5) % 3;
+    const double y = effects[c] + noise(i);
+    rows.push_back({std::string(categories[c]), y});
+    sums[c] += y;
+    counts[c] += 1.0;
+  }
+  MemoryTable table({{"c", ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"c"});
+  ASSERT_EQ(trained.code, kDone);
+  ASSERT_FALSE(trained.document.empty());
+  for (long c = 0; c < 3; ++c) {
+    EXPECT_NEAR(score(trained.document, record({str("c", categories[c])})), sums[c] / counts[c],
+                1e-9)
+        << c;
+  }
+}
+
+// A categorical input that enters below a lax entry level and leaves above a strict removal level
+// leaves through another of its columns than the one it entered by: the selection ends all the
+// same, with the model it had before the group came in.
+TEST_F(RegressionRunTest, StepwiseEndsWhenAGroupLeavesAsSoonAsItEntered) {
+  std::vector<Row> rows;
+  std::vector<std::vector<double>> x;
+  std::vector<double> y;
+  const char* categories[] = {"a", "b", "c"};
+  const double effects[] = {0.0, 0.25, -0.25};
+  unsigned long state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005UL + 1442695040888963407UL;
+    return (static_cast<double>(state >> 11U) + 0.5) / 9007199254740992.0;
+  };
+  const auto normal = [&uniform] {
+    return std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform());
+  };
+  for (long i = 0; i < 300; ++i) {
+    const double xi = normal();
+    const double yi = 2.0 * xi + effects[i % 3] + normal();
+    rows.push_back({xi, std::string(categories[i % 3]), yi});
+    x.push_back({xi});
+    y.push_back(yi);
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                     {"c", ZOR_FieldType::kCategorical},
+                     {"y", ZOR_FieldType::kContinuous}},
+                    rows);
+  const Trained trained =
+      train(table, "y", {"x", "c"}, ZORRegressionMethod::kStepwise, 1, 0.6, 0.001);
+  ASSERT_EQ(trained.code, kDone);
+  EXPECT_EQ(trained.document.find("CategoricalPredictor"), std::string::npos);
+  const std::vector<double> b = leastSquares(x, y);
+  for (const double at : {-1.0, 0.5, 2.0}) {
+    EXPECT_NEAR(score(trained.document, record({num("x", at), str("c", "b")})), b[0] + b[1] * at,
+                1e-9);
+  }
+}
+
+// A target that the inputs explain exactly trains like any other, whatever the sign of the
+// rounding left in the unexplained share, by every method.
+TEST_F(RegressionRunTest, TrainsExactFits) {
+  const struct {
+    const char* what;
+    double a, b, c, d;  // y = a x + b z + c + d x^2
+  } fits[] = {{"2x + 1", 2.0, 0.0, 1.0, 0.0},
+              {"0.3x - 2z + 5", 0.3, -2.0, 5.0, 0.0},
+              {"0.5x^2 - x + 2", -1.0, 0.0, 2.0, 0.5}};
+  const ZORRegressionMethod methods[] = {ZORRegressionMethod::kFull, ZORRegressionMethod::kStepwise,
+                                         ZORRegressionMethod::kRSquared,
+                                         ZORRegressionMethod::kAdjustedRSquared};
+  // Inputs with two decimals, from -10 to 10 and -5 to 5, which leave a negative share for
+  // some seeds and a positive one for others.
+  const auto inputs = [](unsigned long seed, long i) {
+    unsigned long state = seed * 2654435761UL + static_cast<unsigned long>(i) * 40503UL;
+    const auto next = [&state] {
+      state = state * 6364136223846793005UL + 1442695040888963407UL;
+      return static_cast<double>((state >> 33U) % 2001U) / 100.0;
+    };
+    const double x = next() - 10.0;
+    return std::pair{x, 0.5 * next() - 5.0};
+  };
+  for (const auto& f : fits) {
+    for (unsigned long seed = 0; seed < 6; ++seed) {
+      std::vector<Row> rows;
+      for (long i = 0; i < 40; ++i) {
+        double x = static_cast<double>(i % 13) - 4.0;
+        double z = static_cast<double>((i * 7) % 9) * 0.5;
+        if (seed > 0) std::tie(x, z) = inputs(seed, i);
+        rows.push_back({x, z, f.a * x + f.b * z + f.c + f.d * x * x});
+      }
+      for (const ZORRegressionMethod method : methods) {
+        MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                           {"z", ZOR_FieldType::kContinuous},
+                           {"y", ZOR_FieldType::kContinuous}},
+                          rows);
+        const NameList inputs = f.b == 0.0 ? NameList{"x"} : NameList{"x", "z"};
+        const Trained trained = train(table, "y", inputs, method, f.d == 0.0 ? 1 : 2);
+        ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method) << " " << seed;
+        ASSERT_FALSE(trained.document.empty()) << f.what;
+        EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
+        EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
+                    f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
+            << f.what << " " << static_cast<int>(method) << " " << seed;
+      }
+    }
+  }
+}
+
+// Matrices of integers and of texts go through the file as matrices of reals do, texts escaped.
+TEST(StatisticsFile, CarriesMatricesOfIntegersAndTexts) {
+  ScratchDirectory scratch;
+  const std::string path = scratch.path("matrices.res");
+  ZORMatrix0<long> counts(2, 3);
+  for (long r = 0; r < 2; ++r) {
+    for (long c = 0; c < 3; ++c) counts.setValue(r, c, (r + 1) * (c - 1));
+  }
+  ZORMatrix0<std::string> names(2, 2);
+  names.setValue(0, 0, "a,b");
+  names.setValue(0, 1, " q ");
+  names.setValue(1, 0, "x\ny");
+  {
+    ZORCfOutFile out;
+    ASSERT_EQ(out.open(path), kDone);
+    out.writeToken("counts", counts);
+    out.writeToken("names", names);
+    out.writeToken("none", ZORMatrix0<long>(3, 0));
+    out.writeToken("end", 0L);
+  }
+  EXPECT_EQ(scratch.read("matrices.res"),
+            "counts,matrix,int,2,3\n-1,0,1\n-2,0,2\n"
+            "names,matrix,string,2,2\na:.:b, q:x20:\nx:x0a:y,\n"
+            "none,matrix,int,3,0\nend,int,0\n");
+  ZORCfInFile in;
+  ASSERT_EQ(in.open(path), kDone);
+  std::string key;
+  ZORMatrix0<long> countsRead;
+  ZORMatrix0<std::string> namesRead;
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(countsRead);
+  EXPECT_EQ(countsRead.values, counts.values);
+  EXPECT_EQ(countsRead.getNbColumns(), 3);
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(namesRead);
+  EXPECT_EQ(namesRead.values, names.values);
+  ZORMatrix0<long> none(1, 1);
+  ASSERT_TRUE(in.readNextToken(key));
+  in.readTokenValue(none);
+  EXPECT_EQ(none.getNbRows(), 3);
+  EXPECT_TRUE(none.values.empty());
+  ASSERT_TRUE(in.readNextToken(key));
+  EXPECT_EQ(key, "end");
+}
+
+// y = 3 x1 + x2 + 0.2 x3 + noise, and a categorical input whose effect lies between those of x2
+// and x3: the correlation step of a run, by hand.
+class RegressionComputation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const double effects[] = {0.0, 0.6, -0.6};
+    ASSERT_EQ(regression_.createCorrelation(7), kDone);
+    regression_.setGroup(4, 7);
+    for (long i = 0; i < 120; ++i) {
+      const double x1 = static_cast<double>(i % 11) - 5.0;
+      const double x2 = static_cast<double>((i * 7) % 13) - 6.0;
+      const double x3 = static_cast<double>((i * 5) % 17) - 8.0;
+      const long c = (i * 3 + i / 4) % 3;
+      double row[] = {3.0 * x1 + x2 + 0.2 * x3 + effects[c] + 4.0 * noise(i),
+                      x1,
+                      x2,
+                      x3,
+                      c == 0 ? 1.0 : 0.0,
+                      c == 1 ? 1.0 : 0.0,
+                      c == 2 ? 1.0 : 0.0};
+      regression_.addToCorrelation(row);
+    }
+    ASSERT_EQ(regression_.calculateCorrelation(1, 1), kDone);
+    regression_.calculateGroupMembers(active_, valid_);
+  }
+
+  ZORMsg messages_;
+  ZORMsg::Scope scope_{messages_};
+  ZORSPRegression regression_;
+  ZORSPRegression::Flags active_ = ZORSPRegression::Flags(7, 0);
+  ZORSPRegression::Flags valid_ = ZORSPRegression::Flags(7, 1);
+};
+
+// The second form keeps the runner-up: the best of all candidates but the best.
+TEST_F(RegressionComputation, FindsTheTwoMostImportantTerms) {
+  long index = 0, index2 = 0, single = 0;
+  double sig = 0.0, sig2 = 0.0, singleSig = 0.0;
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, single, singleSig), kDone);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(index, single);
+  EXPECT_EQ(sig, singleSig);
+  EXPECT_EQ(index2, 2);
+  EXPECT_LE(sig, sig2);
+  ZORSPRegression::Flags withoutBest = valid_;
+  withoutBest[1] = 0;
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, withoutBest, single, singleSig), kDone);
+  EXPECT_EQ(single, index2);
+  EXPECT_EQ(singleSig, sig2);
+  EXPECT_EQ(active_, ZORSPRegression::Flags(7, 0));
+
+  // With x1 in the model, the group and x3 remain besides x2; with every term in, none.
+  regression_.activateVariable(1, active_, valid_);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  EXPECT_EQ(index, 2);
+  ASSERT_EQ(regression_.fullRegression(active_, valid_), kDone);
+  ASSERT_EQ(regression_.getMostImportantVariable(active_, valid_, index, sig, index2, sig2), kDone);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(sig, 1.0);
+  EXPECT_EQ(index2, 0);
+  EXPECT_EQ(sig2, 1.0);
+}
+
+// The trace of a computation shows its matrices above level 10, every count it divides by above
+// 99, and each trial of a selection from level 9 on; below, none of it.
+TEST(RegressionTrace, ShowsMatricesCountsAndTrialsByLevel) {
+  const auto traceAt = [](long level) {
+    ScratchDirectory scratch;
+    ZORMsg messages;
+    {
+      ZORMsg::Scope scope(messages);
+      EXPECT_GE(messages.init("", level, scratch.path("trace")), 0);
+      ZORSPRegression regression;
+      EXPECT_EQ(regression.createCorrelation(3), kDone);
+      for (long i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(i % 7);
+        const double z = static_cast<double>((i * 3) % 5);
+        double row[] = {2.0 * x - z + noise(i), x, z};
+        regression.addToCorrelation(row);
+      }
+      EXPECT_EQ(regression.calculateCorrelation(1, 1), kDone);
+      EXPECT_EQ(regression.calculateRegression(1, 0.05, 0.1), kDone);
+      const double v[] = {1.0, 2.5};
+      ZORSPRegression::traceVector("Vector: ", 2, v);
+      ZORSPRegression::traceMatrix("Matrix: ", 2, 2, {{1.0, 2.0}, {3.0, 4.5}});
+      messages.exit();
+    }
+    return scratch.read("trace");
+  };
+  const std::string all = traceAt(100);
+  for (const char* line :
+       {"Count matrix: 0 ,20 ,20 ,20", "Covar matrix: 2 ,", "Means vector:  ,",
+        "Correlation matrix: 1 ,", "CountMat(0 ,1)= 20", "Sorted cor= ", "Adding(1)",
+        "          R square:", " Adjusted R square:", "Sig =", ", Index = 2", "Vector:  ,1 ,2.5",
+        "Matrix: 0 ,1 ,2", "Matrix: 1 ,3 ,4.5"}) {
+    EXPECT_NE(all.find(line), std::string::npos) << line;
+  }
+  const std::string level10 = traceAt(10);
+  EXPECT_EQ(level10.find("Count matrix"), std::string::npos);
+  EXPECT_EQ(level10.find("CountMat("), std::string::npos);
+  EXPECT_NE(level10.find("Adding(1)"), std::string::npos);
+  const std::string level8 = traceAt(8);
+  EXPECT_EQ(level8.find("Adding("), std::string::npos);
+  EXPECT_EQ(level8.find("Sorted cor="), std::string::npos);
+  EXPECT_NE(level8.find("Vector:  ,1 ,2.5"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engines/regression/legacy/statistics_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
@@ -13,13 +14,42 @@ constexpr std::string_view kEscapedSeparator = ":.:";
 
 std::string realText(double value) { return zorRealToStringC(value); }
 
+// ":xHH:" carries one byte by its two lower-case hex digits. It stands for what a line cannot hold
+// (line ends), for blanks at either end of a line, which the reader trims, and for the colon that
+// would otherwise begin an escape of its own in the text.
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::string byteEscape(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return std::string(":x") + kHexDigits[b >> 4U] + kHexDigits[b & 0xfU] + ':';
+}
+
+bool isHexDigit(char c) { return kHexDigits.find(c) != std::string_view::npos; }
+
+// The byte of a ":xHH:" at the start of text, if it is one.
+std::optional<char> escapedByte(std::string_view text) {
+  if (text.size() < 5 || text.substr(0, 2) != ":x" || text[4] != ':') return std::nullopt;
+  if (!isHexDigit(text[2]) || !isHexDigit(text[3])) return std::nullopt;
+  return static_cast<char>((kHexDigits.find(text[2]) << 4U) | kHexDigits.find(text[3]));
+}
+
+// A colon of the text that the reader could take for the start of an escape, whatever follows
+// once the rest is escaped: one before "." or before "x" and two hex digits.
+bool startsEscape(std::string_view text) {
+  if (text.size() >= 2 && text[1] == '.') return true;
+  return text.size() >= 4 && text[1] == 'x' && isHexDigit(text[2]) && isHexDigit(text[3]);
+}
+
 }  // namespace
 
 std::string escapeStatText(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == kSeparator) {
       out += kEscapedSeparator;
+    } else if (c == '\n' || c == '\r' || (c == ':' && startsEscape(text.substr(i)))) {
+      out += byteEscape(c);
     } else {
       out += c;
     }
@@ -33,6 +63,9 @@ std::string unescapeStatText(std::string_view text) {
     if (text.substr(i, kEscapedSeparator.size()) == kEscapedSeparator) {
       out += kSeparator;
       i += kEscapedSeparator.size();
+    } else if (const std::optional<char> byte = escapedByte(text.substr(i))) {
+      out += *byte;
+      i += 5;
     } else {
       out += text[i++];
     }
@@ -53,7 +86,15 @@ void ZORCfOutFile::writeLine(const std::vector<std::string>& tokens) {
     line += tokens[i];
   }
   if (line.empty() && !tokens.empty()) line = kSeparator;
-  out_ << line << '\n';
+  // Blanks at the ends of a line belong to a text, and the reader trims them.
+  std::size_t first = 0;
+  while (first < line.size() && isSpace(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && isSpace(line[last - 1])) --last;
+  for (std::size_t i = 0; i < first; ++i) out_ << byteEscape(line[i]);
+  out_ << std::string_view(line).substr(first, last - first);
+  for (std::size_t i = last; i < line.size(); ++i) out_ << byteEscape(line[i]);
+  out_ << '\n';
 }
 
 void ZORCfOutFile::writeToken(std::string_view name, long value) {
@@ -92,14 +133,28 @@ void ZORCfOutFile::writeToken(std::string_view name, const std::vector<std::stri
   writeLine(tokens);
 }
 
-void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<double>& matrix) {
-  writeMatrixPrefix(name, "real", matrix.rows, matrix.columns);
+template <typename T, typename Text>
+void ZORCfOutFile::writeMatrix(std::string_view name, std::string_view type,
+                               const ZORMatrix0<T>& matrix, Text text) {
+  writeMatrixPrefix(name, type, matrix.rows, matrix.columns);
   if (matrix.columns < 1) return;
   for (long r = 0; r < matrix.rows; ++r) {
     std::vector<std::string> tokens;
-    for (long c = 0; c < matrix.columns; ++c) tokens.push_back(realText(matrix.getValue(r, c)));
+    for (long c = 0; c < matrix.columns; ++c) tokens.push_back(text(matrix.getValue(r, c)));
     writeLine(tokens);
   }
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<long>& matrix) {
+  writeMatrix(name, "int", matrix, [](long v) { return std::to_string(v); });
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<double>& matrix) {
+  writeMatrix(name, "real", matrix, realText);
+}
+
+void ZORCfOutFile::writeToken(std::string_view name, const ZORMatrix0<std::string>& matrix) {
+  writeMatrix(name, "string", matrix, [](const std::string& v) { return escapeStatText(v); });
 }
 
 void ZORCfOutFile::writeToken(std::string_view name, const ZORStatTable& table) {
@@ -263,19 +318,30 @@ void ZORCfInFile::readTokenValue(std::vector<std::string>& values) {
   readArray(*this, values, [this] { return nextText(); });
 }
 
-void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
+template <typename T, typename Read>
+void ZORCfInFile::readMatrix(ZORMatrix0<T>& matrix, Read read) {
   std::string type;
   long rows = 0, columns = 0;
   readMatrixPrefix(type, rows, columns);
   // Sizes beyond what the file can hold are not believed.
   constexpr long kMostCells = 1L << 24;
   if (rows > kMostCells || columns > kMostCells || rows * columns > kMostCells) rows = columns = 0;
-  matrix = ZORMatrix0<double>(rows, columns);
+  matrix = ZORMatrix0<T>(rows, columns);
   if (columns < 1) return;
   for (long r = 0; r < rows; ++r) {
     readNextLine();
-    for (long c = 0; c < columns; ++c) matrix.setValue(r, c, nextReal());
+    for (long c = 0; c < columns; ++c) matrix.setValue(r, c, read());
   }
+}
+
+void ZORCfInFile::readTokenValue(ZORMatrix0<long>& matrix) {
+  readMatrix(matrix, [this] { return nextInteger(); });
+}
+void ZORCfInFile::readTokenValue(ZORMatrix0<double>& matrix) {
+  readMatrix(matrix, [this] { return nextReal(); });
+}
+void ZORCfInFile::readTokenValue(ZORMatrix0<std::string>& matrix) {
+  readMatrix(matrix, [this] { return nextText(); });
 }
 
 void ZORCfInFile::readTokenValue(ZORStatTable& table) {

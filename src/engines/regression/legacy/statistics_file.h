@@ -8,10 +8,13 @@
 //   name,matrix,TYPE,ROWS,COLUMNS    then ROWS lines of COLUMNS values (none when COLUMNS is 0)
 //   name,table,ROWS,COLUMNS          then headings, kinds (1 decimal, 0 text) and ROWS lines
 //
-// A "," inside a text is written ":.:". Numbers are in the C locale, reals so that they read back
-// exactly. A value line whose values are all empty texts is written as "," so that it is not taken
-// for a blank line, which the reader skips. Tokens are taken as bytes: a UTF-8 name reads back
-// unchanged. Each codec owns its stream and is used by one thread at a time.
+// A "," inside a text is written ":.:". What a line cannot carry as it stands is written ":xHH:",
+// the byte in two lower-case hex digits: a line feed or carriage return, a blank at either end of
+// a line (the reader trims lines), and a colon of the text that would read as the start of an
+// escape. Texts without any of these are written as they are. Numbers are in the C locale, reals
+// so that they read back exactly. A value line whose values are all empty texts is written as ","
+// so that it is not taken for a blank line, which the reader skips. Tokens are taken as bytes: a
+// UTF-8 name reads back unchanged. Each codec owns its stream and is used by one thread at a time.
 #pragma once
 
 #include <fstream>
@@ -50,7 +53,9 @@ class ZORCfOutFile {
   void writeToken(std::string_view name, const std::vector<long>& values);
   void writeToken(std::string_view name, const std::vector<double>& values);
   void writeToken(std::string_view name, const std::vector<std::string>& values);
+  void writeToken(std::string_view name, const ZORMatrix0<long>& matrix);
   void writeToken(std::string_view name, const ZORMatrix0<double>& matrix);
+  void writeToken(std::string_view name, const ZORMatrix0<std::string>& matrix);
   void writeToken(std::string_view name, const ZORStatTable& table);
 
   void writeArrayPrefix(std::string_view name, std::string_view type, long count);
@@ -59,6 +64,9 @@ class ZORCfOutFile {
 
  private:
   void writeLine(const std::vector<std::string>& tokens);
+  template <typename T, typename Text>
+  void writeMatrix(std::string_view name, std::string_view type, const ZORMatrix0<T>& matrix,
+                   Text text);
 
   std::ofstream out_;
 };
@@ -80,7 +88,9 @@ class ZORCfInFile {
   void readTokenValue(std::vector<long>& values);
   void readTokenValue(std::vector<double>& values);
   void readTokenValue(std::vector<std::string>& values);
+  void readTokenValue(ZORMatrix0<long>& matrix);
   void readTokenValue(ZORMatrix0<double>& matrix);
+  void readTokenValue(ZORMatrix0<std::string>& matrix);
   void readTokenValue(ZORStatTable& table);
 
   bool readNextLine();
@@ -95,13 +105,16 @@ class ZORCfInFile {
   double nextReal();
   std::string nextText();
   bool expect(std::string_view word);
+  template <typename T, typename Read>
+  void readMatrix(ZORMatrix0<T>& matrix, Read read);
 
   std::ifstream in_;
   std::string line_;
   std::size_t position_ = 0;
 };
 
-// The text as written, with "," as ":.:", and back.
+// The text as written, with "," as ":.:" and line ends and colons that would be misread as ":xHH:",
+// and back. Blanks at the ends of a line are escaped when the line is written.
 std::string escapeStatText(std::string_view text);
 std::string unescapeStatText(std::string_view text);
 

@@ -12,7 +12,6 @@ const double ZORS_MIN_SQRT_DBL = std::sqrt(std::numeric_limits<double>::min());
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kLogSmallest = -708.3964185322641;
 
 // Horner's rule, the coefficients from the highest power down.
 double horner(std::span<const double> coefficients, double x) {
@@ -20,8 +19,6 @@ double horner(std::span<const double> coefficients, double x) {
   for (const double c : coefficients) sum = sum * x + c;
   return sum;
 }
-
-double expOrZero(double x) { return x < kLogSmallest ? 0.0 : std::exp(x); }
 
 double lnGamma(double x) {
   int err = 0;
@@ -70,18 +67,116 @@ constexpr double kD3[] = {-0.001216250189896074,
                           1.239758125817922,
                           1.0};
 
-// P(X <= F) through the incomplete beta function: I_x(m/2, n/2) with x = mF / (mF + n).
-double fByBeta(double F, long m, long n) {
-  const double a = 0.5 * static_cast<double>(m);
-  const double b = 0.5 * static_cast<double>(n);
-  const double x =
-      F * static_cast<double>(m) / (F * static_cast<double>(m) + static_cast<double>(n));
-  double cache = 0.0;
-  int err = 0;
-  const double upper = cincbeta(a, b, x, 1e-15, &cache, &err);
-  if (err != 0) return x < (a + 1.0) / (a + b + 2.0) ? 0.0 : 1.0;
-  return std::fmin(1.0, std::fmax(0.0, 1.0 - upper));
+// The regularised incomplete beta function I_x(a, b), for parameters up to well beyond 1e9, with
+// y = 1 - x given apart so that neither end loses its digits. The factor x^a y^b / B(a, b) is
+// taken in logarithms that do not cancel: for large a and b around the mean a / (a + b), where
+// a ln x + b ln y and ln B(a, b) would each be some 1e10 and agree in all but their last digits;
+// for one large parameter through the difference of ln Gamma by Stirling's series. The continued
+// fraction, by the modified Lentz method, converges on the side of the mean where it is taken in
+// some sqrt(max(a, b)) / 5 steps at the most, and is given ample room beyond that.
+
+// ln Gamma(z) - ((z - 1/2) ln z - z + ln(2 pi) / 2), for z >= 8, to the last bits.
+double stirlingCorrection(double z) {
+  constexpr double kTerms[] = {1.0 / 12.0,   -1.0 / 360.0,      1.0 / 1260.0, -1.0 / 1680.0,
+                               1.0 / 1188.0, -691.0 / 360360.0, 1.0 / 156.0,  -3617.0 / 122400.0};
+  const double w = 1.0 / (z * z);
+  double sum = 0.0;
+  for (std::size_t k = std::size(kTerms); k-- > 0;) sum = sum * w + kTerms[k];
+  return sum / z;
 }
+
+// t - ln(1 + t), without the cancellation of the two for small t.
+double logExcess(double t) {
+  if (std::fabs(t) > 0.1) return t - std::log1p(t);
+  double power = t * t, sum = 0.0;
+  for (int k = 2; k < 40 && std::fabs(power) > 1e-18 * std::fabs(sum); ++k, power *= -t) {
+    sum += power / k;
+  }
+  return sum;
+}
+
+constexpr double kLargeParameter = 8.0;
+constexpr double kHalfLogTwoPi = 0.9189385332046727;
+
+// ln(x^a y^b / B(a, b)).
+double logBetaFront(double a, double b, double x, double y) {
+  const double lnX = x < 0.5 ? std::log(x) : std::log1p(-y);
+  const double lnY = y < 0.5 ? std::log(y) : std::log1p(-x);
+  if (a >= kLargeParameter && b >= kLargeParameter) {
+    const double sum = a + b;
+    const double u = (x * sum - a) / a;  // x / x0 - 1, with x0 = a / (a + b)
+    const double v = (y * sum - b) / b;  // y / y0 - 1
+    return -(a * logExcess(u) + b * logExcess(v)) + 0.5 * std::log(a / sum * b) - kHalfLogTwoPi -
+           (stirlingCorrection(a) + stirlingCorrection(b) - stirlingCorrection(sum));
+  }
+  const double small = std::fmin(a, b);
+  const double large = std::fmax(a, b);
+  double lnB = 0.0;
+  if (large < kLargeParameter) {
+    lnB = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+  } else {
+    // ln Gamma(large) - ln Gamma(large + small) by Stirling's series.
+    const double sum = large + small;
+    lnB = std::lgamma(small) - (large - 0.5) * std::log1p(small / large) - small * std::log(sum) +
+          small + stirlingCorrection(large) - stirlingCorrection(sum);
+  }
+  return a * lnX + b * lnY - lnB;
+}
+
+// The continued fraction of I_x(a, b) * a / (x^a y^b / B(a, b)).
+double betaFraction(double a, double b, double x) {
+  constexpr double kTiny = 1e-300;
+  const auto guard = [](double v) { return std::fabs(v) < kTiny ? kTiny : v; };
+  const long steps = 10000 + 10 * static_cast<long>(std::sqrt(std::fmax(a, b)));
+  double c = 1.0;
+  double d = 1.0 / guard(1.0 - (a + b) * x / (a + 1.0));
+  double h = d;
+  for (long m = 1; m <= steps; ++m) {
+    const double em = static_cast<double>(m);
+    double step = em * (b - em) * x / ((a - 1.0 + 2.0 * em) * (a + 2.0 * em));
+    d = 1.0 / guard(1.0 + step * d);
+    c = guard(1.0 + step / c);
+    h *= d * c;
+    step = -(a + em) * (a + b + em) * x / ((a + 2.0 * em) * (a + 1.0 + 2.0 * em));
+    d = 1.0 / guard(1.0 + step * d);
+    c = guard(1.0 + step / c);
+    const double change = d * c;
+    h *= change;
+    if (std::fabs(change - 1.0) < 1e-15) break;
+  }
+  return h;
+}
+
+// The fraction is taken in the smaller parameter up to a little beyond the point where it would
+// usually be turned round, by half a standard deviation or so while that parameter is below 1e4:
+// for a much larger b, the turned fraction in y = 1 - x, close to 1, loses the digits that x
+// carries there, while the direct one still converges to the last bits.
+double regularizedBeta(double a, double b, double x, double y) {
+  if (x <= 0.0) return 0.0;
+  if (y <= 0.0) return 1.0;
+  if (a > b) return 1.0 - regularizedBeta(b, a, y, x);
+  double turn = (a + 1.0) / (a + b + 2.0);
+  if (a < 1e4) {
+    const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
+    turn += 0.5 * (1.0 + std::fmin(1.0, 3.0 / std::sqrt(a + 1.0))) * spread;
+  }
+  const double front = std::exp(logBetaFront(a, b, x, y));
+  if (x <= turn) return front * betaFraction(a, b, x) / a;
+  return 1.0 - front * betaFraction(b, a, y) / b;
+}
+
+// P(X <= F) as I_x(m/2, n/2) with x = mF / (mF + n).
+double fByBeta(double F, long m, long n) {
+  const double mf = F * static_cast<double>(m);
+  const double dn = static_cast<double>(n);
+  const double p =
+      regularizedBeta(0.5 * static_cast<double>(m), 0.5 * dn, mf / (mf + dn), dn / (mf + dn));
+  return std::fmin(1.0, std::fmax(0.0, p));
+}
+
+// The finite series of the F distribution runs over half the degrees of freedom; beyond this
+// many it is slower than the incomplete beta function and no more exact.
+constexpr long kLongestSeries = 1000;
 
 }  // namespace
 
@@ -190,12 +285,20 @@ double cincbeta(double a, double b, double x, double tolerance, double* logBetaC
   return result;
 }
 
+// The finite series where it is short; elsewhere, and where a cut-off at 0, 1/2 or 1 or the
+// normal approximation would be off in the sixth digit, the incomplete beta function:
+// P(|T| > |t|) = I_x(n/2, 1/2) with x = n / (n + t^2).
 double tpcum(double t, long n) {
-  if (t < -1e8) return 0.0;
-  if (t > 1e8) return 1.0;
-  if (std::fabs(t * t) < 1e-16) return 0.5;
+  if (std::isnan(t)) return t;
+  if (t == 0.0) return 0.5;
+  if (std::isinf(t)) return t > 0.0 ? 1.0 : 0.0;
+  if (n < 1) return std::numeric_limits<double>::quiet_NaN();
   const double dn = static_cast<double>(n);
-  if (n > 124) return norpcum(t * (1.0 - 1.0 / (4.0 * dn)) / std::sqrt(1.0 + t * t / (2.0 * dn)));
+  if (n > 124 || std::fabs(t) > 1e8 || t * t < 1e-16) {
+    const double t2 = t * t;
+    const double half = 0.5 * regularizedBeta(0.5 * dn, 0.5, dn / (dn + t2), t2 / (dn + t2));
+    return t > 0.0 ? 1.0 - half : half;
+  }
   const double x = t * t / dn;
   const double c = 1.0 / (1.0 + x);
   double sum = 0.0, a = 0.0;
@@ -218,13 +321,18 @@ double tpcum(double t, long n) {
   return t >= 0.0 ? 1.0 - p : p;
 }
 
-// The series stops when its terms underflow, long before it is complete, and the cut-off for large
-// F values gives 1.0 where the probability is far from it. Both cases go to the incomplete beta
-// function instead, which holds for every F.
+// The finite series holds where it runs to its end; where its terms underflow first, where it
+// would be long, and for the smallest and largest F values, which a cut-off at 0 or 1 would miss
+// by far more than the last digits, the incomplete beta function gives the probability.
 double fpcum(double F, long m, long n) {
-  if (F < 1e-7) return 0.0;
-  if (F > 10.0 && m > 24 && n > 24) return 1.0;
-  if (F > 640000.0 / static_cast<double>(n)) return fByBeta(F, m, n);
+  if (std::isnan(F)) return F;
+  if (F <= 0.0) return 0.0;
+  if (std::isinf(F)) return 1.0;
+  if (m < 1 || n < 1) return std::numeric_limits<double>::quiet_NaN();
+  if (F < 1e-7 || (F > 10.0 && m > 24 && n > 24) || F > 640000.0 / static_cast<double>(n) ||
+      m > kLongestSeries || n > kLongestSeries) {
+    return fByBeta(F, m, n);
+  }
 
   const double x = F * static_cast<double>(m) / static_cast<double>(n);
   const double t = 1.0 / (1.0 + x);
@@ -267,85 +375,61 @@ double fpoint(double F, long m, long n) {
   return 1.0 - fpcum(F, m, n);
 }
 
+// P(a, x) = gamma(a, x) / Gamma(a): below about x = a by its series, above by the continued
+// fraction of the upper tail. The factor x^a e^-x / Gamma(a) is formed, for large a, from
+// a (t - ln(1 + t)) with t = x / a - 1, which does not cancel the way a ln x - x - ln Gamma(a)
+// does at a = 5e8. Both converge in some sqrt(a) steps at the most.
+static double regularizedGamma(double a, double x) {
+  if (x <= 0.0) return 0.0;
+  double logFront = 0.0;
+  if (a >= kLargeParameter) {
+    logFront =
+        -a * logExcess((x - a) / a) + 0.5 * std::log(a) - kHalfLogTwoPi - stirlingCorrection(a);
+  } else {
+    logFront = a * std::log(x) - x - std::lgamma(a);
+  }
+  const double front = std::exp(logFront);
+  const long steps = 10000 + 20 * static_cast<long>(std::sqrt(a));
+  if (x < a + 1.0) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (long k = 1; k <= steps && term > 1e-17 * sum; ++k) {
+      term *= x / (a + static_cast<double>(k));
+      sum += term;
+    }
+    return std::fmin(1.0, front * sum);
+  }
+  constexpr double kTiny = 1e-300;
+  double b = x + 1.0 - a;
+  double c = 1.0 / kTiny;
+  double d = 1.0 / b;
+  double h = d;
+  for (long i = 1; i <= steps; ++i) {
+    const double an = -static_cast<double>(i) * (static_cast<double>(i) - a);
+    b += 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = b + an / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1.0 / d;
+    const double change = d * c;
+    h *= change;
+    if (std::fabs(change - 1.0) < 1e-15) break;
+  }
+  return std::fmax(0.0, 1.0 - front * h);
+}
+
+// P(X <= x) = P(n/2, x/2). The cut-offs, the quadrature and the approximation for many degrees
+// of freedom that the series once rested on were off by far more than the last digits.
 double chipcum(double x, long n, int* err) {
   *err = 0;
-  if (x <= 1e-6) return 0.0;
-  if (x > 1e6) return 1.0;
-  if (n <= 1000 && x > 2000.0) return 1.0;
-  const double dn = static_cast<double>(n);
-  if (n > 1000) {
-    const double v = 2.0 / (9.0 * dn);
-    return norpcum((std::cbrt(x / dn) + v - 1.0) / std::sqrt(v));
-  }
-  const double half = 0.5 * dn;
-  double f = half - std::floor(half);
-  if (f <= 1e-9) f = 0.0;
-  const double a0 = 1.0 + f;
-  const double y = 0.5 * x;
-  const double lnGammaA0 = lnGamma(a0);
-
-  double p0 = 0.0;
-  if (n % 2 == 0) {
-    p0 = 1.0 - expOrZero(-y);
-  } else if (x <= 10.0) {
-    double s = y * (1.0 / a0 - y / (a0 + 1.0));
-    double power = y * y;  // y^(k+1) / k! for k = 1
-    bool converged = false;
-    for (int k = 2; k <= 29; ++k) {
-      power *= y / k;
-      const double term = (k % 2 == 0 ? power : -power) / (k + 1 + f);
-      s += term;
-      if (std::fabs(term) < 1e-9) {
-        converged = true;
-        break;
-      }
-    }
-    if (!converged) {
-      *err = 2;
-      return 0.0;
-    }
-    if (s <= 0.0) {
-      *err = 4;
-      return 0.0;
-    }
-    p0 = expOrZero(f * std::log(y) + std::log(s) - lnGammaA0);
-  } else {
-    double sum = 0.0;
-    for (int j = 1; j <= 25; ++j) {
-      const double z = 13.0 * x / j;
-      sum += expOrZero(a0 * std::log(z) - z - std::log(static_cast<double>(j)) - lnGammaA0);
-    }
-    const double correction = f / 156.0 + 1.01282051 - x / 312.0;
-    double end = 0.0;
-    if (correction != 0.0) {
-      end =
-          std::copysign(1.0, correction) *
-          expOrZero(a0 * std::log(y) - y + std::log(std::fabs(correction)) - lnGammaA0 - 3.9512437);
-    }
-    p0 = 1.0 - (sum + end);
-  }
-
-  double p = p0;
-  if (n == 1) {
-    p = p0 + 2.0 * expOrZero(f * std::log(x) - y - a0 * std::log(2.0) - lnGammaA0);
-  } else if (n >= 4) {
-    for (long i = 2; i <= n / 2; ++i) {
-      const double a = static_cast<double>(i) + f;
-      p -= 2.0 * expOrZero((a - 1.0) * std::log(x) - y - a * std::log(2.0) - lnGamma(a));
-    }
-  }
-  if (p > 0.999999999) {
-    if (p > 1.005) {
-      *err = 8;
-      return 0.0;
-    }
-    return 1.0;
-  }
-  if (p <= 1e-9) {
-    if (p < -1e-8) *err = 8;
+  if (std::isnan(x)) return x;
+  if (n < 1) {
+    *err = 8;
     return 0.0;
   }
-  return p;
+  if (std::isinf(x)) return x > 0.0 ? 1.0 : 0.0;
+  return regularizedGamma(0.5 * static_cast<double>(n), 0.5 * x);
 }
 
 double tdev(double p, long n, int* err) {

@@ -5,8 +5,10 @@
 // A function that can fail sets its error word (0 after success) and returns a fixed value. The
 // functions keep no state and allocate nothing; any thread may call them.
 //
-// The F distribution is summed as its finite series where that is exact and cheap, and taken from
-// the incomplete beta function, by its continued fraction, where the series would end early.
+// The F and t distributions are summed as their finite series where those are exact and short,
+// and taken from the incomplete beta function elsewhere, by a continued fraction whose factor is
+// formed without cancellation: right to 1e-9 and better for degrees of freedom up to 1e9 and
+// beyond, with no cut-off at 0 or 1 for the smallest and largest values.
 #pragma once
 
 namespace zor {
@@ -30,7 +32,8 @@ double cfbeta(double a, double b, double x, double tolerance, int* err);
 double tpcum(double t, long n);
 double fpcum(double F, long m, long n);
 double fpoint(double F, long m, long n);
-// Error 2: series without convergence; 4: series sum not positive; 8: result out of range.
+// P(n/2, x/2) by the incomplete gamma function. Error 8 for n < 1; 2 and 4, a series without
+// convergence or a sum that is not positive, no longer arise.
 double chipcum(double x, long n, int* err);
 // Error 65: p outside (0, 1); 66: n < 1; 67: no finite quantile.
 double tdev(double p, long n, int* err);

@@ -81,7 +81,11 @@ double power(double x, int n) {
   return n < 0 ? 1.0 / result : result;
 }
 
-int lu_decomp(ZORColumns& m, int lo, int hi, std::vector<long>& index, std::vector<double>& scale) {
+namespace {
+
+// Crout's decomposition; pivots, when given, receives each pivot before a zero one is replaced.
+int decompose(ZORColumns& m, int lo, int hi, std::vector<long>& index, std::vector<double>& scale,
+              std::vector<double>* pivots) {
   const auto at = [&m](int r, int c) -> double& { return m[ux(c)][ux(r)]; };
   index.assign(ux(hi + 1), 0);
   scale.assign(ux(hi + 1), 0.0);
@@ -113,12 +117,19 @@ int lu_decomp(ZORColumns& m, int lo, int hi, std::vector<long>& index, std::vect
       scale[ux(pivot)] = scale[ux(j)];
     }
     index[ux(j)] = pivot;
+    if (pivots != nullptr) (*pivots)[ux(j)] = at(j, j);
     if (at(j, j) == 0.0) at(j, j) = kEpsilon;
     if (j < hi) {
       for (int i = j + 1; i <= hi; ++i) at(i, j) /= at(j, j);
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int lu_decomp(ZORColumns& m, int lo, int hi, std::vector<long>& index, std::vector<double>& scale) {
+  return decompose(m, lo, hi, index, scale, nullptr);
 }
 
 void lu_backsubst(const ZORColumns& m, int lo, int hi, const std::vector<long>& index,
@@ -145,10 +156,13 @@ void lu_backsubst(const ZORColumns& m, int lo, int hi, const std::vector<long>& 
 
 // A pivot that vanishes against the size of the matrix means that it has no inverse; the
 // decomposition alone would hide that behind its substitute for a zero pivot.
+// A pivot is measured against the largest element of its own row, not of the whole matrix: a
+// regular matrix whose rows differ greatly in scale, such as diag(1e-20, 1), is not singular.
 int inverse(ZORColumns& m, int lo, int hi, ZORColumns& result) {
-  double size = 0.0;
+  std::vector<double> rowSize(ux(hi + 1), 0.0);
   for (int c = lo; c <= hi; ++c) {
-    for (int r = lo; r <= hi; ++r) size = std::max(size, std::fabs(m[ux(c)][ux(r)]));
+    for (int r = lo; r <= hi; ++r)
+      rowSize[ux(r)] = std::max(rowSize[ux(r)], std::fabs(m[ux(c)][ux(r)]));
   }
   result = m;
   for (int c = lo; c <= hi; ++c) {
@@ -156,10 +170,11 @@ int inverse(ZORColumns& m, int lo, int hi, ZORColumns& result) {
   }
   std::vector<long> index;
   std::vector<double> scale;
-  if (const int code = lu_decomp(m, lo, hi, index, scale); code != 0) return code;
-  const double tolerance = (hi - lo + 1) * kEpsilon * size;
+  std::vector<double> pivots(ux(hi + 1), 0.0);
+  if (const int code = decompose(m, lo, hi, index, scale, &pivots); code != 0) return code;
   for (int j = lo; j <= hi; ++j) {
-    if (std::fabs(m[ux(j)][ux(j)]) <= tolerance) return 1;
+    std::swap(rowSize[ux(j)], rowSize[ux(index[ux(j)])]);
+    if (std::fabs(pivots[ux(j)]) <= (hi - lo + 1) * kEpsilon * rowSize[ux(j)]) return 1;
   }
   for (int c = lo; c <= hi; ++c) lu_backsubst(m, lo, hi, index, result[ux(c)]);
   return 0;

@@ -1,6 +1,7 @@
 // Accumulation, correlation, groups, the SWEEP operator and the ANOVA of a regression.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -10,6 +11,26 @@
 #include "engines/regression/training/trace.h"
 
 namespace zor {
+namespace {
+
+// The unexplained share below which a model explains the target exactly: far above what the
+// sweeps leave of an exact fit, far below the noise of any measured target.
+constexpr double kRoundingShare = 1e-12;
+
+// Trace levels above which the correlation step shows what it drops, its matrices, and every
+// count it divides by.
+constexpr long kDetailTraceLevel = 9;
+constexpr long kMatrixTraceLevel = 10;
+constexpr long kCountTraceLevel = 99;
+
+// Without a residual every coefficient is exact: infinitely far from 0 unless it is 0.
+double tValue(double coefficient, double stdError) {
+  if (stdError != 0.0) return coefficient / stdError;
+  if (coefficient == 0.0) return 0.0;
+  return std::copysign(std::numeric_limits<double>::infinity(), coefficient);
+}
+
+}  // namespace
 
 ReturnCode ZORSPRegression::createCorrelation(long n) {
   if (n < 0) return statisticsError(regression::msg::kStatisticsNoMemory);
@@ -71,10 +92,20 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
     return statisticsError(regression::msg::kTooFewObservations, records_, least);
   }
   degree_ = degree;
+  const auto n = static_cast<int>(n_);
+  if (ZORMsg::cvTraceLevel() > kMatrixTraceLevel) {
+    traceMatrix("Count matrix: ", n, n, count_);
+    traceMatrix("Covar matrix: ", n, n, cov_);
+  }
 
   invalidateUnusableTerms();
   computeCovariances(minimum);
   computeCorrelations();
+  if (ZORMsg::cvTraceLevel() > kMatrixTraceLevel) {
+    traceVector("Means vector: ", n, means_.data());
+    traceMatrix("Covar matrix: ", n, n, cov_);
+    traceMatrix("Correlation matrix: ", n, n, cor_);
+  }
   return kDone;
 }
 
@@ -103,14 +134,23 @@ void ZORSPRegression::computeCovariances(double minimum) {
     for (long j = i; j < n_; ++j) {
       if (valid_[ux(j)] == 0) continue;
       double& cov = cov_[ux(i)][ux(j)];
-      const double count = count_[ux(i)][ux(j)];
+      double& count = count_[ux(i)][ux(j)];
+      // With every row counted for every pair, after the check of the number of rows, this does
+      // not happen; a column with fewer rows than its partner would be left out.
       if (count < minimum) {
+        if (count < 2.0) count = 2.0;
         cov = 0.0;
+        if (i > 0 && count_[ux(i)][ux(i)] < count_[ux(j)][ux(j)]) {
+          statisticsTraceAbove(kDetailTraceLevel, "Too less observations for ", i);
+          cov_[ux(i)][ux(i)] = 0.0;
+          valid_[ux(i)] = 0;
+        }
         continue;
       }
       const double si = means_[ux(i)], sj = means_[ux(j)];
       if (withConstant_ != 0) {
         cov -= si * sj / count;
+        statisticsTraceAbove(kCountTraceLevel, "CountMat(", i, " ,", j, ")= ", count);
       } else {
         cov += shift_[ux(i)] * sj + shift_[ux(j)] * si + count * shift_[ux(i)] * shift_[ux(j)];
       }
@@ -328,9 +368,13 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
     statisticsTrace("ivAnova.residual.dOF < 1 ");
     return anovaFailure();
   }
-  const double u = cor_[0][0] > 1.0 ? 1.0 : cor_[0][0];
-  const double r2 = 1.0 - u;
   const auto residualDOF = static_cast<double>(anova_.residual.dOF);
+  double u = cor_[0][0] > 1.0 ? 1.0 : cor_[0][0];
+  // A model that explains the target exactly leaves an unexplained share of rounding noise, of
+  // either sign and some units of the last place of 1. It is a model like any other, with nothing
+  // left unexplained.
+  if (u < kRoundingShare) u = 0.0;
+  const double r2 = 1.0 - u;
   if (p > 0) {
     anova_.regression.sumOfSquares = r2 * anova_.total.sumOfSquares;
     anova_.regression.meanSquare = anova_.regression.sumOfSquares / static_cast<double>(p);
@@ -340,7 +384,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
   anova_.squaredCor = r2;
   const double q = u / residualDOF;
   anova_.adjustedSquaredCor = 1.0 - q * static_cast<double>(anova_.total.dOF);
-  if (q < 1e-30 || anova_.squaredCor == 0.0) return failAnova("temp to small");
+  if (anova_.squaredCor == 0.0) return failAnova("temp to small");
 
   anova_.stdError = std::sqrt(anova_.residual.meanSquare);
   // A whole-number quotient of the degrees of freedom, as the stored figures have it.
@@ -373,7 +417,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
       e.coefficient[0] -= e.coefficient[i] * means_[ux(i)];
       e.stdError[0] += means_[ux(i)] * a / std::sqrt(si);
     }
-    e.tValue[i] = e.coefficient[i] / e.stdError[i];
+    e.tValue[i] = tValue(e.coefficient[i], e.stdError[i]);
     e.fValue[i] = e.tValue[i] * e.tValue[i];
     e.beta[i] = cor_[ux(i)][0];
     e.fSignificance[i] = 1.0 - fpcum(e.fValue[i], 1, anova_.residual.dOF);

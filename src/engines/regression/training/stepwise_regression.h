@@ -37,6 +37,7 @@ enum class ZORRegressionMethod : int {
 class ZORSPRegression {
  public:
   using Flags = std::vector<int>;
+  using Matrix = std::vector<std::vector<double>>;
 
   ZORSPRegression() = default;
   ZORSPRegression(const ZORSPRegression&) = delete;
@@ -76,6 +77,9 @@ class ZORSPRegression {
                                 const Flags& valid);
   ReturnCode fullRegression(Flags& active, const Flags& valid);
   ReturnCode getMostImportantVariable(Flags& active, const Flags& valid, long& index, double& sig);
+  // The same, with the second best candidate too.
+  ReturnCode getMostImportantVariable(Flags& active, const Flags& valid, long& index, double& sig,
+                                      long& index2, double& sig2);
   void getSortedMostImportantVariables(long from, long to, Flags& active, const Flags& valid,
                                        std::vector<double>& sig, std::vector<double>& squaredCor,
                                        std::vector<int>& index);
@@ -96,15 +100,22 @@ class ZORSPRegression {
   double correlation(long i, long j) const { return cor_[ux(i)][ux(j)]; }
 
   void checkValidVariables(const Flags& active, const Flags& valid) const;
+  // Trace lines only: a vector on one line, a matrix a line a row, the significance of each
+  // active term.
+  static void traceVector(const char* name, int n, const double* v);
+  static void traceMatrix(const char* name, int rows, int cols, const Matrix& m);
+  void traceSig(const Flags& active) const;
 
  private:
   // The steps of calculateCorrelation.
   void invalidateUnusableTerms();
   void computeCovariances(double minimum);
   void computeCorrelations();
-  using Matrix = std::vector<std::vector<double>>;
   static std::size_t ux(long i) { return static_cast<std::size_t>(i); }
   double imputed(long i) const;
+  bool isSameTerm(long a, long b) const;
+  template <typename Take>
+  void tryCandidates(Flags& active, const Flags& valid, Take take);
   bool isUsedGroupMember(long c, const Flags& active) const {
     return groupUsed_[ux(c)] != 0 && active[ux(c)] != 0;
   }

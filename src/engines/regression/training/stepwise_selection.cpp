@@ -1,6 +1,7 @@
 // The four ways of choosing a regression's terms. Each trial sweeps a term in, computes the ANOVA
 // and sweeps it out again; the chosen model is left swept in.
 #include <algorithm>
+#include <set>
 
 #include "anacore/messages/message_service.h"
 #include "engines/regression/messages.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr double kEnough = 0.999;         // R squared beyond which nothing more is added.
 constexpr double kNotSignificant = 0.95;  // Significance beyond which a term is not kept.
+// Trace levels above which the selection shows each trial.
+constexpr long kDetailTraceLevel = 9;
+constexpr long kListTraceLevel = 8;
 
 }  // namespace
 
@@ -67,13 +71,14 @@ void ZORSPRegression::calculateGroupMembers(Flags& active, const Flags& valid) {
       partial(c);
       active[ux(c)] = 1;
       if (trialAnova(active) == kDone) {
-        statisticsTrace("Sig = ", equation_->fSignificance[c], " Group index = ", c);
+        statisticsTraceAbove(kDetailTraceLevel, "Sig = ", equation_->fSignificance[c],
+                             " Group index = ", c);
         if (equation_->fSignificance[c] > bestSig) {
           bestSig = equation_->fSignificance[c];
           best = c;
         }
       } else {
-        statisticsTrace("No sig for Group index = ", c);
+        statisticsTraceAbove(kDetailTraceLevel, "No sig for Group index = ", c);
         groupUsed_[ux(c)] = 0;
         anyOut = true;
       }
@@ -86,11 +91,10 @@ void ZORSPRegression::calculateGroupMembers(Flags& active, const Flags& valid) {
   restoreCorMatrix();
 }
 
-ReturnCode ZORSPRegression::getMostImportantVariable(Flags& active, const Flags& valid, long& index,
-                                                     double& sig) {
-  sig = 1.0;
-  index = 0;
-  double bestSquaredCor = 0.0;
+// Tries each term or group not in the model alone with the model: take(column, significance,
+// R squared) for each whose ANOVA can be computed.
+template <typename Take>
+void ZORSPRegression::tryCandidates(Flags& active, const Flags& valid, Take take) {
   saveCorMatrix();
   for (long i = 1; i < n_;) {
     long next = i + 1;
@@ -102,18 +106,55 @@ ReturnCode ZORSPRegression::getMostImportantVariable(Flags& active, const Flags&
       ++i;
       continue;
     }
-    if (trialAnova(active) == kDone) {
-      const double g = getGroupSignificance(i);
-      if (g < sig || (g == sig && anova_.squaredCor > bestSquaredCor)) {
-        sig = g;
-        index = i;
-        bestSquaredCor = anova_.squaredCor;
-      }
-    }
+    if (trialAnova(active) == kDone) take(i, getGroupSignificance(i), anova_.squaredCor);
     deactivateVariable(i, active, valid);
     i = next;
   }
   restoreCorMatrix();
+}
+
+namespace {
+
+// A candidate and the rule by which one is better than another: smaller significance, and on
+// equal significance the larger R squared.
+struct Candidate {
+  long index = 0;
+  double sig = 1.0;
+  double squaredCor = 0.0;
+  bool isBetterThan(const Candidate& other) const {
+    return sig < other.sig || (sig == other.sig && squaredCor > other.squaredCor);
+  }
+};
+
+}  // namespace
+
+ReturnCode ZORSPRegression::getMostImportantVariable(Flags& active, const Flags& valid, long& index,
+                                                     double& sig) {
+  Candidate best;
+  tryCandidates(active, valid, [&best](long i, double g, double squaredCor) {
+    if (const Candidate c{i, g, squaredCor}; c.isBetterThan(best)) best = c;
+  });
+  index = best.index;
+  sig = best.sig;
+  return kDone;
+}
+
+ReturnCode ZORSPRegression::getMostImportantVariable(Flags& active, const Flags& valid, long& index,
+                                                     double& sig, long& index2, double& sig2) {
+  Candidate best, second;
+  tryCandidates(active, valid, [&best, &second](long i, double g, double squaredCor) {
+    const Candidate c{i, g, squaredCor};
+    if (c.isBetterThan(best)) {
+      second = best;
+      best = c;
+    } else if (c.isBetterThan(second)) {
+      second = c;
+    }
+  });
+  index = best.index;
+  sig = best.sig;
+  index2 = second.index;
+  sig2 = second.sig;
   return kDone;
 }
 
@@ -158,6 +199,12 @@ void ZORSPRegression::getSortedMostImportantVariables(long from, long to, Flags&
     deactivateVariable(k, active, valid);
     k = next;
   }
+  if (ZORMsg::cvTraceLevel() > kListTraceLevel) {
+    for (long m = 0; m < n_; ++m) {
+      statisticsTrace("Sorted cor= ", squaredCor[ux(m)], " , sig =", sig[ux(m)], " , ",
+                      index[ux(m)]);
+    }
+  }
   restoreCorMatrix();
 }
 
@@ -197,10 +244,18 @@ ReturnCode ZORSPRegression::rSquaredRegression(int useSquaredCor, Flags& active,
     if (computed && c > best && g <= kNotSignificant) {
       best = c;
       ZORMsg::updateStatusQuality(regression::msg::kRSquaredQuality, anova_.squaredCor);
-      statisticsTrace("Adding(", k, ")");
+      statisticsTraceAbove(kListTraceLevel, "Adding(", k, ")");
+      statisticsTraceAbove(kListTraceLevel, "          R square:", anova_.squaredCor);
+      statisticsTraceAbove(kListTraceLevel, " Adjusted R square:", anova_.adjustedSquaredCor);
       continue;
     }
-    statisticsTrace("Can not add Variable(", k, ")");
+    statisticsTraceAbove(kListTraceLevel, "Can not add Variable(", k, ")");
+    if (!computed) {
+      statisticsTraceAbove(kListTraceLevel, " because can not calculate ANOVA");
+    } else {
+      if (g > kNotSignificant) statisticsTraceAbove(kListTraceLevel, " because of SIG(", g, ")");
+      if (c < best) statisticsTraceAbove(kListTraceLevel, " because of COR(", c, ")");
+    }
     deactivateVariable(k, active, valid_);
     trialAnova(active);
   }
@@ -210,21 +265,33 @@ ReturnCode ZORSPRegression::rSquaredRegression(int useSquaredCor, Flags& active,
     getLeastImportantVariable(active, r, s);
     if (r == 0 || s <= kNotSignificant) break;
     deactivateVariable(r, active, valid_);
-    statisticsTrace("Remove ", r, " sig =", s);
+    statisticsTraceAbove(kListTraceLevel, "Remove ", r, " sig =", s);
     if (trialAnova(active) != kDone) {
       activateVariable(r, active, valid_);
       trialAnova(active);
       break;
     }
   }
+  if (ZORMsg::cvTraceLevel() > kListTraceLevel) traceSig(active);
   return kDone;
 }
 
+// Whether two columns are the same term: the same column, or members of one group. A group enters
+// through its first column and may leave through any member.
+bool ZORSPRegression::isSameTerm(long a, long b) const {
+  if (a == b) return true;
+  long fromA = 0, toA = 0, fromB = 0, toB = 0;
+  return isGroupMember(a, fromA, toA) != 0 && isGroupMember(b, fromB, toB) != 0 && fromA == fromB;
+}
+
+// Besides the stop rules of a term that leaves as soon as it entered, a model met before at the
+// end of an iteration ends the selection: from there the same steps would only come round again.
 ReturnCode ZORSPRegression::stepWiseRegression(double enterLevel, double removeLevel, Flags& active,
                                                const Flags& valid) {
   long lastAdded = -1;
   long removals = 0;
   bool goOn = true;
+  std::set<Flags> models{active};
   while (goOn) {
     const long prevAdded = removals == 0 ? lastAdded : -1;
     removals = 0;
@@ -260,8 +327,12 @@ ReturnCode ZORSPRegression::stepWiseRegression(double enterLevel, double removeL
       deactivateVariable(r, active, valid);
       trialAnova(active);
       ++removals;
-      if (r == lastAdded) goOn = false;
-      if (removals > 1 && r == prevAdded) goOn = false;
+      if (isSameTerm(r, lastAdded)) goOn = false;
+      if (removals > 1 && isSameTerm(r, prevAdded)) goOn = false;
+    }
+    if (goOn && !models.insert(active).second) {
+      statisticsTrace("END Stepwise, the model was met before");
+      goOn = false;
     }
   }
   return kDone;

@@ -16,6 +16,12 @@ void statisticsTrace(const Values&... parts) {
   ZORDTrace::trace(ZOR_Component::kStatistics, "regression", text);
 }
 
+// The same, only when the trace level is above `level`: the detailed lines of a selection.
+template <typename... Values>
+void statisticsTraceAbove(long level, const Values&... parts) {
+  if (ZORMsg::cvTraceLevel() > level) statisticsTrace(parts...);
+}
+
 template <typename... Values>
 ReturnCode statisticsError(long number, const Values&... tokens) {
   return ZORMsg::exception(kError, ZOR_Component::kStatistics, number, tokens...);
