@@ -6,9 +6,30 @@ namespace zor {
 
 ZORTree::ZORTree() { sons_.reserve(2); }
 
+// A son deleted with sons of its own would delete them inside its destructor, one call deeper for
+// each level. So the subtree is taken down from its leaves: go down to a node without sons, delete
+// it, and carry on from its parent with the places after it. Each node's parent and position are
+// set on the way down, whatever they held, so that the climb comes back here. Nothing is allocated.
 ZORTree::~ZORTree() {
-  // The sons go first, each clearing its own place, and with them their subtrees.
-  for (auto& son : sons_) son.reset();
+  ZORTree* node = this;
+  std::size_t place = 0;
+  for (;;) {
+    while (place < node->sons_.size() && node->sons_[place] == nullptr) ++place;
+    if (place < node->sons_.size()) {
+      ZORTree* son = node->sons_[place].get();
+      son->parent_ = node;
+      son->position_ = static_cast<long>(place);
+      node = son;
+      place = 0;
+    } else if (node != this) {
+      ZORTree* parent = node->parent_;
+      place = static_cast<std::size_t>(node->position_);
+      parent->sons_[place++].reset();
+      node = parent;
+    } else {
+      break;
+    }
+  }
   if (parent_ != nullptr && parent_->getSon(position_) == this) {
     // This node is being destroyed by its owner, which must not do so again.
     static_cast<void>(parent_->sons_[position_].release());

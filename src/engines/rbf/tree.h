@@ -3,7 +3,7 @@
 //
 // A node owns its sons. The walks look at sons 0 and 1 only, and return the next node rather than
 // moving anything: a walk is the caller keeping what they return. They take no memory and do not
-// recurse, however deep the tree. One thread at a time.
+// recurse, however deep the tree, and neither does destroying it. One thread at a time.
 #pragma once
 
 #include <memory>

@@ -107,8 +107,8 @@ std::optional<int> PredicateProgram::compile(const DOM_Element& element, const T
       item.first = static_cast<int>(items_.size());
       for (DOM_Node child = node.getFirstElementChild(); child;
            child = child.getNextElementSibling()) {
-        if (depth >= kMaxNesting) {
-          miningError(msg::kNestedTooDeeply, "CompoundPredicate", kMaxNesting);
+        if (depth >= kMaxPredicateNesting) {
+          miningError(msg::kNestedTooDeeply, "CompoundPredicate", kMaxPredicateNesting);
           return std::nullopt;
         }
         work.emplace_back(child, item.first + item.count++, depth + 1);

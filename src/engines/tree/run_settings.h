@@ -9,9 +9,11 @@
 
 namespace zor::tree {
 
-// The deepest nesting of Node elements, and of predicates, that a model document may have. Nothing
-// in the tree code recurses over a document; the limit keeps absurd documents out.
-inline constexpr int kMaxNesting = 1000;
+// The deepest nesting of predicates that a model document may have; nothing in the tree code
+// recurses over them, and the limit keeps absurd splits out. Node elements may nest as deep as the
+// run's memory budget allows: reading, scoring and destroying a tree take no stack for its depth,
+// and a tree that training grows must be read back whatever its depth.
+inline constexpr int kMaxPredicateNesting = 1000;
 
 struct TreeRunSettings {
   // Memory budget of the run in bytes, and the factor by which it may be exceeded.

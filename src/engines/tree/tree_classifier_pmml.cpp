@@ -169,10 +169,9 @@ ReturnCode TreeClassifier::readNodes(const DOM_Element& rootElement, bool& confi
     bool isFirst;
     bool isDummy;
     bool parentScoreOnly;  // The parent's counts came from its score alone.
-    int nesting;           // Of the Node elements in the document.
   };
   std::vector<Task> tasks{
-      {nullptr, 0, rootElement, firstChildNode(rootElement), false, false, false, 1}};
+      {nullptr, 0, rootElement, firstChildNode(rootElement), false, false, false}};
   while (!tasks.empty()) {
     const Task task = tasks.back();
     tasks.pop_back();
@@ -206,18 +205,14 @@ ReturnCode TreeClassifier::readNodes(const DOM_Element& rootElement, bool& confi
 
     const DOM_Element second = task.firstChild.getNextElementSiblingWithName("Node");
     if (!second) return miningError(msg::kSingleChildNode);
-    if (task.nesting >= kMaxNesting) {
-      return miningError(msg::kNestedTooDeeply, "Node", kMaxNesting);
-    }
     node.makeChildSlots();
     if (!second.getNextElementSiblingWithName("Node")) {
-      tasks.push_back(
-          {&node, 1, second, firstChildNode(second), false, false, scoreOnly, task.nesting + 1});
+      tasks.push_back({&node, 1, second, firstChildNode(second), false, false, scoreOnly});
     } else {
-      tasks.push_back({&node, 1, task.element, second, false, true, scoreOnly, task.nesting});
+      tasks.push_back({&node, 1, task.element, second, false, true, scoreOnly});
     }
-    tasks.push_back({&node, 0, task.firstChild, firstChildNode(task.firstChild), true, false,
-                     scoreOnly, task.nesting + 1});
+    tasks.push_back(
+        {&node, 0, task.firstChild, firstChildNode(task.firstChild), true, false, scoreOnly});
   }
   return kDone;
 }

@@ -12,6 +12,7 @@
 #include "engines/rbf/prediction_result.h"
 #include "engines/rbf/rbf_documents.h"
 #include "support/scratch_directory.h"
+#include "support/small_stack.h"
 
 namespace zor::test {
 namespace {
@@ -180,6 +181,30 @@ TEST(RBFEngine, TracesRecordsWithoutValueAndDimensionsWithoutUnit) {
   const std::string trace = directory.read("trace.log");
   EXPECT_NE(trace.find("Fetch - record is invalid"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Zero default distance unit"), std::string::npos) << trace;
+}
+
+// A chain of regions as deep as a region tree may be: the root splits on X at 5 as the hand
+// model's does; each split region k has the constant leaf kLevels + k (value k) as son 0 and the
+// next split region as son 1. The split regions below the root store no vectors, so that their
+// projection is 0.0 and every record goes on to son 1, down to the constant leaf 2 kLevels + 1
+// (value -1) under the last.
+TEST(RBFEngine, OpensScoresAndClosesADeepChainOfRegionsOnASmallStack) {
+  constexpr long kLevels = 20000;
+  std::string regions =
+      region("1", "0", 1, "2", ".2 .3 .5 5 .5 .5 12", "0 0 0 1 0 0 0", ".1 .1 .1 4 .25 .25 16");
+  for (long k = 1; k <= kLevels; ++k) {
+    const std::string parent = std::to_string(k);
+    regions += region(std::to_string(kLevels + k), parent, 2, parent);
+    regions += k < kLevels ? region(std::to_string(k + 1), parent, 0, "0")
+                           : region(std::to_string(2 * kLevels + 1), parent, 2, "-1");
+  }
+  const std::string document = handModel({.regions = regions});
+  onSmallStack([&] {
+    Statement statement(document);
+    ASSERT_EQ(statement.code, kDone);
+    EXPECT_EQ(statement.score(record({num("X", 7), num("H", 1)})), (Score{101.0, kLevels + 1}));
+    EXPECT_EQ(statement.score(record({num("X", 3), num("H", 1)})), (Score{99.0, 2 * kLevels + 1}));
+  });
 }
 
 TEST(RBFEngine, TakesTheOffsetOfAnOldVersionFromTheRootRegion) {

@@ -6,6 +6,7 @@
 
 #include "engines/rbf/rbf_tree.h"
 #include "engines/rbf/tree.h"
+#include "support/small_stack.h"
 
 namespace zor::test {
 namespace {
@@ -111,6 +112,64 @@ TEST(RegionTree, SelfTestGrowsItsTreeAndWalksIt) {
   EXPECT_EQ(root.findNode(17), nullptr);
   EXPECT_EQ(static_cast<ZORRBFTree*>(root.getSon(0))->getRegion()->getRegionNumber(), 1);
   EXPECT_TRUE(bare.isLeaf());
+}
+
+// Counts the nodes alive, so that a test sees each node deleted once.
+class CountedNode : public ZORTree {
+ public:
+  CountedNode(long number, long& alive) : alive_(alive) {
+    setNodeNumber(number);
+    ++alive_;
+  }
+  CountedNode(const CountedNode&) = delete;
+  CountedNode& operator=(const CountedNode&) = delete;
+  ~CountedNode() override { --alive_; }
+
+ private:
+  long& alive_;
+};
+
+TEST(RegionTree, WalksAndDestroysADeepChainOnASmallStack) {
+  // 100,000 levels, each split node with a leaf son and a split son. Node k splits, k + 1 is
+  // its leaf son and k + 2 its split son.
+  constexpr long kLevels = 100000;
+  long alive = 0;
+  auto root = std::make_unique<CountedNode>(0, alive);
+  ZORTree* at = root.get();
+  for (long k = 0; k < 2 * kLevels; k += 2) {
+    at->addAsSon(0, std::make_unique<CountedNode>(k + 1, alive));
+    at = at->addAsSon(1, std::make_unique<CountedNode>(k + 2, alive));
+  }
+  ASSERT_EQ(alive, 2 * kLevels + 1);
+  onSmallStack([&] {
+    for (const auto order : {ZORTreeTraversalOrder::kPreOrder, ZORTreeTraversalOrder::kInOrder,
+                             ZORTreeTraversalOrder::kPostOrder}) {
+      long visited = 0;
+      for (ZORTree* node = root->setToFirst(order); node != nullptr;
+           node = node->setToNext(order)) {
+        ++visited;
+      }
+      EXPECT_EQ(visited, alive) << static_cast<int>(order);
+    }
+    EXPECT_EQ(root->findNode(2 * kLevels), at);
+
+    // Sons that the walks do not look at go too: one set without its links, one beyond place 1.
+    at->setSon(std::make_unique<CountedNode>(-1, alive), 0);
+    at->addAsSon(3, std::make_unique<CountedNode>(-2, alive))
+        ->addAsSon(0, std::make_unique<CountedNode>(-3, alive));
+    ASSERT_EQ(alive, 2 * kLevels + 4);
+
+    // Cutting the chain below level 1000 leaves the upper part whole.
+    ZORTree* cut = root->findNode(2000);
+    ZORTree* above = cut->getParent();
+    above->setSon(nullptr, 1);
+    EXPECT_EQ(alive, 2000);
+    EXPECT_EQ(above->getSon(1), nullptr);
+    EXPECT_EQ(root->findNode(1999)->getParent(), above);
+
+    root.reset();
+    EXPECT_EQ(alive, 0);
+  });
 }
 
 }  // namespace

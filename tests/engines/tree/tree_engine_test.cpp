@@ -10,6 +10,7 @@
 #include "engines/tree/split_test.h"
 #include "engines/tree/tree_classifier.h"
 #include "engines/tree/tree_test_support.h"
+#include "support/small_stack.h"
 
 namespace zor::tree::test {
 namespace {
@@ -167,15 +168,32 @@ std::string nestedTree(int depth) {
   return pmml("other", kRiskSchema, std::string(kRiskMining) + nodes);
 }
 
-TEST(Trees, ReadDeepNestingUpToTheLimitAndRefuseMore) {
+// A root whose first child's predicate is an "and" of one True nested `depth` elements deep.
+std::string nestedPredicate(int depth) {
+  std::string predicate;
+  for (int i = 1; i < depth; ++i) predicate += R"(<CompoundPredicate booleanOperator="and">)";
+  predicate += "<True/>";
+  for (int i = 1; i < depth; ++i) predicate += "</CompoundPredicate>";
+  return pmml("other", kRiskSchema,
+              std::string(kRiskMining) + R"(<Node score="low"><True/><Node score="high">)" +
+                  predicate + R"(</Node><Node score="low"><True/></Node></Node>)");
+}
+
+TEST(Trees, ReadNodesNestedAnyDepthAndPredicatesUpToTheirLimit) {
+  zor::test::onSmallStack([] {
+    Messages messages;
+    OpenTree tree(nestedTree(20000));
+    ASSERT_EQ(tree.code(), kDone);
+    EXPECT_EQ(tree.score(record({})).label, "high");
+  });
   {
     Messages messages;
-    OpenTree tree(nestedTree(kMaxNesting));
+    OpenTree tree(nestedPredicate(kMaxPredicateNesting));
     ASSERT_EQ(tree.code(), kDone);
     EXPECT_EQ(tree.score(record({})).label, "high");
   }
   Messages messages;
-  OpenTree tree(nestedTree(kMaxNesting + 1));
+  OpenTree tree(nestedPredicate(kMaxPredicateNesting + 1));
   EXPECT_EQ(tree.code(), kError);
   EXPECT_THAT(messages.numbers, Contains(msg::kNestedTooDeeply));
 }

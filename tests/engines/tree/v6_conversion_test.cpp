@@ -7,6 +7,7 @@
 #include "engines/tree/messages.h"
 #include "engines/tree/tree_test_support.h"
 #include "support/scratch_directory.h"
+#include "support/small_stack.h"
 
 namespace zor::tree::test {
 namespace {
@@ -118,6 +119,43 @@ TEST(V6Conversion, ReadsLinesEndedByCarriageReturnsAsTheirLines) {
   const Conversion conversion = convert(crlf);
   ASSERT_EQ(conversion.code, kDone);
   EXPECT_EQ(conversion.document, convert(file(kTree)).document);
+}
+
+// A chain as deep as training grows trees on alternating classes: split k tests AGE < k + 0.5
+// and has the leaf low (1, 0) on its side where the test holds; the last split's other side is
+// the leaf high (0, 1).
+TEST(V6Conversion, ConvertsAndScoresADeepChainOnASmallStack) {
+  constexpr int kLevels = 20000;
+  std::string tree(kTree.substr(0, kTree.find("\n\n") + 2));
+  for (int k = 0; k < kLevels; ++k) {
+    tree += "low\npoints " + std::to_string(kLevels - k + 1) + " error 1 distribution " +
+            std::to_string(kLevels - k) + " 1  children 2 test\nAGE\n < " + std::to_string(k) +
+            ".5\nlow\npoints 1 error 0 distribution 1 0  children 0 \n";
+  }
+  tree += "high\npoints 1 error 0 distribution 0 1  children 0 \n";
+  const std::string text = file(tree);
+  ::zor::test::onSmallStack([&] {
+    const Conversion conversion = convert(text);
+    ASSERT_EQ(conversion.code, kDone);
+    Messages messages;
+    OpenTree opened(conversion.document);
+    ASSERT_EQ(opened.code(), kDone);
+    const struct {
+      std::vector<Value> values;
+      const char* label;
+      double confidence;
+    } cases[] = {
+        {{{"AGE", 100.0, {}}}, "low", 1.0},
+        {{{"AGE", 1e9, {}}}, "high", 1.0},
+        // Every leaf: kLevels times (1, 0) and (0, 1).
+        {{}, "low", kLevels / (kLevels + 1.0)},
+    };
+    for (const auto& c : cases) {
+      const Score score = opened.score(record(c.values));
+      EXPECT_EQ(score.label, c.label);
+      EXPECT_EQ(score.confidence, static_cast<double>(static_cast<float>(c.confidence)));
+    }
+  });
 }
 
 TEST(V6Conversion, WritesThresholdsThatReadBackTheSame) {

@@ -5,9 +5,7 @@
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
 #include "engines/tree/legacy/v6_tree.h"
-#include "engines/tree/memory_budget.h"
 #include "engines/tree/messages.h"
-#include "engines/tree/run_settings.h"
 
 namespace zor::tree {
 namespace {
@@ -164,23 +162,19 @@ void readSplit(Reader& reader, const TREE& tree, TREENODE& node) {
 // The nodes in pre-order: a node, its left subtree, its right subtree.
 void readNodes(Reader& reader, TREE& tree) {
   tree.root = std::make_unique<TREENODE>();
-  std::vector<std::pair<TREENODE*, int>> pending{{tree.root.get(), 1}};
+  std::vector<TREENODE*> pending{tree.root.get()};
   while (!pending.empty()) {
-    const auto [node, nesting] = pending.back();
+    TREENODE* node = pending.back();
     pending.pop_back();
     node->label = reader.next();
     expect(!node->label.empty());
     readCounts(reader.next(), tree, *node);
     if (node->numChildren != 2) continue;
     readSplit(reader, tree, *node);
-    if (nesting >= kMaxNesting) {
-      miningError(msg::kNestedTooDeeply, "Node", kMaxNesting);
-      throw TreeRunAborted{kError};
-    }
     node->left = std::make_unique<TREENODE>();
     node->right = std::make_unique<TREENODE>();
-    pending.emplace_back(node->right.get(), nesting + 1);
-    pending.emplace_back(node->left.get(), nesting + 1);
+    pending.push_back(node->right.get());
+    pending.push_back(node->left.get());
   }
 }
 
@@ -229,8 +223,6 @@ std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
     }
   } catch (const OutOfForm&) {
     miningError(msg::kBadTreeFile, reader.lineNumber());
-    return std::nullopt;
-  } catch (const TreeRunAborted&) {
     return std::nullopt;
   }
   return tree;
