@@ -420,7 +420,7 @@ TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
 
 // A document that the model cannot take as it stands: a unit whose similarity table would
 // overflow (every vote NaN), and a ClusteringField of a field that is no active field of the
-// model, which would otherwise be passed over in silence.
+// model, whose settings the model has no place for. Each is refused with its message.
 TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveField) {
   Fields fields;
   const std::string document = fields.document({});
