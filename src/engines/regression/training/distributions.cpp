@@ -430,8 +430,9 @@ static double regularizedGamma(double a, double x) {
   return std::fmax(0.0, 1.0 - front * h);
 }
 
-// P(X <= x) = P(n/2, x/2). The cut-offs, the quadrature and the approximation for many degrees
-// of freedom that the series once rested on were off by far more than the last digits.
+// P(X <= x) = P(n/2, x/2), for every x and n: a cut-off at 0 or 1, a quadrature of the upper tail
+// or an approximation for many degrees of freedom would each be off by far more than the last
+// digits.
 double chipcum(double x, long n, int* err) {
   *err = 0;
   if (std::isnan(x)) return x;
