@@ -115,6 +115,11 @@ TEST(Distributions, AgreeWithTheFTAndChiSquareDistributionsForAnyDegreesOfFreedo
       {"fpcum(0.7, 1, 1000000)", fpcum(0.7, 1L, 1000000L), 0.59721610582495965},
       {"fpcum(1.0, 800, 5000)", fpcum(1.0, 800L, 5000L), 0.50518603202547274},
       {"fpcum(4.0, 2, 1001)", fpcum(4.0, 2L, 1001L), 0.98139082684971313},
+      // A little above the mean, where the fraction turned round loses digits for n this large.
+      // From the series of positive terms x^a y^b / (a B(a, b)) sum (a + b)_k / (a + 1)_k x^k in
+      // 50 digits, and a quadrature of the density, which agree to 1e-20.
+      {"fpcum(1.2, 50, 1000000000)", fpcum(1.2, 50L, 1000000000L), 0.84275796509430792},
+      {"fpoint(1.15, 100, 1000000000)", fpoint(1.15, 100L, 1000000000L), 0.14492894368934839},
       {"fpoint(3.0, 1, 1000000000)", fpoint(3.0, 1L, 1000000000L), 0.083264516971911062},
       {"fpoint(0.9999, 1000000000, 1000000000)", fpoint(0.9999, 1000000000L, 1000000000L),
        0.94308588707111018},

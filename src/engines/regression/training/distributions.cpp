@@ -147,10 +147,21 @@ double betaFraction(double a, double b, double x) {
   return h;
 }
 
-// The fraction is taken in the smaller parameter up to a little beyond the point where it would
-// usually be turned round, by half a standard deviation or so while that parameter is below 1e4:
-// for a much larger b, the turned fraction in y = 1 - x, close to 1, loses the digits that x
-// carries there, while the direct one still converges to the last bits.
+// How many standard deviations beyond the point where the fraction would usually be turned round
+// it is still taken in the smaller parameter a, while a is below 1e4. For a much larger b, the
+// turned fraction in y = 1 - x, close to 1, loses the digits that x carries there: some eps b /
+// (z sqrt(a)) of the upper tail at z deviations from the mean, 3e-9 for a of 2.5 and b of 5e8.
+// Half a deviation or so is enough while b is at most 1e6; beyond, the direct fraction is taken
+// further out the smaller a is, up to 4 deviations for a below 5 and about 2 for a of 60, short
+// of where it fails to converge, which is a few deviations out once a reaches thousands. Measured
+// against a 40-digit program for a from 0.5 to 1e4 and b from 5e3 to 5e8, either side then stays
+// within 2e-10.
+double directReach(double a, double b) {
+  constexpr double kLossyTurn = 1e6;
+  if (b <= kLossyTurn) return 0.5 * (1.0 + std::fmin(1.0, 3.0 / std::sqrt(a + 1.0)));
+  return std::fmin(4.0, 6.0 / std::sqrt(std::sqrt(a)));
+}
+
 double regularizedBeta(double a, double b, double x, double y) {
   if (x <= 0.0) return 0.0;
   if (y <= 0.0) return 1.0;
@@ -158,7 +169,7 @@ double regularizedBeta(double a, double b, double x, double y) {
   double turn = (a + 1.0) / (a + b + 2.0);
   if (a < 1e4) {
     const double spread = std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1.0)));
-    turn += 0.5 * (1.0 + std::fmin(1.0, 3.0 / std::sqrt(a + 1.0))) * spread;
+    turn += directReach(a, b) * spread;
   }
   const double front = std::exp(logBetaFront(a, b, x, y));
   if (x <= turn) return front * betaFraction(a, b, x) / a;
@@ -419,8 +430,9 @@ static double regularizedGamma(double a, double x) {
   return std::fmax(0.0, 1.0 - front * h);
 }
 
-// P(X <= x) = P(n/2, x/2). The cut-offs, the quadrature and the approximation for many degrees
-// of freedom that the series once rested on were off by far more than the last digits.
+// P(X <= x) = P(n/2, x/2), for every x and n: a cut-off at 0 or 1, a quadrature of the upper tail
+// or an approximation for many degrees of freedom would each be off by far more than the last
+// digits.
 double chipcum(double x, long n, int* err) {
   *err = 0;
   if (std::isnan(x)) return x;

@@ -32,8 +32,8 @@ double cfbeta(double a, double b, double x, double tolerance, int* err);
 double tpcum(double t, long n);
 double fpcum(double F, long m, long n);
 double fpoint(double F, long m, long n);
-// P(n/2, x/2) by the incomplete gamma function. Error 8 for n < 1; 2 and 4, a series without
-// convergence or a sum that is not positive, no longer arise.
+// P(n/2, x/2) by the incomplete gamma function. Error 8 for n < 1; the series' errors 2 and 4
+// (no convergence, a sum that is not positive) are never set.
 double chipcum(double x, long n, int* err);
 // Error 65: p outside (0, 1); 66: n < 1; 67: no finite quantile.
 double tdev(double p, long n, int* err);

@@ -154,10 +154,10 @@ void lu_backsubst(const ZORColumns& m, int lo, int hi, const std::vector<long>& 
   }
 }
 
-// A pivot that vanishes against the size of the matrix means that it has no inverse; the
-// decomposition alone would hide that behind its substitute for a zero pivot.
-// A pivot is measured against the largest element of its own row, not of the whole matrix: a
-// regular matrix whose rows differ greatly in scale, such as diag(1e-20, 1), is not singular.
+// A pivot that vanishes against the largest element of its own row means that the matrix has no
+// inverse; the decomposition alone would hide that behind its substitute for a zero pivot. Each
+// row is its own measure, so that a regular matrix whose rows differ greatly in scale, such as
+// diag(1e-20, 1), is not taken for a singular one.
 int inverse(ZORColumns& m, int lo, int hi, ZORColumns& result) {
   std::vector<double> rowSize(ux(hi + 1), 0.0);
   for (int c = lo; c <= hi; ++c) {
