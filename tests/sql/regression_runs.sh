@@ -70,7 +70,7 @@ sql "CREATE TABLE odd(c TEXT, y REAL);
                             (i * 7 + i / 5) % 3 * 3.5 + ((i * 7919 + 13) % 1000) / 1000.0 FROM n;"
 "$zormine" regression train --db data.db --table odd --target y --fields c --out odd.res
 sql "INSERT INTO models VALUES ('odd', impRegressFile('odd.res'))"
-off=$(sql "SELECT count(*) FROM (SELECT c, avg(y) AS mean FROM odd GROUP BY c) AS g, models AS m
+scoring=$(sql "SELECT count(*) FROM (SELECT c, avg(y) AS mean FROM odd GROUP BY c) AS g, models AS m
            WHERE m.name = 'odd'
              AND abs(getPredValue(applyRegressMdl(m.image, DM_applData('c', g.c))) - g.mean) < 1e-9")
-[[ $off == 3 ]] || { echo "odd categories: $off of 3 score their mean" >&2; exit 1; }
+[[ $scoring == 3 ]] || { echo "odd categories: $scoring of 3 score their mean" >&2; exit 1; }
