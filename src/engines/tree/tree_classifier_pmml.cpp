@@ -237,8 +237,11 @@ ReturnCode TreeClassifier::readCounts(TreeNode& node, const DOM_Element& element
     if (scoreOnly) {
       countScore();
     } else {
+      // A first child that holds more records of a class than its node leaves the later
+      // children none of them, not fewer than none, which would turn the class choice and its
+      // confidence upside down for a record that stops among them.
       for (int c = 0; c < numClasses_; ++c) {
-        node.modelCounts[c] = parent->modelCounts[c] - sibling->modelCounts[c];
+        node.modelCounts[c] = std::max(parent->modelCounts[c] - sibling->modelCounts[c], 0);
       }
     }
   } else if (DOM_Element distribution = element.getFirstElementChildWithName("ScoreDistribution")) {

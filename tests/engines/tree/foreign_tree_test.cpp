@@ -200,5 +200,34 @@ TEST(ForeignTree, AChildListWithoutCountsPredictsItsScoreWhereItStops) {
   EXPECT_EQ(tree.score(record({{"U", 5.0, {}}, {"V", 2.0, {}}})).label, "d");
 }
 
+// A first child that holds more records of a class than its node leaves the children after it
+// fewer than none. Where a record stops among those children, with V missing, it must get a class
+// and a confidence that the counts left over allow: no with 7 of 7, not 7 of 7 - 3.
+TEST(ForeignTree, AChildListLeftWithFewerThanNoRecordsOfAClassCountsNone) {
+  const std::string fields = R"(<DataField name="U" optype="continuous"/>
+    <DataField name="V" optype="continuous"/><DataField name="Y" optype="categorical"/>)";
+  const std::string mining = R"(<MiningField name="U"/><MiningField name="V"/>
+    <MiningField name="Y" usageType="predicted"/>)";
+  const std::string nodes = R"(<Node score="no"><True/>
+    <ScoreDistribution value="yes" recordCount="2"/><ScoreDistribution value="no" recordCount="7"/>
+    <Node score="yes"><Predicate field="U" operator="lessThan" value="0"/>
+      <ScoreDistribution value="yes" recordCount="5"/><ScoreDistribution value="no" recordCount="0"/>
+    </Node>
+    <Node score="no"><Predicate field="V" operator="lessThan" value="1"/>
+      <ScoreDistribution value="yes" recordCount="0"/><ScoreDistribution value="no" recordCount="3"/>
+    </Node>
+    <Node score="no"><True/>
+      <ScoreDistribution value="yes" recordCount="0"/><ScoreDistribution value="no" recordCount="4"/>
+    </Node></Node>)";
+  Messages messages;
+  OpenTree tree(foreign(fields, mining, nodes));
+  ASSERT_EQ(tree.code(), kDone);
+  const Score score = tree.score(record({{"U", 5.0, {}}}));
+  EXPECT_EQ(score.code, kDone);
+  EXPECT_EQ(score.label, "no");
+  EXPECT_EQ(score.confidence, 1.0);
+  EXPECT_EQ(tree.score(record({{"U", 5.0, {}}, {"V", 0.0, {}}})).label, "no");
+}
+
 }  // namespace
 }  // namespace zor::tree::test

@@ -124,7 +124,7 @@ class OptionReader {
     } else if (token == "-out") {
       o.OutFileName = value();
     } else if (token == "-buf") {
-      // The budget is 64 bits wide, so any count of MiB fits; a negative one is refused.
+      // A count whose bytes do not fit the budget's 64 bits is refused, as is a negative one.
       const std::string mib = value();
       const long long count = std::atoll(mib.c_str());
       if (count < 0 || count > kMostMiB) {
