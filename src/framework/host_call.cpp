@@ -6,12 +6,15 @@
 
 namespace zor {
 
-void copyMessage(const HostCall& call, std::string_view text) {
-  std::size_t length = std::min(text.size(), SQLUDF_MSGTEXT_LEN);
+std::size_t wholeCharacters(std::string_view text, std::size_t length) {
+  if (length >= text.size()) return text.size();
   // A continuation byte at the cut means that a character would be split.
-  if (length < text.size()) {
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  return length;
+}
+
+void copyMessage(const HostCall& call, std::string_view text) {
+  const std::size_t length = wholeCharacters(text, SQLUDF_MSGTEXT_LEN);
   std::memcpy(call.message, text.data(), length);
   call.message[length] = '\0';
 }

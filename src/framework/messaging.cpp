@@ -51,7 +51,7 @@ std::vector<std::string> fittedTokens(const Tokens& tokens) {
   if (longTokens == 0) return fitted;
   const auto limit = static_cast<std::size_t>(room + spare / longTokens);
   for (std::string& token : fitted) {
-    if (token.size() > limit) token.resize(limit);
+    if (token.size() > limit) token.resize(wholeCharacters(token, limit));
   }
   return fitted;
 }

@@ -57,7 +57,7 @@ void guarded(const HostCall& call, orx::Indicator* resultNull, Step step) {
     step();
   } catch (const std::bad_alloc&) {
     *resultNull = SQLUDF_NULL;
-    ZORGenerateMessage(call, framework::msg::kOutOfMemory);
+    reportAtBoundary(call, framework::msg::kOutOfMemory);
   }
 }
 

@@ -18,6 +18,12 @@ struct Kernel {
   ZORMsg::Scope scope{messages};
 };
 
+std::string repeated(std::string_view text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result.append(text);
+  return result;
+}
+
 TEST(KernelMessage, FitsTheTokensIntoTheMessage) {
   const std::string fifty(50, 'a');
   const struct {
@@ -30,6 +36,10 @@ TEST(KernelMessage, FitsTheTokensIntoTheMessage) {
        "E3220 %1=xxxxxxxx %2=xxxxxxxx %3=xxxxxxxx %4=xxxxxxxx %5=xxxxxxxx "},
       {"no tokens", {}, "E3220 "},
       {"an empty token keeps its place", {"", "b"}, "E3220 %2=b "},
+      // 56 bytes would end in the first byte of the 28th two-byte character.
+      {"a cut keeps whole characters",
+       {"x" + repeated("\u00e9", 59)},
+       "E3220 %1=x" + repeated("\u00e9", 27) + " "},
   };
   for (const auto& c : cases) {
     Kernel kernel;

@@ -1,6 +1,5 @@
 #include "orx/sqlite/message_words.h"
 
-#include <array>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -12,14 +11,18 @@ namespace {
 
 constexpr std::size_t kTokenCount = 5;
 
-bool isDigit(char c) { return c >= '1' && c <= '9'; }
+// The position of a token, 1 to 5, as a marker writes it; 0 for any other character.
+std::size_t positionOf(char c) {
+  return c >= '1' && c < static_cast<char>('1' + kTokenCount) ? c - '0' : 0;
+}
 
-// Where the marker "%k=" of a later token starts in `text`, from `from` on: a blank, a percent
-// sign, a position and an equals sign. A token may hold blanks itself, but not that.
+// Where the marker " %k=" of a later token starts in `text`, from `from` on: a blank, a percent
+// sign, a position and an equals sign. A token may hold blanks, percent signs and equals signs
+// itself, but not that.
 std::size_t nextMarker(std::string_view text, std::size_t from) {
   for (std::size_t at = text.find(" %", from); at != std::string_view::npos;
        at = text.find(" %", at + 1)) {
-    if (at + 3 < text.size() && isDigit(text[at + 2]) && text[at + 3] == '=') return at;
+    if (at + 3 < text.size() && positionOf(text[at + 2]) != 0 && text[at + 3] == '=') return at;
   }
   return std::string_view::npos;
 }
@@ -43,11 +46,9 @@ std::optional<EngineMessage> parse(std::string_view message) {
   parsed.tokens.resize(kTokenCount);
   std::size_t last = 0;
   while (!rest.empty()) {
-    if (rest.size() < 3 || rest[0] != '%' || !isDigit(rest[1]) || rest[2] != '=') {
-      return std::nullopt;
-    }
-    const auto position = static_cast<std::size_t>(rest[1] - '0');
-    if (position <= last || position > kTokenCount) return std::nullopt;
+    // Positions rise from token to token.
+    const std::size_t position = rest.size() >= 3 ? positionOf(rest[1]) : 0;
+    if (rest[0] != '%' || position <= last || rest[2] != '=') return std::nullopt;
     last = position;
     const std::size_t marker = nextMarker(rest, 3);
     std::string_view token =

@@ -227,6 +227,10 @@ TEST_F(SqliteBinding, AnEnginesMessageGetsTheWordsOfItsNumber) {
       {"E8657 %1=AGE IN YEARS %2=cyclic ",
        "E8657 %1=AGE IN YEARS %2=cyclic The DataField AGE IN YEARS has the optype \"cyclic\", "
        "which the decision tree cannot use."},
+      // A token may hold percent signs, equals signs and what only looks like a marker.
+      {"E8657 %1=50 % = half %9=x %2=cyclic ",
+       "E8657 %1=50 % = half %9=x %2=cyclic The DataField 50 % = half %9=x has the optype "
+       "\"cyclic\", which the decision tree cannot use."},
       // Cut at 70 characters inside its token, which stays cut.
       {"E8661 %1=a field whose name is so long that the message ends inside of",
        "E8661 %1=a field whose name is so long that the message ends inside of A predicate "
