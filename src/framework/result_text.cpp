@@ -43,25 +43,6 @@ class ElementWriter {
   std::string& text_;
 };
 
-// The room of a number's text in a result.
-constexpr std::size_t kNumberRoom = 32;
-
-// The room of an element of that name with a number: its format "<name>%s</name>" and the
-// number's room.
-constexpr std::size_t elementRoom(std::string_view name) {
-  return 2 * name.size() + std::string_view("<>%s</>").size() + kNumberRoom;
-}
-
-template <typename Record>
-std::string serialized(const Record* record, std::size_t room,
-                       void (*into)(std::string&, const Record&)) {
-  std::string text;
-  if (record == nullptr) return text;
-  text.reserve(room);
-  into(text, *record);
-  return text;
-}
-
 bool endsName(char c) { return c == ' ' || c == '/' || c == '>'; }
 
 // A result text ends at its first zero byte.
@@ -106,26 +87,6 @@ void zorModelAssignedClusterSerializeInto(std::string& text,
   out.number("ClusID2", record.clusId2);
   out.number("Score2", record.score2);
   out.number("Conf", record.conf);
-}
-
-std::string zorModelPredictedValueSerialize(const ZORModelPredictedValue* record) {
-  constexpr std::size_t kRoom = elementRoom("predVal") + elementRoom("loQLabel") +
-                                elementRoom("hiQLabel") + elementRoom("RegionID");
-  return serialized(record, kRoom, zorModelPredictedValueSerializeInto);
-}
-
-std::string zorModelPredictedClassSerialize(const ZORModelPredictedClass* record) {
-  constexpr std::size_t kRoom = elementRoom("ClassID") + elementRoom("Confidence");
-  const std::size_t label =
-      record != nullptr && record->classLabel ? record->classLabel->size() : 0;
-  return serialized(record, kRoom + label, zorModelPredictedClassSerializeInto);
-}
-
-std::string zorModelAssignedClusterSerialize(const ZORModelAssignedCluster* record) {
-  constexpr std::size_t kRoom = elementRoom("ClusID1") + elementRoom("Score1") +
-                                elementRoom("ClusID2") + elementRoom("Score2") +
-                                elementRoom("Conf");
-  return serialized(record, kRoom, zorModelAssignedClusterSerializeInto);
 }
 
 std::optional<std::string_view> zorXmlFindElem(std::string_view text, std::string_view name) {

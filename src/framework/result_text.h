@@ -23,13 +23,6 @@ void zorModelPredictedValueSerializeInto(std::string& text, const ZORModelPredic
 void zorModelPredictedClassSerializeInto(std::string& text, const ZORModelPredictedClass& record);
 void zorModelAssignedClusterSerializeInto(std::string& text, const ZORModelAssignedCluster& record);
 
-// The same as a new text, made with room for every element of the record and its value (32
-// characters for each number), so that filling it allocates once. No record gives the empty text.
-// The apply driver writes into the text that its rows reuse instead.
-std::string zorModelPredictedValueSerialize(const ZORModelPredictedValue* record);
-std::string zorModelPredictedClassSerialize(const ZORModelPredictedClass* record);
-std::string zorModelAssignedClusterSerialize(const ZORModelAssignedCluster* record);
-
 // The start tag of the first element of that name, up to its '>' or the end of the text. The name
 // must stand whole: ClassIDX is not ClassID.
 std::optional<std::string_view> zorXmlFindElem(std::string_view text, std::string_view name);

@@ -8,6 +8,7 @@
 
 #include "framework/host.h"
 #include "framework/result_accessors.h"
+#include "framework/result_serializers.h"
 
 extern "C" orx::TextAccessorUdf udf_getPredClass;
 extern "C" orx::DoubleAccessorUdf udf_getLowerQuant, udf_getClusterScore, udf_getPredValue;
