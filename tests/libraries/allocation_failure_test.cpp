@@ -6,12 +6,10 @@
 //
 // Only what goes through operator new can be made to fail here: ICU and SQLite allocate with
 // malloc, which this test leaves alone.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -21,55 +19,10 @@
 #include "anacore/messages/catalogue.h"
 #include "framework/host.h"
 #include "framework/messages.h"
+#include "support/failing_allocator.h"
 #include "support/scratch_directory.h"
 
 #include ZOR_ALLOCATION_CASE
-
-namespace {
-
-// Counts down the allocations while armed; the one that reaches zero fails.
-std::atomic<long> allocationsLeft{-1};
-// Allocations made and not yet freed, to see that a failed call frees what it made.
-std::atomic<long> liveAllocations{0};
-
-void* allocate(std::size_t size) {
-  if (allocationsLeft.load(std::memory_order_relaxed) >= 0 &&
-      allocationsLeft.fetch_sub(1, std::memory_order_relaxed) == 0) {
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-    liveAllocations.fetch_add(1, std::memory_order_relaxed);
-    return memory;
-  }
-  throw std::bad_alloc();
-}
-
-void release(void* memory) noexcept {
-  if (memory == nullptr) return;
-  liveAllocations.fetch_sub(1, std::memory_order_relaxed);
-  std::free(memory);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* memory) noexcept { release(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { release(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { release(memory); }
-void operator delete[](void* memory) noexcept { release(memory); }
-void operator delete(void* memory, std::size_t) noexcept { release(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
 
 namespace zor::test {
 
@@ -121,12 +74,11 @@ long allocationsKept = 0;
 // must allocate nothing of its own while the count runs.
 template <typename Call>
 void withFailure(long failing, Call call) {
-  const long live = liveAllocations.load();
-  allocationsLeft = failing;
+  const long live = liveAllocations();
+  if (failing >= 0) failAllocation(failing, Failing::kOnce);
   call();
-  allocationsKept = liveAllocations.load() - live;
-  failureReached = failing >= 0 && allocationsLeft.load() < 0;
-  allocationsLeft = -1;
+  allocationsKept = liveAllocations() - live;
+  failureReached = stopFailing();
 }
 
 // The temporary files of conversions that are still there.

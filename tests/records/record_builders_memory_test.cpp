@@ -1,10 +1,7 @@
 // Memory that runs out while a record is built and does not come back: from the first, the
 // second, ... allocation of a call on, every allocation fails. The builder then has next to
 // nothing left to report with, and still throws nothing into the host and leaves no result.
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -12,47 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/host.h"
+#include "support/failing_allocator.h"
 
 extern "C" orx::TextToRecordLocatorUdf udf_char2xml;
 extern "C" orx::NumberToRecordValueUdf udf_double2xmlF;
-
-namespace {
-
-// The allocations left before they start failing while armed; -1 when not armed.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<bool> allocationFailed{false};
-
-void* allocate(std::size_t size) {
-  if (allocationsLeft.load(std::memory_order_relaxed) >= 0 &&
-      allocationsLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) {
-    allocationsLeft.store(0, std::memory_order_relaxed);
-    allocationFailed.store(true, std::memory_order_relaxed);
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace zor::test {
 namespace {
@@ -71,15 +31,13 @@ struct Outcome {
 template <typename Call>
 Outcome withMemoryGoneFrom(long n, HostCallBuffers& buffers, Call call) {
   Outcome outcome;
-  allocationFailed = false;
-  allocationsLeft = n;
+  failAllocation(n, Failing::kFromThenOn);
   try {
     outcome.resultMade = call();
   } catch (...) {
     outcome.threw = true;
   }
-  allocationsLeft = -1;
-  outcome.ranOut = allocationFailed;
+  outcome.ranOut = stopFailing();
   outcome.sqlstate = buffers.sqlstate;
   return outcome;
 }
