@@ -82,6 +82,12 @@ class ZORSSegmentationModel {
   ZORDataInput* miningInput() const;
   long passNumber() const { return ivPassNumber; }
   long maxPasses() const { return ivMaxPasses; }
+  // The kinds of run: scoring, and training asked for "VERSION_1_SCORING", pass once; training with
+  // a working directory keeps each record's segment between passes; training without one counts
+  // the records of each pass anew.
+  static constexpr long kOnePass = 1;
+  static constexpr long kRecordsKeepSegments = 2;
+  static constexpr long kRecordsCountedAnew = 3;
   long runKind() const { return ivRunKind; }
   bool catMatrixFromMapping(long i) const { return catSimMatrix(i) != nullptr; }
   bool discNumMatrixFromMapping(long i) const;
@@ -182,7 +188,7 @@ class ZORSSegmentationModel {
   double ivSimilarityThreshold = 0.5;
   long ivMaxClusters = 0;
   ZOR_UseMode ivUseMode;
-  long ivRunKind = 1;
+  long ivRunKind = kOnePass;
   long ivMaxPasses = 1;
   double ivAccuracy = 0.0;
   long ivPassNumber = 0;

@@ -69,7 +69,9 @@ TEST(DemographicTraining, SeparatesGroupsAndDropsRepeatedNamesWithTheirSettings)
     ReturnCode code = kDone;
     ZORSSegmentationModel model(p, code);
     EXPECT_EQ(code, 1) << c.what;  // The warning of the repeated name.
-    ASSERT_EQ(model.runKind(), c.workingDirectory ? 2 : 3) << c.what;
+    ASSERT_EQ(model.runKind(), c.workingDirectory ? ZORSSegmentationModel::kRecordsKeepSegments
+                                                  : ZORSSegmentationModel::kRecordsCountedAnew)
+        << c.what;
     ASSERT_EQ(model.catWeights().size(), 1u);
     EXPECT_EQ(model.catWeights()[0], 2.0);
     EXPECT_EQ(model.contWeights()[0], 1.0);

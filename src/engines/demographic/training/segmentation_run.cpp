@@ -33,7 +33,9 @@ void keepOnly(std::vector<T>& list, const std::vector<bool>& keep) {
 // Each type names the weighting of the active field at its position.
 ReturnCode checkWeightingTypes(const ZORDemoClusteringParameters& parameters) {
   for (std::size_t k = 0; k < parameters.pcvWeightingFlags.size(); ++k) {
-    if (const long type = parameters.pcvWeightingFlags[k]; type < 0 || type > 4) {
+    if (const long type = parameters.pcvWeightingFlags[k];
+        type < static_cast<long>(ZOR_WeightingType::kNone) ||
+        type > static_cast<long>(ZOR_WeightingType::kSingleWeightByValues)) {
       return miningError(dmsg::kBadWeightingType, type,
                          k < parameters.pcvActiveFields.size() ? parameters.pcvActiveFields[k]
                                                                : std::to_string(k + 1));
@@ -69,9 +71,9 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   m.allNames.insert(m.allNames.end(), m.suppNames.begin(), m.suppNames.end());
 
   if (ivUseMode != ZOR_UseMode::kTraining || m.options == "VERSION_1_SCORING") {
-    ivRunKind = 1;
+    ivRunKind = kOnePass;
   } else {
-    ivRunKind = m.workingDirectory.empty() ? 3 : 2;
+    ivRunKind = m.workingDirectory.empty() ? kRecordsCountedAnew : kRecordsKeepSegments;
   }
   ivMaxPasses = ivUseMode == ZOR_UseMode::kTraining
                     ? (parameters.cvMaxNumberOfPasses == 0 ? 10000 : parameters.cvMaxNumberOfPasses)
@@ -89,7 +91,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   }
   ivSegments.reserve(std::min(ivMaxClusters, 100L));
   calculateScoreBuckets();
-  if (ivRunKind == 2) {
+  if (ivRunKind == kRecordsKeepSegments) {
     retrieveFields();
     if (const ReturnCode code = initLookAsideBuffer(); code < 0) {
       rc = code;
@@ -119,7 +121,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   constructGlobalSegment();
   double S = 0.0, T = 0.0;
   ivGlobalSegment->calculateCondorcet(S, T);
-  if (ivRunKind == 2) {
+  if (ivRunKind == kRecordsKeepSegments) {
     m.bufferField = std::make_unique<ZORNumericField>("");
     rc = mergeCodes(rc, m.buffer->setUpdatableBufferFields({m.bufferField.get()}));
   }
@@ -506,7 +508,8 @@ bool ZORSSegmentationModel::discNumMatrixFromMapping(long i) const {
 ReturnCode ZORSSegmentationModel::beginPass() {
   ++ivPassNumber;
   reportPhase(dmsg::kPhaseClustering, ivPassNumber);
-  if (ivRunKind == 3 && ivPassNumber >= 2 && ivUseMode == ZOR_UseMode::kTraining) {
+  if (ivRunKind == kRecordsCountedAnew && ivPassNumber >= 2 &&
+      ivUseMode == ZOR_UseMode::kTraining) {
     startPassFromLastOne();
   }
   ZORDataInput& input = *mining_->dataInput;
@@ -553,7 +556,7 @@ ReturnCode ZORSSegmentationModel::buildFirstSegment() {
     if (ivPassNumber <= 1 && ++m.unusableRecords <= kReportedUnusableRecords) {
       miningWarning(dmsg::kNoUsableField);
     }
-    if (ivRunKind == 2) {
+    if (ivRunKind == kRecordsKeepSegments) {
       if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
     }
     if (!input.getNextRecord()) {
@@ -566,7 +569,7 @@ ReturnCode ZORSSegmentationModel::buildFirstSegment() {
   m.assigned.assign(1, 1);
   m.removed.assign(1, 0);
   const ReturnCode code = ivSegments[0]->addMember(*this);
-  if (ivRunKind == 2) {
+  if (ivRunKind == kRecordsKeepSegments) {
     m.bufferField->setValue(0.0);
     if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
   }
@@ -576,7 +579,7 @@ ReturnCode ZORSSegmentationModel::buildFirstSegment() {
 ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   MiningState& m = *mining_;
   newSegment = 0;
-  if (ivRunKind == 2 && ivPassNumber == 1 && mode == 2) {
+  if (ivRunKind == kRecordsKeepSegments && ivPassNumber == 1 && mode == 2) {
     if (const auto buffered = m.bufferField->getNumericValue(); buffered && *buffered >= 0.0) {
       return kDone;
     }
@@ -588,11 +591,11 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   }
   ivBestCondorcet = ivBestSimilarity = 0.0;
   const bool training = ivUseMode == ZOR_UseMode::kTraining;
-  if (!compareSegments(training && ivRunKind != 1, m.lastPass)) {
+  if (!compareSegments(training && ivRunKind != kOnePass, m.lastPass)) {
     if (ivPassNumber == 1 && ++m.unusableRecords <= kReportedUnusableRecords) {
       miningWarning(dmsg::kNoUsableField);
     }
-    if (ivRunKind == 2 && mode != 4) {
+    if (ivRunKind == kRecordsKeepSegments && mode != 4) {
       if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
     }
     return 1;
@@ -611,7 +614,7 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
       newSegment = 1;
     }
   }
-  if (ivRunKind == 3 && ivBestSegment >= 0) {
+  if (ivRunKind == kRecordsCountedAnew && ivBestSegment >= 0) {
     int usable = 0;
     ZORSSegment& chosen = ivBestSegment < std::ssize(m.lastPass) ? *m.lastPass[ivBestSegment]
                                                                  : *ivSegments[ivBestSegment];
@@ -621,7 +624,7 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   ReturnCode code = kDone;
   if (training && ivBestSegment >= 0 && newSegment == 0) {
     bool assign = true;
-    if (ivRunKind == 2 && ivPassNumber >= 2 && mode != 4) {
+    if (ivRunKind == kRecordsKeepSegments && ivPassNumber >= 2 && mode != 4) {
       const auto buffered = m.bufferField->getNumericValue();
       const long previous = buffered ? static_cast<long>(*buffered) : -2;
       if (previous == ivBestSegment) {
@@ -644,7 +647,7 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
                                              ivActiveDiscNumFields, ivActiveContFields);
     }
   }
-  if (ivRunKind == 2 && mode != 4) {
+  if (ivRunKind == kRecordsKeepSegments && mode != 4) {
     if (ivBestSegment >= 0) ++m.assigned[ivBestSegment];
     m.bufferField->setValue(
         newSegment != 0 || ivBestSegment < 0 ? -2.0 : static_cast<double>(ivBestSegment));
