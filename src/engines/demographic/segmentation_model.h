@@ -256,6 +256,9 @@ class ZORSSegmentationModel {
   // compared as `compared[i]` where that exists, else as the model's own.
   bool compareSegments(bool skipEmpty, std::span<const std::unique_ptr<ZORSSegment>> compared = {});
   void startPassFromLastOne();
+  // Steps of processOneRecord.
+  void openSegment();
+  ReturnCode assignRecord(long mode);
   friend struct MiningState;
 };
 

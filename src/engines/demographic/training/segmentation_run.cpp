@@ -602,14 +602,7 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
   }
   if (ivBestCondorcet <= 0.0 && std::ssize(ivSegments) < ivMaxClusters) {
     if (mode == 1 || mode == 4) {
-      ivSegments.push_back(std::make_unique<ZORSSegment>(*this));
-      // Later records of the pass are compared with it as it fills.
-      if (!m.lastPass.empty()) m.lastPass.push_back(std::make_unique<ZORSSegment>(*this));
-      m.bestRecords.emplace_back();
-      m.assigned.push_back(0);
-      m.removed.push_back(0);
-      ivBestSegment = std::ssize(ivSegments) - 1;
-      ivBestCondorcet = ivBestSimilarity = m.newSegmentStart;
+      openSegment();
     } else {
       newSegment = 1;
     }
@@ -621,31 +614,8 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
     chosen.scoreFor(ivActiveContFields, ivActiveDiscNumFields, ivActiveCatFields, ivBestCondorcet,
                     ivBestSimilarity, usable);
   }
-  ReturnCode code = kDone;
   if (training && ivBestSegment >= 0 && newSegment == 0) {
-    bool assign = true;
-    if (ivRunKind == kRecordsKeepSegments && ivPassNumber >= 2 && mode != 4) {
-      const auto buffered = m.bufferField->getNumericValue();
-      const long previous = buffered ? static_cast<long>(*buffered) : -2;
-      if (previous == ivBestSegment) {
-        assign = false;
-      } else if (previous >= 0 && previous < std::ssize(ivSegments)) {
-        code = ivSegments[previous]->subMember(*this);
-        if (code < 0) return code;
-        ++m.removed[previous];
-      }
-    }
-    if (assign) {
-      code = ivSegments[ivBestSegment]->addMember(*this);
-      if (code < 0) return code;
-      if (ivBestSegment < std::ssize(m.lastPass) && ivBestSegment >= m.lastPassSize) {
-        if (const ReturnCode added = m.lastPass[ivBestSegment]->addMember(*this); added < 0) {
-          return added;
-        }
-      }
-      m.bestRecords[ivBestSegment].addRecord(ivBestCondorcet, ivActiveCatFields,
-                                             ivActiveDiscNumFields, ivActiveContFields);
-    }
+    if (const ReturnCode code = assignRecord(mode); code < 0) return code;
   }
   if (ivRunKind == kRecordsKeepSegments && mode != 4) {
     if (ivBestSegment >= 0) ++m.assigned[ivBestSegment];
@@ -653,6 +623,46 @@ ReturnCode ZORSSegmentationModel::processOneRecord(long mode, int& newSegment) {
         newSegment != 0 || ivBestSegment < 0 ? -2.0 : static_cast<double>(ivBestSegment));
     if (const ReturnCode put = m.buffer->putRecord(); put < 0) return put;
   }
+  return kDone;
+}
+
+// A new segment at the end, for the record to join.
+void ZORSSegmentationModel::openSegment() {
+  MiningState& m = *mining_;
+  ivSegments.push_back(std::make_unique<ZORSSegment>(*this));
+  // Later records of the pass are compared with it as it fills.
+  if (!m.lastPass.empty()) m.lastPass.push_back(std::make_unique<ZORSSegment>(*this));
+  m.bestRecords.emplace_back();
+  m.assigned.push_back(0);
+  m.removed.push_back(0);
+  ivBestSegment = std::ssize(ivSegments) - 1;
+  ivBestCondorcet = ivBestSimilarity = m.newSegmentStart;
+}
+
+// The record joins the best segment, leaving the one that the buffer says it had in the last pass,
+// and is offered to the best segment's best records. A record that stays where it was is left.
+ReturnCode ZORSSegmentationModel::assignRecord(long mode) {
+  MiningState& m = *mining_;
+  if (ivRunKind == kRecordsKeepSegments && ivPassNumber >= 2 && mode != 4) {
+    const auto buffered = m.bufferField->getNumericValue();
+    const long previous = buffered ? static_cast<long>(*buffered) : -2;
+    if (previous == ivBestSegment) return kDone;
+    if (previous >= 0 && previous < std::ssize(ivSegments)) {
+      if (const ReturnCode left = ivSegments[previous]->subMember(*this); left < 0) return left;
+      ++m.removed[previous];
+    }
+  }
+  if (const ReturnCode joined = ivSegments[ivBestSegment]->addMember(*this); joined < 0) {
+    return joined;
+  }
+  // A segment new in this pass is also the one that later records are compared with.
+  if (ivBestSegment < std::ssize(m.lastPass) && ivBestSegment >= m.lastPassSize) {
+    if (const ReturnCode added = m.lastPass[ivBestSegment]->addMember(*this); added < 0) {
+      return added;
+    }
+  }
+  m.bestRecords[ivBestSegment].addRecord(ivBestCondorcet, ivActiveCatFields, ivActiveDiscNumFields,
+                                         ivActiveContFields);
   return kDone;
 }
 
