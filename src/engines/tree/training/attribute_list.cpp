@@ -182,6 +182,26 @@ void AttArray::flushWrites() {
   writeStart_ = -1;
 }
 
+// The records of `size` bytes from `position` on lie in one stretch after the other: `piece` gets
+// each part as the file's record where it starts, and the bytes where it starts and that it
+// spans. False as soon as a piece fails, or the records reach beyond the list's last stretch.
+template <typename Piece>
+bool AttArray::eachPiece(std::int64_t position, std::size_t size, Piece piece) const {
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
+      firstPositions_.begin() - 1);
+  for (std::size_t done = 0; done < size; ++i) {
+    if (i >= stretches_.size()) return false;
+    const std::int64_t within = position - firstPositions_[i];
+    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
+        stretches_[i].records - within, static_cast<std::int64_t>(size - done) / kRecordBytes));
+    if (!piece(stretches_[i].start + within, done, take * kRecordBytes)) return false;
+    done += take * kRecordBytes;
+    position += static_cast<std::int64_t>(take);
+  }
+  return true;
+}
+
 // The list's stretches grow as a vector does: the first as large as the list was made for, each
 // later one as large as all before it.
 void AttArray::writeRecords(std::int64_t position, std::span<const unsigned char> bytes) {
@@ -192,38 +212,19 @@ void AttArray::writeRecords(std::int64_t position, std::span<const unsigned char
     stretches_.push_back(context_.store().take(held == 0 ? firstStretch_ : held));
     firstPositions_.push_back(held);
   }
-  auto i = static_cast<std::size_t>(
-      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
-      firstPositions_.begin() - 1);
-  for (std::size_t done = 0; done < bytes.size(); ++i) {
-    const std::int64_t within = position - firstPositions_[i];
-    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
-        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
-    if (!context_.store().write(stretches_[i].start + within,
-                                bytes.subspan(done, take * kRecordBytes))) {
-      failWrite(attIndex_);
-    }
-    done += take * kRecordBytes;
-    position += static_cast<std::int64_t>(take);
-  }
+  const bool written = eachPiece(position, bytes.size(),
+                                 [&](std::int64_t record, std::size_t from, std::size_t size) {
+                                   return context_.store().write(record, bytes.subspan(from, size));
+                                 });
+  if (!written) failWrite(attIndex_);
 }
 
 void AttArray::readRecords(std::int64_t position, std::span<unsigned char> bytes) {
-  auto i = static_cast<std::size_t>(
-      std::upper_bound(firstPositions_.begin(), firstPositions_.end(), position) -
-      firstPositions_.begin() - 1);
-  for (std::size_t done = 0; done < bytes.size(); ++i) {
-    if (i >= stretches_.size()) failRead(attIndex_);
-    const std::int64_t within = position - firstPositions_[i];
-    const auto take = static_cast<std::size_t>(std::min<std::int64_t>(
-        stretches_[i].records - within, std::ssize(bytes.subspan(done)) / kRecordBytes));
-    if (!context_.store().read(stretches_[i].start + within,
-                               bytes.subspan(done, take * kRecordBytes))) {
-      failRead(attIndex_);
-    }
-    done += take * kRecordBytes;
-    position += static_cast<std::int64_t>(take);
-  }
+  const bool read = eachPiece(position, bytes.size(),
+                              [&](std::int64_t record, std::size_t from, std::size_t size) {
+                                return context_.store().read(record, bytes.subspan(from, size));
+                              });
+  if (!read) failRead(attIndex_);
 }
 
 std::int64_t AttArray::clear(std::int64_t k) {

@@ -150,6 +150,8 @@ class AttArray {
   void flushWrites();
   void readRecords(std::int64_t position, std::span<unsigned char> bytes);
   void writeRecords(std::int64_t position, std::span<const unsigned char> bytes);
+  template <typename Piece>
+  bool eachPiece(std::int64_t position, std::size_t size, Piece piece) const;
   void sortOnDisk();
   void mergeRuns(std::vector<std::unique_ptr<AttArray>>& runs);
 
