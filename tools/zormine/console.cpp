@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -43,6 +45,16 @@ Console::~Console() { eraseStatus(); }
 
 void Console::reportFailure(ReturnCode code) {
   printLine(firstError_.empty() ? messageText(msg::kRunFailed, makeTokens(code)) : firstError_);
+}
+
+std::string Console::signalLine(int signal) const {
+  const std::string why =
+      signal == SIGXFSZ
+          ? messageText(msg::kFileSizeLimit)
+          : messageText(msg::kStoppedBySignal,
+                        makeTokens("SIG" + std::string(sigabbrev_np(signal)), strsignal(signal)));
+  // On a terminal the line takes the place of a status line that may be shown.
+  return std::string(onTerminal_ ? kEraseLine : "") + program_ + ": " + why + '\n';
 }
 
 void Console::show(const Message& message) {

@@ -19,6 +19,8 @@ class Console {
 
   ZORMsg& service() { return service_; }
   void reportFailure(ReturnCode code);
+  // The line that says why the signal ended the run, its line end included.
+  std::string signalLine(int signal) const;
 
  private:
   void show(const Message& message);

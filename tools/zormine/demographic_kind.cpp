@@ -4,7 +4,9 @@
 // The result file of a training run is a version-6 demographic result: the result's own section,
 // then the value similarity section that the import reads back (see the conversion of old files),
 // then the best records of each cluster.
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -178,7 +180,9 @@ ReturnCode DemographicRun::train(const RunContext& context) {
 // and each row reaches its fields by name, with the values that a record text would carry.
 ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   const auto converted = ZORUFile::newTempFileName("ZOR");
-  if (!converted) return fileError(zor::msg::kFileNotWritten, ZORUFile::getTempDirectory());
+  if (!converted) {
+    return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), std::strerror(errno));
+  }
   ReturnCode code = zorDemogrClusterConvertV6XML(parameters_.pcvInputResultFile.c_str(),
                                                  converted->path().c_str());
   if (code < 0) return code;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "anacore/text/numbers.h"
+#include "anacore/text/signal_removal.h"
 #include "anacore/text/words.h"
 #include "zormine/messages.h"
 #include "zormine/staged_file.h"
@@ -165,9 +166,14 @@ ReturnCode Driver::makeCyclic(std::string_view cycle) {
   return kDone;
 }
 
+// The files are compared, not their names: another name of the same file, through a link or
+// another path, would be replaced as well.
 ReturnCode Driver::prepareOutputs() {
   if (std::error_code error; std::filesystem::equivalent(line_.out, line_.database, error)) {
     return miningError(msg::kResultIsDatabase, line_.out);
+  }
+  if (std::error_code error; std::filesystem::equivalent(line_.out, line_.model, error)) {
+    return miningError(msg::kResultIsModel, line_.out, line_.model);
   }
   if (const ReturnCode code = result_.create(line_.out); code < 0) return code;
   parameters_.pcvResultFile = result_.path();
@@ -208,6 +214,7 @@ ReturnCode Driver::publish() {
 }  // namespace
 
 int drive(const CommandLine& line, MiningRun& run, Console& console) {
+  removeListedFilesOnSignals([&console](int signal) { return console.signalLine(signal); });
   ReturnCode code = kDone;
   try {
     code = Driver(line, run, console).carryOut();

@@ -22,10 +22,16 @@ enum : long {
   kValueNotNumeric = 2226,
   kColumnNotNumeric = 2227,
   kResultIsDatabase = 2228,
+  kResultNotWritten = 2229,
+  kResultNotRegular = 2230,
+  kResultIsModel = 2231,
+  kNoTemporaryFile = 2232,
 
   kRunFailed = 2241,
   kOutOfMemory = 2242,
   kNotAppliedInRun = 2243,
+  kStoppedBySignal = 2244,
+  kFileSizeLimit = 2245,
 };
 
 }  // namespace zor::tool::msg

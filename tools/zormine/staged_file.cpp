@@ -1,26 +1,17 @@
 #include "zormine/staged_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "anacore/messages/message_service.h"
-#include "anacore/messages/messages.h"
+#include "zormine/messages.h"
 
 namespace zor::tool {
 namespace {
-
-std::atomic<const char*> pathToRemove = nullptr;
-
-void removeAndEnd(int signal) {
-  if (const char* path = pathToRemove) unlink(path);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
 
 mode_t modeOfNewFiles() {
   const mode_t mask = umask(0);
@@ -28,27 +19,28 @@ mode_t modeOfNewFiles() {
   return DEFFILEMODE & ~mask;
 }
 
-}  // namespace
+std::string reason(int error) { return std::strerror(error); }
 
-StagedFile::~StagedFile() { pathToRemove = nullptr; }
+}  // namespace
 
 ReturnCode StagedFile::create(const std::string& destination) {
   namespace fs = std::filesystem;
   destination_ = destination;
-  std::error_code error;
   if (destination.empty()) {
     file_ = ZORUFile::newTempFileName("ZOR");
-  } else if (!fs::exists(destination, error) || fs::is_regular_file(destination, error)) {
-    file_ = ZORUFile::newTempFileName(".ZOR", fs::absolute(destination).parent_path().string());
+    if (!file_)
+      return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), reason(errno));
+    return kDone;
   }
-  if (!file_) {
-    return fileError(msg::kFileNotWritten,
-                     destination.empty() ? ZORUFile::getTempDirectory() : destination);
+  std::error_code error;
+  const fs::file_status status = fs::status(destination, error);
+  if (fs::is_directory(status))
+    return miningError(msg::kResultNotWritten, destination, reason(EISDIR));
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    return miningError(msg::kResultNotRegular, destination);
   }
-  pathToRemove = file_->path().c_str();
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    if (std::signal(signal, removeAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);
-  }
+  file_ = ZORUFile::newTempFileName(".ZOR", fs::absolute(destination).parent_path().string());
+  if (!file_) return miningError(msg::kResultNotWritten, destination, reason(errno));
   return kDone;
 }
 
@@ -56,7 +48,7 @@ ReturnCode StagedFile::publish() const {
   if (destination_.empty()) return kDone;
   if (chmod(path().c_str(), modeOfNewFiles()) != 0 ||
       std::rename(path().c_str(), destination_.c_str()) != 0) {
-    return fileError(msg::kFileNotWritten, destination_);
+    return miningError(msg::kResultNotWritten, destination_, reason(errno));
   }
   return kDone;
 }

@@ -1,6 +1,6 @@
 // A result file in the making. It is written under another name beside its place and takes that
 // place only when the run has succeeded; otherwise it is removed, also when a signal ends the
-// program. There is one at a time.
+// program (it is a temporary file until then).
 #pragma once
 
 #include <optional>
@@ -16,7 +16,7 @@ class StagedFile {
   StagedFile() = default;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
-  ~StagedFile();
+  ~StagedFile() = default;
 
   // With an empty destination the file is only ever a scratch file. Failures raise their message.
   ReturnCode create(const std::string& destination);

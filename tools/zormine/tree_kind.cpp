@@ -66,8 +66,7 @@ RunKind treeKind() {
       "decision trees that classify by a categorical column or predict a numeric one",
       {{ZOR_UseMode::kTraining, Need::kRequired, Need::kNever, Need::kRequired, Need::kOptional},
        {ZOR_UseMode::kTest, Need::kRequired, Need::kRequired, Need::kOptional, Need::kOptional},
-       {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kOptional,
-        Need::kRequired}},
+       {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kNever, Need::kRequired}},
       ZOR_FieldType::kCategorical,
       ZOR_FieldType::kCategorical,
       [] { return std::make_unique<TreeRun>(); }};

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "anacore/text/signal_removal.h"
+
 namespace zor {
 
 // An open file that is read and written at explicit offsets, without a buffer.
@@ -33,12 +35,15 @@ class File {
   int descriptor_ = -1;
 };
 
-// The name of a file that only its owner may read and that is removed with this object.
+// The name of a file that only its owner may read and that is removed with this object. While it
+// lives, a signal that ends a run removes it too (see signal_removal.h).
 class TemporaryFile {
  public:
-  TemporaryFile(TemporaryFile&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TemporaryFile(TemporaryFile&& other) noexcept
+      : path_(std::exchange(other.path_, {})), removal_(std::move(other.removal_)) {}
   TemporaryFile& operator=(TemporaryFile other) noexcept {
     path_.swap(other.path_);
+    std::swap(removal_, other.removal_);
     return *this;
   }
   ~TemporaryFile();
@@ -47,9 +52,11 @@ class TemporaryFile {
 
  private:
   friend class ZORUFile;
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  explicit TemporaryFile(std::string path) : path_(std::move(path)), removal_(path_) {}
 
   std::string path_;
+  // Leaves the list only after the destructor has removed the file.
+  RemovalOnSignal removal_;
 };
 
 class ZORUFile {
@@ -60,7 +67,7 @@ class ZORUFile {
   static std::string getTempDirectory();
 
   // Creates an empty file under a name that nobody else has, in `directory` or, when that is empty,
-  // in the temporary directory. Nothing when it cannot be created.
+  // in the temporary directory. Nothing when it cannot be created, and then errno says why.
   static std::optional<TemporaryFile> newTempFileName(std::string_view prefix,
                                                       std::string_view directory = {});
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "anacore/messages/message_service.h"
 #include "support/scratch_directory.h"
@@ -65,15 +66,29 @@ TEST_F(Zormine, AFailedRunSaysWhyInOneLineAndLeavesTheResultFileAsItWas) {
   EXPECT_EQ(scratch_.run("sqlite3 data.db 'SELECT count(*) FROM scores'").output, "0\n");
 }
 
+// The message names the file or folder and says why, as the system gives the reason.
 TEST_F(Zormine, AResultFileThatCannotBeWrittenFailsTheRun) {
-  for (const char* out : {"nosuch/model.res", "."}) {
-    const Outcome outcome =
-        scratch_.run(std::string("zormine regression train --db data.db --table t --target y "
-                                 "--out ") +
-                     out);
-    EXPECT_NE(outcome.status, 0) << out;
+  const std::string regression = "zormine regression train --db data.db --table t --target y ";
+  const std::string tree = "zormine tree train --db data.db --table t --target c --out m.res ";
+  const struct {
+    std::string command;
+    const char* names;
+    const char* why;
+  } cases[] = {
+      {regression + "--out nosuch/model.res", "\"nosuch/model.res\"", "No such file or directory"},
+      {regression + "--out .", "\".\"", "Is a directory"},
+      {regression + "--out /dev/null", "\"/dev/null\"", "no regular file"},
+      // The scratch result of a run without --out, and the tree's own temporary file.
+      {"TMPDIR=\"$PWD/nosuch\" zormine tree test --db data.db --table t --target c --model m.res",
+       "/nosuch/\"", "No such file or directory"},
+      {tree + "--set WorkingDirectory=nosuch", "\"nosuch\"", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(c.command);
+    EXPECT_NE(outcome.status, 0) << c.command;
     EXPECT_EQ(lines(outcome.errors), 1U) << outcome.errors;
-    EXPECT_NE(outcome.errors.find(out), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.names), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.why), std::string::npos) << outcome.errors;
   }
   EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"});
 }
@@ -86,6 +101,70 @@ TEST_F(Zormine, ASuccessfulRunWritesOnlyItsResult) {
   EXPECT_EQ(outcome.errors, "");
   EXPECT_TRUE(scratch_.read("model.res").starts_with("STAT Statistic result"));
   EXPECT_EQ(scratch_.list(), (std::vector<std::string>{"data.db", "model.res"}));
+}
+
+// Whatever name --out gives the model, through a link or another path, the run refuses to write
+// its result over it. An apply run writes rows, not a result file.
+TEST_F(Zormine, NoRunWritesItsResultOverTheModelThatItReads) {
+  ASSERT_EQ(scratch_
+                .run("zormine tree train --db data.db --table t --target c --out model.res && "
+                     "ln -s model.res link.res && ln model.res hard.res")
+                .status,
+            0);
+  // The refusal comes before the model is read, so any file stands for the model of another kind.
+  scratch_.write("model.rbf", "an rbf model\n");
+  const std::string model = scratch_.read("model.res");
+  const std::vector<std::string> files = scratch_.list();
+  const std::string test = "zormine tree test --db data.db --table t --target c ";
+  const struct {
+    std::string command;
+    const char* says;
+  } cases[] = {
+      {test + "--model model.res --out model.res", "would replace the model"},
+      {test + "--model model.res --out ./model.res", "would replace the model"},
+      {test + "--model model.res --out link.res", "would replace the model"},
+      {test + "--model hard.res --out model.res", "would replace the model"},
+      {"zormine rbf test --db data.db --table t --target y --model model.rbf --out " +
+           scratch_.path("model.rbf"),
+       "would replace the model"},
+      {"zormine tree apply --db data.db --table t --fields x,y --model model.res --into scored "
+       "--out model.res",
+       "no use for --out"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(c.command);
+    EXPECT_NE(outcome.status, 0) << c.command;
+    EXPECT_EQ(lines(outcome.errors), 1U) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.says), std::string::npos) << outcome.errors;
+    EXPECT_EQ(scratch_.read("model.res"), model) << c.command;
+    EXPECT_EQ(scratch_.read("model.rbf"), "an rbf model\n") << c.command;
+    EXPECT_EQ(scratch_.list(), files) << c.command;
+  }
+}
+
+// A write past the limit on file sizes ends the run with the status of the signal that the system
+// sends for it, after a line that says so, and leaves no staged result or temporary file. The
+// limit is in blocks of 512 bytes, which every result file here exceeds. The shell may add its own
+// word on the signal before the status that it is asked for.
+TEST_F(Zormine, ARunStoppedByTheLimitOnFileSizesSaysSoAndLeavesNoFileBehind) {
+  ASSERT_EQ(
+      scratch_.run("zormine demographic train --db data.db --table t --out groups.res").status, 0);
+  const std::vector<std::string> files = scratch_.list();
+  for (const char* run :
+       {"tree train --db data.db --table t --target c --out model.res",
+        "demographic apply --db data.db --table t --model groups.res --into scored",
+        "neural train --db data.db --table t --target c --out model.res"}) {
+    const Outcome outcome =
+        scratch_.run(std::string("ulimit -c 0; ulimit -f 1; zormine ") + run + "; echo $? >&2");
+    EXPECT_TRUE(outcome.errors.starts_with(
+        "zormine: A file cannot be written beyond the limit on file sizes (ulimit -f), so the run "
+        "is stopped; the files that it had begun are removed.\n"))
+        << run << ": " << outcome.errors;
+    EXPECT_TRUE(outcome.errors.ends_with("\n" + std::to_string(128 + SIGXFSZ) + "\n"))
+        << run << ": " << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("zormine:", 1), std::string::npos) << outcome.errors;
+    EXPECT_EQ(scratch_.list(), files) << run;
+  }
 }
 
 TEST_F(Zormine, HelpListsEveryModeAndSettingWithItsDefault) {

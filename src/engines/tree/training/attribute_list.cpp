@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <queue>
@@ -80,7 +81,7 @@ ListStore::Stretch ListStore::take(std::int64_t records) {
   if (!file_) {
     file_ = ZORUFile::newScratchFile("SLIQ", workSpace_);
     if (!file_) {
-      miningError(msg::kNoTemporaryFile, "1");
+      miningError(msg::kNoTemporaryFile, "1", workSpace_, std::strerror(errno));
       ZORLAbort(kError);
     }
   }

@@ -1,7 +1,9 @@
 #include "engines/tree/training/sprint_classifier.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -72,7 +74,7 @@ int SPRINTClassifier::parseParamFile() {
   // The temporary result file is made anew under a name of its own and removed with the run.
   tmpOutFile_ = ZORUFile::newTempFileName("SLIQ", o.WorkSpace);
   if (!tmpOutFile_) {
-    miningError(msg::kNoTemporaryFile, "3");
+    miningError(msg::kNoTemporaryFile, "3", o.WorkSpace, std::strerror(errno));
     return kError;
   }
   tmpOutput_ = std::make_unique<std::fstream>(tmpOutFile_->path(),
