@@ -4,43 +4,47 @@ the test rows in SQL, and sets the share of test rows classified right beside th
 MLPClassifier (standard scaling, default settings) on the same rows, with the training times. For
 measuring by hand; CI does not run this.
 
-Usage: compare-neural-accuracy.py BUILD_DIR WINE.csv TUMOURS.csv [--set NAME=VALUE]...
-The two CSV files have a column `fold` that says train or test and is no input; their classes are in
-`cultivar` and `diagnosis`. Digits and iris come with scikit-learn and are split here, one row in
-three to test, the same way on every run. Settings after the files go to each zormine run.
+Usage: compare-neural-accuracy.py BUILD_DIR [--splits N] [--set NAME=VALUE]...
+The data sets are those that come with scikit-learn: wine, breast tumours, digits and iris. Each is
+split N times (10 by default), one row in three to test, stratified by class, with the random states
+0 to N - 1, so that every run makes the same splits. Each line gives the mean over the splits and,
+in brackets, the lowest and the highest. Settings go to each zormine run. Installs Debian's
+scikit-learn when it is missing.
 """
-import csv
+import argparse
 import os
 import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
+import warnings
 
 import numpy as np
-from sklearn.datasets import load_digits, load_iris
+
+try:
+    import sklearn  # noqa: F401
+except ImportError:
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "install-packages.sh"),
+                    "python3-sklearn"], check=True)
+
+from sklearn.datasets import load_breast_cancer, load_digits, load_iris, load_wine
+from sklearn.exceptions import ConvergenceWarning
 from sklearn.model_selection import train_test_split
 from sklearn.neural_network import MLPClassifier
 from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import StandardScaler
 
+# The defaults are what is compared, also where they stop before the fit converges.
+warnings.filterwarnings("ignore", category=ConvergenceWarning)
 
-def from_csv(path, target):
-    with open(path, newline="") as f:
-        rows = list(csv.DictReader(f))
-    inputs = [name for name in rows[0] if name not in (target, "fold")]
-    X = np.array([[float(row[name]) for name in inputs] for row in rows])
-    y = np.array([row[target] for row in rows])
-    train = np.array([row["fold"] == "train" for row in rows])
-    return inputs, X[train], y[train], X[~train], y[~train]
+DATA_SETS = [("wine", load_wine), ("tumours", load_breast_cancer), ("digits", load_digits),
+             ("iris", load_iris)]
 
 
-def bundled(data):
-    inputs = [f"x{i}" for i in range(data.data.shape[1])]
+def split(data, seed):
     y = np.array([str(data.target_names[t]) for t in data.target])
-    X_train, X_test, y_train, y_test = train_test_split(
-        data.data, y, test_size=1 / 3, random_state=0, stratify=y)
-    return inputs, X_train, y_train, X_test, y_test
+    return train_test_split(data.data, y, test_size=1 / 3, random_state=seed, stratify=y)
 
 
 def write_table(db, name, inputs, X, y):
@@ -84,23 +88,43 @@ def mlp_accuracy(X_train, y_train, X_test, y_test):
     return model.score(X_test, y_test), seconds
 
 
-def main(build, wine, tumours, settings):
-    sets = [("wine", from_csv(wine, "cultivar")), ("tumours", from_csv(tumours, "diagnosis")),
-            ("digits", bundled(load_digits())), ("iris", bundled(load_iris()))]
-    print("| data | train / test | zormine | MLPClassifier | difference | zormine s | MLP s |")
+def spread(values):
+    # Rounded first, so that a figure just below 0 is shown as 0.0, not -0.0.
+    shown = [f"{round(100 * v, 1) + 0.0:.1f}" for v in (np.mean(values), min(values), max(values))]
+    return f"{shown[0]} ({shown[1]} to {shown[2]})"
+
+
+def main(build, splits, settings):
+    print(f"Mean over {splits} splits (lowest to highest), in percent right and in seconds.")
+    print("| data | train / test rows | zormine % | MLPClassifier % | difference | zormine s "
+          "| MLPClassifier s |")
     print("|---|---|---:|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as work:
-        for name, (inputs, X_train, y_train, X_test, y_test) in sets:
-            ours, our_time = zormine_accuracy(build, work, inputs, X_train, y_train, X_test,
-                                              y_test, settings)
-            theirs, their_time = mlp_accuracy(X_train, y_train, X_test, y_test)
-            print(f"| {name} | {len(y_train)} / {len(y_test)} | {100 * ours:.1f} | "
-                  f"{100 * theirs:.1f} | {100 * (ours - theirs):+.1f} | {our_time:.2f} | "
-                  f"{their_time:.2f} |", flush=True)
+        for name, load in DATA_SETS:
+            data = load()
+            inputs = [f"x{i}" for i in range(data.data.shape[1])]
+            figures = {"ours": [], "theirs": [], "our_time": [], "their_time": []}
+            for seed in range(splits):
+                X_train, X_test, y_train, y_test = split(data, seed)
+                ours, our_time = zormine_accuracy(build, work, inputs, X_train, y_train, X_test,
+                                                  y_test, settings)
+                theirs, their_time = mlp_accuracy(X_train, y_train, X_test, y_test)
+                for key, value in zip(figures, (ours, theirs, our_time, their_time)):
+                    figures[key].append(value)
+            difference = np.array(figures["ours"]) - np.array(figures["theirs"])
+            print(f"| {name} | {len(y_train)} / {len(y_test)} | {spread(figures['ours'])} | "
+                  f"{spread(figures['theirs'])} | {spread(difference)} | "
+                  f"{np.mean(figures['our_time']):.2f} | {np.mean(figures['their_time']):.2f} |",
+                  flush=True)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    main(os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3],
-         [a for a in sys.argv[4:] if a != "--set"])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build")
+    parser.add_argument("--splits", type=int, default=10)
+    parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE")
+    arguments = parser.parse_args()
+    if arguments.splits < 1:
+        sys.exit("--splits must be at least 1")
+    main(os.path.abspath(arguments.build), arguments.splits, arguments.set)
