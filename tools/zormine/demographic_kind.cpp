@@ -18,6 +18,7 @@
 #include "engines/demographic/training/demographic_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -192,9 +193,13 @@ ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   code = model.loadModelXML({document.data(), document.size(), 0}, &context, result);
   if (code < 0) return code;
   ZORDataInput& data = *parameters_.pcvDataSourceInput;
+  const FieldList modelFields =
+      concatFields(model.activeCatFields(), model.activeDiscNumFields(), model.activeContFields());
+  if (auto* table = dynamic_cast<ZORDataSourceInput*>(&data)) {
+    for (const ZORField* field : modelFields) table->takeDataTypeOf(*field);
+  }
   std::vector<std::pair<ZORField*, const ZORField*>> bound;
-  for (ZORField* field : concatFields(model.activeCatFields(), model.activeDiscNumFields(),
-                                      model.activeContFields())) {
+  for (ZORField* field : modelFields) {
     field->allValuesAreValid(false);
     bound.emplace_back(field, data.getField(field->getName()));
   }

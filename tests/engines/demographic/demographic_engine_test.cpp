@@ -403,16 +403,18 @@ std::string narrowBucketModel() {
 
 TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
   const double inf = std::numeric_limits<double>::infinity();
+  // An infinity is missing with a warning, as any text in a numeric field that is no number.
   const struct {
     double x;
     double score;
-  } cases[] = {{0.0, 0.6}, {inf, 0.2}, {-inf, 0.2}};
+    int code;
+  } cases[] = {{0.0, 0.6, 0}, {inf, 0.2, 1}, {-inf, 0.2, 1}};
   for (const auto& c : cases) {
     std::string record;
     zorRecordDataStr(record, "C", "A");
     zorRecordDataNum(record, "X", c.x);
     const Scored scored = scoreOnce(narrowBucketModel(), false, record);
-    ASSERT_EQ(scored.code, 0) << c.x;
+    ASSERT_EQ(scored.code, c.code) << c.x;
     EXPECT_EQ(scored.result.clusId1, 0) << c.x;
     EXPECT_NEAR(scored.result.score1.value_or(-1), c.score, 1e-12) << c.x;
   }
