@@ -49,12 +49,11 @@ applied_of() {
 
 # train KIND TABLE FIELDS [TARGET] [DISCRETE]: the model KIND.res.
 train() {
-  local target=${4:+--target $4} discrete=${5:+--discrete $5}
+  local target=${4:+--target $4} discrete=${5:+--discrete $5} settings=""
+  [[ $1 == rbf ]] && settings="--set MaxNumberOfPasses=4"
   # shellcheck disable=SC2086
-  "$zormine" "$1" train --db data.db --table "$2" --fields "$3" $target $discrete --out "$1.res" \
-    --set MaxNumberOfPasses=4 2>/dev/null ||
-    "$zormine" "$1" train --db data.db --table "$2" --fields "$3" $target $discrete --out "$1.res" \
-      2>/dev/null
+  "$zormine" "$1" train --db data.db --table "$2" --fields "$3" $target $discrete $settings \
+    --out "$1.res" 2>/dev/null
 }
 
 # agree KIND TABLE FIELDS [DISCRETE]: zormine's apply of KIND.res to TABLE against SQL's scores of
@@ -66,7 +65,12 @@ agree() {
   # shellcheck disable=SC2086
   if ! "$zormine" "$1" apply --db data.db --table "$2" --fields "$3" $discrete --model "$1.res" \
     --into "$applied" 2>apply.err; then
-    echo "$1 $2: refused: $(tail -1 apply.err)"
+    # Any message in words will do: the engines word their own.
+    if [[ $(tail -1 apply.err) =~ [A-Za-z]+\ [A-Za-z]+\ [A-Za-z]+ ]]; then
+      echo "$1 $2: refused, saying why"
+    else
+      echo "$1 $2: refused without a word: $(cat apply.err)"
+    fi
     return
   fi
   sql "SELECT '$1 $2: ' || count(*) || ' rows, ' ||
