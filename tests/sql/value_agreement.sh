@@ -107,11 +107,13 @@ INSERT INTO words_untyped SELECT id, a, CASE id WHEN 1 THEN 5 ELSE c END, y, k F
 SQL
   train demographic words a,c
   for table in words_real words_integer words_untyped; do agree demographic $table a,c; done
-  # The other kinds refuse a column whose type differs from the model's, and say so.
+  # The other kinds refuse a column whose type differs from the model's, and say so; --discrete
+  # makes it categorical for a tree and a map, which then read each value as SQL does.
   for kind in kohonen rbf tree; do
     target=$(case $kind in rbf) echo y ;; tree) echo k ;; esac)
     train $kind words a,c "$target"
     agree $kind words_real a,c
+    [[ $kind == rbf ]] || agree $kind words_untyped a,c c
   done
 
   # Texts and reals that are no finite number are missing values, in SQL as in zormine.
