@@ -24,10 +24,15 @@ float scaledError(float e, double pruneFactor) {
                            : static_cast<float>(e * 2147483648.0);
 }
 
+// A regression node's squared error about v, in units of the variance of the tree's targets: the
+// code lengths of leaves and tests are numbers of no unit, so an error in the target's own unit
+// would make the pruned tree depend on whether the target is given in metres or in millimetres,
+// and beyond targets of about 1e18 it would pass the largest float.
 float squaredError(const GrowNode& node, float v) {
-  const float nvv = static_cast<float>(node.count) * v * v;
-  const float twoVSum = static_cast<float>(2.0F * v * static_cast<float>(node.sum));
-  return static_cast<float>(node.sqSum + static_cast<double>(nvv) - static_cast<double>(twoVSum));
+  const auto n = static_cast<double>(node.count);
+  const auto value = static_cast<double>(v);
+  const double e = node.sqSum + n * value * value - 2.0 * value * node.sum;
+  return static_cast<float>(e / node.context().errorUnit);
 }
 
 float testCost(const Test& test, const int* subsetCounts, float parCost) {
