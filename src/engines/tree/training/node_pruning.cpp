@@ -451,7 +451,7 @@ Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
     if (index < 0 || index >= numClasses_) throw BadTreeFile{"1"};
     value = static_cast<float>(index);
   } else {
-    value = static_cast<float>(std::atof(label.c_str()));
+    value = narrowToFloat(std::atof(label.c_str()));
   }
   // The tokens are views of the line, which must outlive them.
   const std::string countsLine = nextLine(in, "2");
@@ -520,7 +520,7 @@ int GrowNode::readNodeTest(std::istream& in) {
   } else {
     const auto threshold = split.size() > 1 ? realNumber(split[1]) : std::nullopt;
     if (!threshold || feature->type != Continuous) throw BadTreeFile{"4"};
-    test = std::make_unique<Test>(*feature, static_cast<float>(*threshold), context_.budget, 0.0);
+    test = std::make_unique<Test>(*feature, narrowToFloat(*threshold), context_.budget, 0.0);
   }
   return kDone;
 }
@@ -570,9 +570,8 @@ int GrowNode::addDistr() {
         if (categorical) {
           row.push_back(std::make_unique<Distribution>(n, context_.budget));
         } else {
-          row.push_back(std::make_unique<ContDistribution>(static_cast<float>(stats.maxValue),
-                                                           static_cast<float>(stats.minValue), n,
-                                                           context_.budget));
+          row.push_back(std::make_unique<ContDistribution>(
+              narrowToFloat(stats.maxValue), narrowToFloat(stats.minValue), n, context_.budget));
         }
         if (overBudget()) return false;
       }
@@ -664,9 +663,14 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
   const auto contribute = [&](const GrowNode& leaf) {
     const auto& from = o.UseMode == 0 ? leaf.counts : leaf.modelCounts;
     for (int k = 0; k < numClasses_; ++k) classCounts[k] += from[k];
-    value = value == 3.4028234663852886e+38F
-                ? leaf.value
-                : static_cast<float>(static_cast<double>(value + leaf.value) * 0.5);
+    if (value == 3.4028234663852886e+38F) {
+      value = leaf.value;
+      return;
+    }
+    // Two values near the largest float have a sum beyond it: their mean is then taken in double.
+    const float sum = value + leaf.value;
+    value = static_cast<float>(std::isinf(sum) ? (static_cast<double>(value) + leaf.value) * 0.5
+                                               : static_cast<double>(sum) * 0.5);
   };
   std::vector<std::pair<GrowNode*, int>> pending{{this, 1}};
   while (!pending.empty()) {

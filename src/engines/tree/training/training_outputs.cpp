@@ -491,7 +491,7 @@ float SPRINTClassifier::classifyData(int mode) {
     miningError(msg::kNothingClassified);
     stopRun();
   }
-  return static_cast<float>(total / static_cast<double>(classified));
+  return narrowToFloat(total / static_cast<double>(classified));
 }
 
 void SPRINTClassifier::adjustCostMatrix() {
