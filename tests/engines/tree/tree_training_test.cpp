@@ -802,6 +802,15 @@ TEST(TreeRuns, GrowFromValuesAtTheEndsOfTheFloatRange) {
                 std::string(target));
     EXPECT_EQ(applied.status, 0) << target << applied.errors;
   }
+  // So do pruning factors at the ends of the double range, with lengths beyond the largest float.
+  for (const char* factor : {"1e-300", "1e300"}) {
+    const auto run = dir.run(
+        "zormine tree train --db data.db --table t --fields x1,x2 --out f.res --target y "
+        "--options '-pruneFactor " +
+        std::string(factor) + "'");
+    EXPECT_EQ(run.status, 0) << factor << run.errors;
+    EXPECT_EQ(dir.read("f.res").find("inf"), std::string::npos) << factor;
+  }
 }
 
 // A value beyond the largest float cannot be kept, and one nearer to 0 than the smallest normal

@@ -19,9 +19,10 @@ constexpr float kNeverBeaten = 2147483648.0F;
 // The longest line of a tree file, as the tool has always read them.
 constexpr std::size_t kMaxLine = 1999;
 
+// A factor near 0 makes the error pass the largest float: it is then infinite, as the error is
+// beyond every length.
 float scaledError(float e, double pruneFactor) {
-  return pruneFactor > 0.0 ? static_cast<float>(e / pruneFactor)
-                           : static_cast<float>(e * 2147483648.0);
+  return narrowToFloat(pruneFactor > 0.0 ? e / pruneFactor : e * 2147483648.0);
 }
 
 // A regression node's squared error about v, in units of the variance of the tree's targets: the
