@@ -443,10 +443,12 @@ float SPRINTClassifier::classify(std::span<const float> record,
     }
     return actual == best ? 0.0F : 1.0F;
   }
-  const float d = record[numFields_] - value;
+  // In double: the difference of two targets near the largest float, and the square of one of
+  // about 2e19, pass the largest float.
+  const double d = static_cast<double>(record[numFields_]) - value;
   o.DIFF += d;
-  o.DIFFSQ += static_cast<double>(d * d);
-  return d * d;
+  o.DIFFSQ += d * d;
+  return narrowToFloat(d * d);
 }
 
 float SPRINTClassifier::classifyData(int mode) {
@@ -489,7 +491,7 @@ float SPRINTClassifier::classifyData(int mode) {
     miningError(msg::kNothingClassified);
     stopRun();
   }
-  return static_cast<float>(total / static_cast<double>(classified));
+  return narrowToFloat(total / static_cast<double>(classified));
 }
 
 void SPRINTClassifier::adjustCostMatrix() {
