@@ -47,12 +47,6 @@ FLOAT_RANGE = (1.2e-38, 3.4e38)
 
 # The rows that fail on this branch, as (kind, scaled, scale); the mends of the engines empty it.
 KNOWN_FAILURES = [
-    ("tree", "inputs", 1e-310),
-    ("tree", "inputs", 1e-200),
-    ("tree", "inputs", 1e+100),
-    ("tree", "inputs", 1e+160),
-    ("tree", "inputs", 1e+200),
-    ("tree", "inputs", 1e+300),
     ("neural", "inputs", 1e+160),
     ("neural", "inputs", 1e+200),
     ("neural", "inputs", 1e+300),
@@ -77,8 +71,6 @@ KNOWN_FAILURES = [
     ("regression", "target", 1e+160),
     ("regression", "target", 1e+200),
     ("regression", "target", 1e+300),
-    ("tree", "lone input", 1e+300),
-    ("tree", "lone input", -1e+300),
     ("neural", "lone input", 1e+300),
     ("neural", "lone input", -1e+300),
     ("demographic", "lone input", 1e+300),
