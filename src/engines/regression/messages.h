@@ -8,6 +8,8 @@ enum : long {
   kTooFewObservations = 7213,
   kStatisticsNoMemory = 7219,
   kAnovaNotComputed = 7220,
+  kTermOutOfRange = 7221,
+  kTargetOutOfRange = 7222,
   kFewerInputsThanTrained = 7274,
   kTrainedInputsMissing = 7275,
   kInputsNotTrained = 7276,
