@@ -31,6 +31,7 @@ enum : long {
   kDocumentNotWritten = 7502,
   kArrayFull = 7503,
   kRecordUnusable = 7504,
+  kRecordWithoutValues = 7508,
   kNoStorage = 7505,
   kModelNotRead = 7506,
   kTextNotParsed = 7507,
