@@ -854,6 +854,8 @@ TEST_F(RegressionRunTest, TrainsTheSameModelInAnyUnits) {
       {"all at 1e80", 1e80, 1e80, 1, ZORRegressionMethod::kFull, 0, ""},
       {"inputs at 1e78", 1e78, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
       {"inputs at 1e-200", 1e-200, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      // The mean of x1, -1.3e-308, keeps fewer digits than a normal double.
+      {"inputs at 1e-307", 1e-307, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
       {"inputs at 1e-160", 1e-160, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
       {"inputs at 1e-20", 1e-20, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
       {"inputs at 1e150", 1e150, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},

@@ -509,11 +509,21 @@ std::optional<double> ZORSPRegression::predict(std::span<const double> row) cons
 
 std::optional<ZORSPRegression::FigureOutOfRange> ZORSPRegression::figureOutOfRange() const {
   std::optional<FigureOutOfRange> found;
-  // A figure of the computation that is not 0.0 must be a normal double in the units of the data.
-  const auto check = [&found](long column, double stored, int scale) {
-    if (found || stored == 0.0 || std::isnormal(std::ldexp(stored, scale))) return;
+  const auto take = [&found](long column, double stored, int scale) {
     found = FigureOutOfRange{
         column, std::log10(std::fabs(stored)) + static_cast<double>(scale) * std::log10(2.0)};
+  };
+  // A figure of the computation that is not 0.0 must be a normal double in the units of the
+  // data: below, it would keep fewer digits than its model has.
+  const auto check = [&found, &take](long column, double stored, int scale) {
+    if (!found && stored != 0.0 && !std::isnormal(std::ldexp(stored, scale))) {
+      take(column, stored, scale);
+    }
+  };
+  // A mean or a constant that is added to what a record gives only has to be finite: below the
+  // smallest normal double, what it loses is below the rounding of any value it is added to.
+  const auto checkFinite = [&found, &take](long column, double stored, int scale) {
+    if (!found && !std::isfinite(std::ldexp(stored, scale))) take(column, stored, scale);
   };
   if (n_ < 1) return found;
   const int target = scale_[0];
@@ -523,13 +533,13 @@ std::optional<ZORSPRegression::FigureOutOfRange> ZORSPRegression::figureOutOfRan
   }
   check(0, anova_.stdError, target);
   check(0, anova_.scaledStdError, target);
-  check(0, equation_->coefficient[0], target);
+  checkFinite(0, equation_->coefficient[0], target);
   check(0, equation_->stdError[0], target);
   for (long i = 1; i < n_; ++i) {
     if (active_[ux(i)] == 0) continue;
     check(i, equation_->coefficient[i], target - scale_[ux(i)]);
     check(i, equation_->stdError[i], target - scale_[ux(i)]);
-    check(i, means_[ux(i)], scale_[ux(i)]);
+    checkFinite(i, means_[ux(i)], scale_[ux(i)]);
   }
   return found;
 }

@@ -107,9 +107,9 @@ class ZORSPRegression {
   // The value of the model for a row in the units of the rows added; nothing when a term of the
   // model is missing (DBL_MAX) in it.
   std::optional<double> predict(std::span<const double> row) const;
-  // A figure of the model that the units of the data put beyond the range of a double (a
-  // magnitude outside DBL_MIN to DBL_MAX): its column, 0 for the figures of the target (sums of
-  // squares, standard error, constant), and the power of ten it would have.
+  // A figure of the model that the units of the data put beyond the range of a double (beyond
+  // DBL_MAX, or for one whose digits count below DBL_MIN): its column, 0 for the figures of the
+  // target (sums of squares, standard error, constant), and the power of ten it would have.
   struct FigureOutOfRange {
     long column = 0;
     double decimalExponent = 0.0;
