@@ -1,5 +1,6 @@
 // The training half of the categorical variables: scanning a data source for their members and
 // writing its records with their indicator columns.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -41,7 +42,7 @@ struct TargetFigures {
 
   // Widens the units when x is beyond them.
   void takeMagnitude(double x) {
-    if (x == 0.0) return;
+    if (x == 0.0 || !std::isfinite(x)) return;
     int e = 0;
     std::frexp(x, &e);
     if (scaled && e <= scale) return;

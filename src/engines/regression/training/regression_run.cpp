@@ -62,7 +62,7 @@ class RegressionRun {
 // The power of two above the largest magnitude: the units that bring it to between 0.5 and 1.
 int scaleOf(double largest) {
   int exponent = 0;
-  std::frexp(largest, &exponent);
+  if (std::isfinite(largest)) std::frexp(largest, &exponent);
   return exponent;
 }
 
