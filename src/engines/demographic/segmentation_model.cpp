@@ -425,7 +425,8 @@ ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
 ReturnCode ZORSSegmentationModel::scoreCurrentRecord(ZORModelAssignedCluster& out) {
   out = ZORModelAssignedCluster();
   int newSegment = 0;
-  if (processOneRecord(newSegment) != 0) return kDone;
+  // A record without a usable value joins no segment, and says why.
+  if (processOneRecord(newSegment) != 0) return miningWarning(dmsg::kNoUsableField);
   const double d1 = 2.0 * ivBestSimilarity - ivBestCondorcet;
   const double d2 = 2.0 * ivSecondSimilarity - ivSecondCondorcet;
   const bool first = ivBestSegment >= 0 && d1 > 0.0;
