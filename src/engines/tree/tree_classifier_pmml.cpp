@@ -146,6 +146,18 @@ ReturnCode TreeClassifier::crtClassFtrHashTable(const ZORDOMDocument& document) 
   enter("Node", "score");
   enter("ScoreDistribution", "value");
   numClasses_ = table.count();
+  std::vector<unsigned char> listed(numClasses_, 0);
+  classOrder_.clear();
+  for (const DOM_Element& distribution : document.getElementsByTagName("ScoreDistribution")) {
+    const int c = table.lookup(attribute(distribution, "value"));
+    if (c >= 0 && listed[c] == 0) {
+      listed[c] = 1;
+      classOrder_.push_back(c);
+    }
+  }
+  for (int c = 0; c < numClasses_; ++c) {
+    if (listed[c] == 0) classOrder_.push_back(c);
+  }
   return kDone;
 }
 

@@ -102,7 +102,8 @@ TEST(V6Conversion, WritesAnOwnTreeThatScoresAsTheOldOne) {
   } cases[] = {
       {{{"AGE", 20.0, {}}}, "high", 0.75},
       {{{"AGE", 40.0, {}}, {"REGION", {}, "S"}}, "low", 1.0},
-      {{{"AGE", 40.0, {}}, {"REGION", {}, "E"}}, "low", 0.5},
+      // A tie goes to the leaf's score.
+      {{{"AGE", 40.0, {}}, {"REGION", {}, "E"}}, "high", 0.5},
       // Both sides of both splits: (1, 3) + (4, 0) + (1, 1).
       {{}, "low", 0.6},
   };

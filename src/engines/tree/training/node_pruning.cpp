@@ -653,8 +653,10 @@ bool GrowNode::loadDistr(FlatDistributions& flat) {
   return good;
 }
 
-void GrowNode::classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
-                              std::vector<Count>& classCounts, float& value, bool countRecords) {
+const GrowNode* GrowNode::classifyVector(std::span<const float> record,
+                                         std::span<const unsigned char> valid,
+                                         std::vector<Count>& classCounts, float& value,
+                                         bool countRecords) {
   const TreeOptions& o = context_.options;
   const auto contribute = [&](const GrowNode& leaf) {
     const auto& from = o.UseMode == 0 ? leaf.counts : leaf.modelCounts;
@@ -663,6 +665,7 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
                 ? leaf.value
                 : static_cast<float>(static_cast<double>(value + leaf.value) * 0.5);
   };
+  const GrowNode* end = nullptr;
   std::vector<std::pair<GrowNode*, int>> pending{{this, 1}};
   while (!pending.empty()) {
     auto [node, weight] = pending.back();
@@ -681,10 +684,12 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       }
       if (!node->hasChildren_ || !node->test) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       const int f = node->test->feature().index;
       if (!valid.empty() && valid[f] == 0) {
+        if (end == nullptr) end = node;
         GrowNode* first = node->children_[0].get();
         GrowNode* second = node->children_[1].get();
         if (first == nullptr && second == nullptr) contribute(*node);
@@ -695,11 +700,13 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       GrowNode* next = node->children_[node->test->apply(record) ? 0 : 1].get();
       if (next == nullptr) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       node = next;
     }
   }
+  return end;
 }
 
 }  // namespace zor::tree

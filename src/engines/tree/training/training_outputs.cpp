@@ -393,31 +393,35 @@ float SPRINTClassifier::classify(std::span<const float> record,
   TreeOptions& o = options_;
   std::vector<Count> classCounts(numClasses_, 0);
   float value = 3.4028234663852886e+38F;
-  tree_->classifyVector(record, valid, classCounts, value, countRecords);
+  const GrowNode* end = tree_->classifyVector(record, valid, classCounts, value, countRecords);
   float confidence = 0.0F;
   int best = 0;
   if (o.Classification != 0) {
-    Count bestCount = 0;
     Count total = 0;
-    double lowest = 2147483647.0;
+    constexpr double kNoCost = 2147483647.0;
+    double lowest = kNoCost;
+    std::vector<double> costs(numClasses_, 0.0);
     for (int j = 0; j < numClasses_; ++j) {
       if (o.ConfidenceOnlyforClassSpecified == 0) {
-        double cost = 0.0;
         for (int i = 0; i < numClasses_; ++i) {
-          if (i != j) cost += static_cast<double>(classCounts[i]) * costMatrix_->val(i, j);
+          if (i != j) costs[j] += static_cast<double>(classCounts[i]) * costMatrix_->val(i, j);
         }
-        if (cost < lowest) {
-          lowest = cost;
+        if (costs[j] < lowest) {
+          lowest = costs[j];
           best = j;
-          bestCount = classCounts[j];
         }
       }
       total += classCounts[j];
     }
-    if (o.ConfidenceOnlyforClassSpecified != 0) {
-      best = o.ConfidenceOnlyforClassNumber;
-      bestCount = classCounts[best];
+    // Of classes that cost the same, the score of the node where the walk ended wins, as it does
+    // when the tree is scored in SQL; failing that, the first of them.
+    const int scored = end != nullptr ? static_cast<int>(end->value) : -1;
+    if (o.ConfidenceOnlyforClassSpecified == 0 && lowest < kNoCost && scored >= 0 &&
+        scored < numClasses_ && costs[scored] == lowest) {
+      best = scored;
     }
+    if (o.ConfidenceOnlyforClassSpecified != 0) best = o.ConfidenceOnlyforClassNumber;
+    const Count bestCount = classCounts[best];
     value = static_cast<float>(best);
     if (o.WriteConfValue != 0 && total != 0) {
       confidence = static_cast<float>(bestCount) / static_cast<float>(total);
