@@ -48,6 +48,9 @@ struct TREE {
   std::vector<std::string> classLabels;
   std::vector<std::string> featureNames;
   std::vector<int> featureTypes;
+  // Per feature: whether training took a missing value for a category of its own, which the
+  // file lists as the marker "" among the feature's categories.
+  std::vector<bool> missingIsCategory;
   std::unique_ptr<TREENODE> root;
   std::string modelName = "none";
 };

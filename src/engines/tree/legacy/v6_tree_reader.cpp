@@ -4,6 +4,7 @@
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
+#include "engines/tree/feature.h"
 #include "engines/tree/legacy/v6_tree.h"
 #include "engines/tree/messages.h"
 
@@ -94,6 +95,7 @@ void readFeatures(Reader& reader, TREE& tree, int numFeatures) {
     }
     tree.featureNames.push_back(name);
     tree.featureTypes.push_back(type);
+    tree.missingIsCategory.push_back(false);
     if (type == TREE::kContinuous || type == TREE::kTarget) {
       if (type == TREE::kTarget) tree.type = TREE::kRegression;
       continue;
@@ -107,6 +109,9 @@ void readFeatures(Reader& reader, TREE& tree, int numFeatures) {
     for (int v = 0; v < values; ++v) {
       const std::string& value = reader.next();
       if (type == TREE::kClassField) tree.classLabels.push_back(value);
+      if (type == TREE::kCategorical && value == kMissingCategory) {
+        tree.missingIsCategory.back() = true;
+      }
     }
   }
   expect(tree.type != TREE::kUnknown);
