@@ -63,6 +63,10 @@ inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULT
 // raised.
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label);
 
+// The name of the class field of the tree under `label`, read from its attribute blocks; nothing
+// when the file holds no such tree. Raises no message.
+std::optional<std::string> treeClassField(std::istream& in, std::string_view label);
+
 // Writes the tree as a PMML document. A regression tree is written too, but raises 8666.
 ReturnCode printTreeXML(ZORUXMLostream& out, const TREE& tree);
 

@@ -202,6 +202,37 @@ TREENODE::~TREENODE() {
   }
 }
 
+std::optional<std::string> treeClassField(std::istream& in, std::string_view label) {
+  std::string line;
+  const auto next = [&] {
+    if (!readLine(in, line)) return false;
+    if (line.ends_with('\r')) line.pop_back();
+    return true;
+  };
+  bool found = false;
+  while (!found && next()) found = line == label;
+  for (int i = 0; found && i <= kHeaderLines; ++i) found = next();
+  if (!found) return std::nullopt;
+  const std::vector<std::string_view> sizes = words(line);
+  const std::optional<int> features =
+      sizes.size() == 4 && sizes[2] == "features" ? count(sizes[3]) : std::nullopt;
+  for (int f = 0; features && f < *features; ++f) {
+    if (!next()) return std::nullopt;
+    std::string name = line;
+    if (!next()) return std::nullopt;
+    const std::vector<std::string_view> kind = words(line);
+    const int type = kind.empty() ? -1 : wholeNumber(kind[0]).value_or(-1);
+    if (type == 2 || type == 3) return name;
+    if (type != 1) continue;
+    const std::optional<int> values = kind.size() >= 2 ? count(kind[1]) : std::nullopt;
+    if (!values) return std::nullopt;
+    for (int v = 0; v < *values; ++v) {
+      if (!next()) return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
   Reader reader(in);
   TREE tree;

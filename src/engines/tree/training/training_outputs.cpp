@@ -32,6 +32,24 @@ bool holdsLineEnd(std::string_view text) {
   return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
+// The readers of a tree file find its sections by lines that begin with this mark, so a name or
+// category that begins with it would be taken for one.
+constexpr std::string_view kLabelMark = "ZORSLIQLABEL___";
+
+// Whether a field's name or category can stand on a line of its own in a tree file; a message
+// when it cannot.
+bool writable(const Feature& f, std::string_view text) {
+  if (holdsLineEnd(text)) {
+    miningError(msg::kLineFeedInName, std::string(text));
+    return false;
+  }
+  if (text.starts_with(kLabelMark)) {
+    miningError(msg::kLabelInName, f.name, std::string(text), std::string(kLabelMark));
+    return false;
+  }
+  return true;
+}
+
 void stopRun() { ZORLAbort(kError); }
 
 }  // namespace
@@ -52,13 +70,11 @@ void SPRINTClassifier::printHeader(std::ostream& os) const {
 int SPRINTClassifier::printClassificationTree(const std::string& label, std::ostream& os) {
   const TreeOptions& o = options_;
   for (const auto& f : features_) {
-    if (holdsLineEnd(f->name)) return miningError(msg::kLineFeedInName, f->name);
+    if (!writable(*f, f->name)) return kError;
     if (!f->isCategory()) continue;
     const HashTable& table = f->categorical().table;
     for (int c = 0; c < table.count(); ++c) {
-      if (holdsLineEnd(table.lookup(c))) {
-        return miningError(msg::kLineFeedInName, std::string(table.lookup(c)));
-      }
+      if (!writable(*f, table.lookup(c))) return kError;
     }
   }
   os.precision(std::max<std::streamsize>(os.precision(), 9));
@@ -651,7 +667,7 @@ void SPRINTClassifier::readAttributeBlock(std::istream& in) {
     }
     if (feature != nullptr && static_cast<int>(feature->type) != type) {
       miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
-                  std::string(Feature::typeString(feature->type)));
+                  std::string(Feature::typeString(feature->type)), name);
       ZORLAbort(kError);
     }
     if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {
