@@ -162,9 +162,11 @@ class GrowNode {
   void saveDistr(FlatDistributions& flat) const;
   bool loadDistr(FlatDistributions& flat);
 
-  // Walks a record down the tree, counting it, and adds the counts of the leaves reached.
-  void classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
-                      std::vector<Count>& classCounts, float& value, bool countRecords);
+  // Walks a record down the tree, counting it, and adds the counts of the leaves reached. Gives
+  // the node where the walk ended: the leaf reached, or the node where it went down both children.
+  const GrowNode* classifyVector(std::span<const float> record,
+                                 std::span<const unsigned char> valid,
+                                 std::vector<Count>& classCounts, float& value, bool countRecords);
 
   float value = 0.0F;
   int depth = 0;

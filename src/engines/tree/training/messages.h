@@ -13,6 +13,7 @@ enum : long {
   kTreeFileVersion = 8408,
   kBadTreeType = 8409,
   kLineFeedInName = 8410,
+  kLabelInName = 8411,
   kBadPruningLetter = 8413,
   kBadSplitLetter = 8414,
   kBadSubsetLetter = 8415,

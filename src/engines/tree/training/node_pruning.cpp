@@ -658,8 +658,10 @@ bool GrowNode::loadDistr(FlatDistributions& flat) {
   return good;
 }
 
-void GrowNode::classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
-                              std::vector<Count>& classCounts, float& value, bool countRecords) {
+const GrowNode* GrowNode::classifyVector(std::span<const float> record,
+                                         std::span<const unsigned char> valid,
+                                         std::vector<Count>& classCounts, float& value,
+                                         bool countRecords) {
   const TreeOptions& o = context_.options;
   const auto contribute = [&](const GrowNode& leaf) {
     const auto& from = o.UseMode == 0 ? leaf.counts : leaf.modelCounts;
@@ -673,6 +675,7 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
     value = static_cast<float>(std::isinf(sum) ? (static_cast<double>(value) + leaf.value) * 0.5
                                                : static_cast<double>(sum) * 0.5);
   };
+  const GrowNode* end = nullptr;
   std::vector<std::pair<GrowNode*, int>> pending{{this, 1}};
   while (!pending.empty()) {
     auto [node, weight] = pending.back();
@@ -691,10 +694,12 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       }
       if (!node->hasChildren_ || !node->test) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       const int f = node->test->feature().index;
       if (!valid.empty() && valid[f] == 0) {
+        if (end == nullptr) end = node;
         GrowNode* first = node->children_[0].get();
         GrowNode* second = node->children_[1].get();
         if (first == nullptr && second == nullptr) contribute(*node);
@@ -705,11 +710,13 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       GrowNode* next = node->children_[node->test->apply(record) ? 0 : 1].get();
       if (next == nullptr) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       node = next;
     }
   }
+  return end;
 }
 
 }  // namespace zor::tree

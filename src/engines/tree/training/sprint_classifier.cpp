@@ -16,8 +16,6 @@
 namespace zor::tree {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 1998;
-
 TreeRunSettings settingsOf(const TreeOptions& options) {
   TreeRunSettings settings;
   settings.BufSize = options.BufSize;
@@ -149,7 +147,7 @@ void SPRINTClassifier::getFieldInfo() {
   features_.clear();
   stats_.clear();
   for (int i = 0; i < numFields_; ++i) {
-    std::string name = inputFields_[i]->getName().substr(0, kMaxNameLength);
+    std::string name(categoryPrefix(inputFields_[i]->getName()));
     std::unique_ptr<Feature> f;
     if (inputFields_[i]->isCategorical()) {
       f = std::make_unique<CategFtr>(name, Categorical);
@@ -161,7 +159,7 @@ void SPRINTClassifier::getFieldInfo() {
     features_.push_back(std::move(f));
   }
   if (o.LabelPresent != 0) {
-    std::string name = classField_->getName().substr(0, kMaxNameLength);
+    std::string name(categoryPrefix(classField_->getName()));
     if (classField_->isCategorical()) {
       o.Classification = 1;
       o.Regression = 0;
@@ -204,7 +202,7 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
       continue;
     }
     std::string text;
-    if (field.hasValue()) text = field.getValueText().substr(0, kMaxNameLength);
+    if (field.hasValue()) text = categoryPrefix(field.getValueText());
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) {
       if (f.type == Classification) return -3;
@@ -213,7 +211,9 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     HashTable& table = f.categorical().table;
     const bool insert = forTraining || o.UseMode == 0 || f.type == Classification;
     const int index = table.convert(text, insert ? HashTable::kInsert : HashTable::kLookup);
-    valid[i] = index < table.count() ? 1 : 0;
+    // A category that the tree never saw is a value of its own, which no split's set holds, as it
+    // is when the tree is scored in SQL; only a missing one goes down both sides of a split.
+    valid[i] = index < table.count() || text != kMissingCategory ? 1 : 0;
     if (f.type == Classification) {
       valid[i] = 1;
       if (o.ApplyTree != 0 && index >= o.NumClasses) AddNewClassLabel(text);
