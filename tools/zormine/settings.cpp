@@ -108,7 +108,10 @@ void Settings::addNumber(std::string_view name, Value& variable, std::string_vie
   std::string fullHelp(help);
   if (!described.empty()) {
     expected.append(" ").append(described);
-    fullHelp.append(" (").append(described).append(")");
+    const std::string_view bare = std::string_view(described).starts_with("of ")
+                                      ? std::string_view(described).substr(3)
+                                      : std::string_view(described);
+    fullHelp.append(" (").append(bare).append(")");
   }
   settings_.push_back({std::string(name), show(variable), std::move(expected), std::move(fullHelp),
                        [&variable, range](std::string_view text) {

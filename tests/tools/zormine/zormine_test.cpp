@@ -165,7 +165,8 @@ TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
   std::ostringstream help;
   settings.describe(help);
   EXPECT_NE(help.str().find("passes (from 0 to 100)\n"), std::string::npos) << help.str();
-  EXPECT_NE(help.str().find("momentum (of at least 0 and below 1)\n"), std::string::npos);
+  EXPECT_NE(help.str().find("momentum (at least 0 and below 1)\n"), std::string::npos);
+  EXPECT_NE(help.str().find("percent (at most 100)\n"), std::string::npos);
 }
 
 // The numeric settings of the clustering and neural kinds are refused outside their ranges by
