@@ -80,7 +80,9 @@ class DemographicRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClusteringSettings(settings, parameters_);
     settings.add("Accuracy", parameters_.cvAccuracy,
-                 "the passes stop when one improves the model by less than this percentage");
+                 "the passes stop when one improves the model by less than this percentage; 0 "
+                 "gives 1",
+                 Range<double>{0.0, 100.0});
     settings.add("SimilarityThreshold", parameters_.cvSimilarityThreshold,
                  "how much of a field's votes must agree, between 0 and 1");
     settings.add("FieldWeights", parameters_.pcvFieldWeights, "a weight for each input field");
