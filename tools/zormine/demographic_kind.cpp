@@ -20,6 +20,7 @@
 #include "engines/demographic/training/demographic_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -81,7 +82,9 @@ class DemographicRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClusteringSettings(settings, parameters_);
     settings.add("Accuracy", parameters_.cvAccuracy,
-                 "the passes stop when one improves the model by less than this percentage");
+                 "the passes stop when one improves the model by less than this percentage; 0 "
+                 "gives 1",
+                 Range<double>{0.0, 100.0});
     settings.add("SimilarityThreshold", parameters_.cvSimilarityThreshold,
                  "how much of a field's votes must agree, between 0 and 1");
     settings.add("FieldWeights", parameters_.pcvFieldWeights, "a weight for each input field");
@@ -196,9 +199,13 @@ ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   code = model.loadModelXML({document.data(), document.size(), 0}, &context, result);
   if (code < 0) return code;
   ZORDataInput& data = *parameters_.pcvDataSourceInput;
+  const FieldList modelFields =
+      concatFields(model.activeCatFields(), model.activeDiscNumFields(), model.activeContFields());
+  if (auto* table = dynamic_cast<ZORDataSourceInput*>(&data)) {
+    for (const ZORField* field : modelFields) table->takeDataTypeOf(*field);
+  }
   std::vector<std::pair<ZORField*, const ZORField*>> bound;
-  for (ZORField* field : concatFields(model.activeCatFields(), model.activeDiscNumFields(),
-                                      model.activeContFields())) {
+  for (ZORField* field : modelFields) {
     field->allValuesAreValid(false);
     bound.emplace_back(field, data.getField(field->getName()));
   }

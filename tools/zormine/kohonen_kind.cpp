@@ -1,6 +1,10 @@
 // The kohonen kind: trains a Kohonen map that clusters the rows, or assigns rows to the units of a
 // map trained before.
+#include <string>
+
+#include "anacore/messages/message_service.h"
 #include "engines/neural/training/kohonen_run.h"
+#include "zormine/messages.h"
 #include "zormine/run_kinds.h"
 
 namespace zor::tool {
@@ -13,15 +17,23 @@ class KohonenRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClusteringSettings(settings, parameters_);
     settings.add("Rows", parameters_.cvNbOfNetworkRows,
-                 "rows of the map; 0 makes a square of about MaxNumberOfClusters units");
-    settings.add("Columns", parameters_.cvNbOfNetworkColumns, "columns of the map");
+                 "rows of the map; 0 makes a square of about MaxNumberOfClusters units", kMapSide);
+    settings.add("Columns", parameters_.cvNbOfNetworkColumns, "columns of the map, with Rows",
+                 kMapSide);
     settings.add("NormalizeData", parameters_.cvNormalizeData,
-                 "1 scales numbers to [0, 1] and codes categories one of N");
+                 "1 scales numbers to [0, 1] and codes categories one of N", kSwitch);
   }
 
   NameList supplementaryFields() const override { return parameters_.pcvSupplementaryFields; }
 
   ReturnCode execute(const RunContext& context) override {
+    // Without rows the map is a square; rows alone make no map.
+    if (parameters_.cvUseMode == ZOR_UseMode::kTraining && parameters_.cvNbOfNetworkRows > 0 &&
+        parameters_.cvNbOfNetworkColumns == 0) {
+      return miningError(
+          msg::kBadSetting, "Columns", 0L,
+          "a whole number from 1 to " + std::to_string(kMapSide.most) + " when Rows is given");
+    }
     parameters_.pcvActiveFields = context.fields;
     ZORRClusterRun run(parameters_);
     if (const ReturnCode code = run.initParameters(); code < 0) return code;

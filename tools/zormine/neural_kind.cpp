@@ -1,6 +1,7 @@
 // The neural kind: trains a back-propagation network that classifies the rows by a class column.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "anacore/messages/message_service.h"
@@ -11,6 +12,15 @@
 namespace zor::tool {
 namespace {
 
+// The most units of a layer that the network takes.
+constexpr Range<long> kUnits{0, 1L << 24};
+// The highest rate that the network's own adaptation reaches.
+constexpr double kHighestRate = 10.0;
+// A negative figure asks for the default.
+constexpr Range<double> kPercent{std::numeric_limits<double>::lowest(), 100.0};
+// One that is not positive gives 4 and 1, with a warning.
+constexpr Range<long> kFraction{std::numeric_limits<long>::lowest(), 1'000'000};
+
 class NeuralRun final : public MiningRun {
  public:
   ZORMiningParameters& parameters() override { return parameters_; }
@@ -18,22 +28,28 @@ class NeuralRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClassificationSettings(settings, parameters_);
     settings.add("HiddenUnits1", hidden_[0],
-                 "units of the first hidden layer; with no size given the run chooses");
-    settings.add("HiddenUnits2", hidden_[1], "units of the second hidden layer; 0 unless given");
-    settings.add("HiddenUnits3", hidden_[2], "units of the third hidden layer; 0 unless given");
+                 "units of the first hidden layer; with no size given the run chooses", kUnits);
+    settings.add("HiddenUnits2", hidden_[1], "units of the second hidden layer; 0 unless given",
+                 kUnits);
+    settings.add("HiddenUnits3", hidden_[2], "units of the third hidden layer; 0 unless given",
+                 kUnits);
     settings.add("LearnRate", parameters_.cvLearnRate,
-                 "0 starts at 0.02 with momentum 0.9 and adapts the rate as the error goes");
-    settings.add("Momentum", parameters_.cvMomentum, "with a learning rate other than 0");
+                 "0 starts at 0.02 with momentum 0.9 and adapts the rate as the error goes",
+                 Range<double>{0.0, kHighestRate});
+    settings.add("Momentum", parameters_.cvMomentum, "with a learning rate other than 0",
+                 Range<double>{0.0, 1.0, true});
     settings.add("Accuracy", parameters_.cvAverageClassifError,
-                 "percent of test rows to classify right before training stops; below 0, 80");
+                 "percent of test rows to classify right before training stops; below 0, 80",
+                 kPercent);
     settings.add("ErrorLimit", parameters_.cvWorstCaseClassifError,
-                 "percent of test rows classified wrong at most; below 0, 20");
+                 "percent of test rows classified wrong at most; below 0, 20", kPercent);
     settings.add("NormalizeData", parameters_.cvNormalizeData,
-                 "1 scales numbers to [0, 1] and codes categories one of N");
-    settings.add("InFraction", parameters_.cvInFraction, "of each In + Out rows, these train...");
-    settings.add("OutFraction", parameters_.cvOutFraction, "...and these test");
+                 "1 scales numbers to [0, 1] and codes categories one of N", kSwitch);
+    settings.add("InFraction", parameters_.cvInFraction, "of each In + Out rows, these train...",
+                 kFraction);
+    settings.add("OutFraction", parameters_.cvOutFraction, "...and these test", kFraction);
     settings.add("MaxNumberOfPasses", parameters_.cvMaxNbOfPasses,
-                 "the most epochs of training; 0 gives 500");
+                 "the most epochs of training; 0 gives 500", kMostPasses);
   }
 
   ReturnCode execute(const RunContext& context) override {

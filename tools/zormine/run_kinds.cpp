@@ -10,9 +10,10 @@ const std::vector<RunKind>& runKinds() {
 }
 
 void addClusteringSettings(Settings& settings, ZORClusteringParameters& parameters) {
-  settings.add("MaxNumberOfClusters", parameters.cvMaxNumberOfClusters, "the most clusters");
+  settings.add("MaxNumberOfClusters", parameters.cvMaxNumberOfClusters,
+               "the most clusters; 0 lets the run choose", kMostClusters);
   settings.add("MaxNumberOfPasses", parameters.cvMaxNumberOfPasses,
-               "the most passes over the table");
+               "the most passes over the table; 0 lets the run choose", kMostPasses);
   settings.addChoice("OutlierTreatment", parameters.cvOutlierTreatment,
                      {{"ValidValues", ZOR_OutlierTreatment::kValidValues},
                       {"IncreasingBuckets", ZOR_OutlierTreatment::kIncreasingBuckets},

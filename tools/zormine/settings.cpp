@@ -57,6 +57,30 @@ std::string show(const Value& value) {
   return makeTokens(value).front();
 }
 
+template <typename Number>
+bool within(Number value, const Range<Number>& range) {
+  return value >= range.least && (range.mostExcluded ? value < range.most : value <= range.most);
+}
+
+bool within(const std::optional<long>& value, const Range<long>& range) {
+  return !value || within(*value, range);
+}
+
+// "from 0 to 100", "of at least 0 and below 1", "of at most 100", or nothing for every number.
+template <typename Number>
+std::string describeRange(const Range<Number>& range) {
+  const bool bottom = range.least != std::numeric_limits<Number>::lowest();
+  const bool top = range.most != std::numeric_limits<Number>::max();
+  const std::string least = show(range.least), most = show(range.most);
+  if (bottom && top) {
+    return range.mostExcluded ? "of at least " + least + " and below " + most
+                              : "from " + least + " to " + most;
+  }
+  if (bottom) return "of at least " + least;
+  if (top) return (range.mostExcluded ? "below " : "of at most ") + most;
+  return "";
+}
+
 std::string show(const std::optional<long>& value) { return value ? show(*value) : ""; }
 
 template <typename Element>
@@ -75,16 +99,42 @@ void Settings::addValue(std::string_view name, Value& variable, std::string_view
                        [&variable](std::string_view text) { return parse(text, variable); }});
 }
 
-void Settings::add(std::string_view name, long& variable, std::string_view help) {
-  addValue(name, variable, "a whole number", help);
+// The range is said after the help, and a value read whole but outside it is refused.
+template <typename Value, typename Number>
+void Settings::addNumber(std::string_view name, Value& variable, std::string_view kind,
+                         std::string_view help, Range<Number> range) {
+  const std::string described = describeRange(range);
+  std::string expected(kind);
+  std::string fullHelp(help);
+  if (!described.empty()) {
+    expected.append(" ").append(described);
+    const std::string_view bare = std::string_view(described).starts_with("of ")
+                                      ? std::string_view(described).substr(3)
+                                      : std::string_view(described);
+    fullHelp.append(" (").append(bare).append(")");
+  }
+  settings_.push_back({std::string(name), show(variable), std::move(expected), std::move(fullHelp),
+                       [&variable, range](std::string_view text) {
+                         Value value{};
+                         if (!parse(text, value) || !within(value, range)) return false;
+                         variable = value;
+                         return true;
+                       }});
 }
 
-void Settings::add(std::string_view name, std::optional<long>& variable, std::string_view help) {
-  addValue(name, variable, "a whole number", help);
+void Settings::add(std::string_view name, long& variable, std::string_view help,
+                   Range<long> range) {
+  addNumber(name, variable, "a whole number", help, range);
 }
 
-void Settings::add(std::string_view name, double& variable, std::string_view help) {
-  addValue(name, variable, "a number", help);
+void Settings::add(std::string_view name, std::optional<long>& variable, std::string_view help,
+                   Range<long> range) {
+  addNumber(name, variable, "a whole number", help, range);
+}
+
+void Settings::add(std::string_view name, double& variable, std::string_view help,
+                   Range<double> range) {
+  addNumber(name, variable, "a number", help, range);
 }
 
 void Settings::add(std::string_view name, bool& variable, std::string_view help) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,12 +15,23 @@
 
 namespace zor::tool {
 
+// The values that a number setting takes. A value outside them is refused with a message that
+// gives them, as --help does.
+template <typename Number>
+struct Range {
+  Number least = std::numeric_limits<Number>::lowest();
+  Number most = std::numeric_limits<Number>::max();
+  bool mostExcluded = false;  // Only values below `most`.
+};
+
 class Settings {
  public:
-  void add(std::string_view name, long& variable, std::string_view help);
+  void add(std::string_view name, long& variable, std::string_view help, Range<long> range = {});
   // A whole number that stays empty unless it is given.
-  void add(std::string_view name, std::optional<long>& variable, std::string_view help);
-  void add(std::string_view name, double& variable, std::string_view help);
+  void add(std::string_view name, std::optional<long>& variable, std::string_view help,
+           Range<long> range = {});
+  void add(std::string_view name, double& variable, std::string_view help,
+           Range<double> range = {});
   void add(std::string_view name, bool& variable, std::string_view help);
   void add(std::string_view name, std::string& variable, std::string_view help);
   // Lists are written with commas.
@@ -57,6 +69,9 @@ class Settings {
   template <typename Value>
   void addValue(std::string_view name, Value& variable, std::string_view expected,
                 std::string_view help);
+  template <typename Value, typename Number>
+  void addNumber(std::string_view name, Value& variable, std::string_view kind,
+                 std::string_view help, Range<Number> range);
   void addNumberedChoice(std::string_view name, long current, Choices choices,
                          std::function<void(long)> store, std::string_view help);
 

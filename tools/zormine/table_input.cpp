@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "anacore/data/record_text.h"
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
 #include "zormine/messages.h"
@@ -20,10 +21,32 @@ std::string_view textOf(sqlite3_value* value) {
 }
 
 // A real is written as the record builders write it, so that it is the same category in SQL.
-void setCategory(ZORCategoricalField& field, sqlite3_value* value, int type) {
-  NumberBuffer buffer;
-  field.setValue(type == SQLITE_FLOAT ? zorRealToStringC(sqlite3_value_double(value), buffer)
-                                      : textOf(value));
+std::string_view categoryOf(const ZORStoredValue& stored, NumberBuffer& buffer) {
+  return stored.type == SQLITE_FLOAT ? zorRealToStringC(sqlite3_value_double(stored.value), buffer)
+                                     : textOf(stored.value);
+}
+
+// The number of a stored value that is no NULL; nothing when it holds none, as in a record text.
+std::optional<double> numberOf(const ZORStoredValue& stored) {
+  sqlite3_value* value = stored.value;
+  if (stored.type != SQLITE_FLOAT && stored.type != SQLITE_INTEGER) {
+    return zorRecordNumber(textOf(value));
+  }
+  const double number = sqlite3_value_double(value);
+  return std::isfinite(number) ? std::optional(number) : std::nullopt;
+}
+
+// Whether `field` holds what reading `value` gave it: a run may have moved on to other rows since,
+// or put a value of its own into the field.
+bool holdsWhatWasRead(const ZORField& field, const ZORStoredValue& value) {
+  if (value.type == SQLITE_NULL) return !field.hasValue();
+  if (const ZORCategoricalField* categorical = field.asCategorical()) {
+    NumberBuffer buffer;
+    return categorical->hasValue() && categoryOf(value, buffer) == categorical->getStringValue();
+  }
+  const std::optional<double> number = numberOf(value);
+  if (!number) return !field.hasValue();
+  return field.hasValue() && *number == field.asNumeric()->getDoubleValue();
 }
 
 }  // namespace
@@ -81,6 +104,13 @@ void ZORDataSourceInput::setFieldType(std::string_view name, ZOR_FieldType type)
   }
 }
 
+void ZORDataSourceInput::takeDataTypeOf(const ZORField& modelField) {
+  const ZORField* column = getField(modelField.getName());
+  if (column == nullptr || column->isCategorical() == modelField.isCategorical()) return;
+  setFieldType(modelField.getName(), modelField.isCategorical() ? ZOR_FieldType::kCategorical
+                                                                : ZOR_FieldType::kContinuous);
+}
+
 const std::string* ZORDataSourceInput::declaredType(const ZORField& field) const {
   const auto found = std::ranges::find(fields_, &field);
   return found != fields_.end() ? &columns_[found - fields_.begin()].declaredType : nullptr;
@@ -113,20 +143,31 @@ bool ZORDataSourceInput::getNextRecord() {
   return true;
 }
 
-void ZORDataSourceInput::readValue(int position, Column& column) {
-  sqlite3_value* value = sqlite3_column_value(rows_.get(), position);
-  const int type = sqlite3_value_type(value);
-  ZORField& field = *column.field;
-  if (type == SQLITE_NULL) return field.setMissing();
-  if (field.isCategorical()) return setCategory(*field.asCategorical(), value, type);
+std::optional<ZORStoredValue> ZORDataSourceInput::storedValue(const ZORField& field) const {
+  const auto found = std::ranges::find(fields_, &field);
+  if (found == fields_.end() || state_ != State::kReady || recordNumber_ == 0) return std::nullopt;
+  const auto position = found - fields_.begin();
+  const ZORStoredValue stored{sqlite3_column_value(rows_.get(), static_cast<int>(position)),
+                              columns_[position].type};
+  return holdsWhatWasRead(field, stored) ? std::optional(stored) : std::nullopt;
+}
 
-  const std::optional<double> number = type == SQLITE_FLOAT || type == SQLITE_INTEGER
-                                           ? sqlite3_value_double(value)
-                                           : zorStringToRealC(textOf(value));
-  if (number && std::isfinite(*number)) return field.asNumeric()->setValue(*number);
+void ZORDataSourceInput::readValue(int position, Column& column) {
+  // The type is taken before anything reads the value, since reading it as text can change it.
+  const ZORStoredValue value{sqlite3_column_value(rows_.get(), position)};
+  column.type = value.type;
+  ZORField& field = *column.field;
+  if (value.type == SQLITE_NULL) return field.setMissing();
+  if (field.isCategorical()) {
+    NumberBuffer buffer;
+    return field.asCategorical()->setValue(categoryOf(value, buffer));
+  }
+  if (const std::optional<double> number = numberOf(value)) {
+    return field.asNumeric()->setValue(*number);
+  }
   field.setMissing();
   if (!std::exchange(column.warned, true)) {
-    miningWarning(msg::kValueNotNumeric, field.getName(), textOf(value));
+    miningWarning(msg::kValueNotNumeric, field.getName(), textOf(value.value));
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@
 
 namespace zor::tool {
 
+// A value of a row as the table holds it, with the type that SQLite gave it when it was read.
+struct ZORStoredValue {
+  explicit ZORStoredValue(sqlite3_value* stored, int storedType)
+      : value(stored), type(storedType) {}
+  explicit ZORStoredValue(sqlite3_value* stored)
+      : ZORStoredValue(stored, sqlite3_value_type(stored)) {}
+
+  sqlite3_value* value;
+  int type;
+};
+
 class ZORDataSourceInput final : public ZORDataInput {
  public:
   // Null, after a message, when the table cannot be read.
@@ -21,8 +33,15 @@ class ZORDataSourceInput final : public ZORDataInput {
 
   // Gives a column another type. Its field is replaced, so this comes before anything holds one.
   void setFieldType(std::string_view name, ZOR_FieldType type);
+  // Makes the column of a model's field categorical or numeric as the model's field is, so that
+  // each value is read as the model takes it in SQL, whatever the column's declared type: a text in
+  // a REAL column is a category for a categorical field. Its field is replaced, as above.
+  void takeDataTypeOf(const ZORField& modelField);
   // The declared type of the column behind a field; null for a field that is not this table's.
   const std::string* declaredType(const ZORField& field) const;
+  // The current row's value of the column behind a field, as the table holds it, while the field
+  // still holds what was read from it; nothing otherwise. Valid until the next row is read.
+  std::optional<ZORStoredValue> storedValue(const ZORField& field) const;
 
   ReturnCode open() override;
   ReturnCode rewind() override { return open(); }
@@ -40,6 +59,7 @@ class ZORDataSourceInput final : public ZORDataInput {
   struct Column {
     std::unique_ptr<ZORField> field;
     std::string declaredType;
+    int type = SQLITE_NULL;  // of the value in the current row
     bool warned = false;
   };
 

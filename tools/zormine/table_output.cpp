@@ -6,14 +6,50 @@
 namespace zor::tool {
 namespace {
 
-void bindValue(sqlite3_stmt* statement, int position, const ZORField& field) {
-  if (!field.hasValue()) {
+// By the type the value had when it was read, which reading it as text may have changed since.
+void bindStored(sqlite3_stmt* statement, int position, const ZORStoredValue& stored) {
+  sqlite3_value* value = stored.value;
+  switch (stored.type) {
+    case SQLITE_INTEGER:
+      sqlite3_bind_int64(statement, position, sqlite3_value_int64(value));
+      break;
+    case SQLITE_FLOAT:
+      sqlite3_bind_double(statement, position, sqlite3_value_double(value));
+      break;
+    case SQLITE_BLOB:
+      sqlite3_bind_blob64(statement, position, sqlite3_value_blob(value),
+                          static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)), SQLITE_STATIC);
+      break;
+    case SQLITE_TEXT:
+      sqlite3_bind_text64(
+          statement, position, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+          static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)), SQLITE_STATIC, SQLITE_UTF8);
+      break;
+    default:
+      sqlite3_bind_null(statement, position);
+  }
+}
+
+// A column of the data source is copied as the table holds it, a BLOB as a BLOB and an integer with
+// all its digits; the run's own fields are written from their values.
+void bindValue(sqlite3_stmt* statement, int position, const ZORField& field,
+               const ZORDataSourceInput& source) {
+  if (const std::optional<ZORStoredValue> stored = source.storedValue(field)) {
+    bindStored(statement, position, *stored);
+  } else if (!field.hasValue()) {
     sqlite3_bind_null(statement, position);
   } else if (const ZORNumericField* numeric = field.asNumeric()) {
     sqlite3_bind_double(statement, position, numeric->getDoubleValue());
   } else {
+    // A run that plays its records back from a buffer of its own still has the bytes of a BLOB.
     const std::string_view text = field.asCategorical()->getStringValue();
-    sqlite3_bind_text64(statement, position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    const std::string* declared = source.declaredType(field);
+    if (declared != nullptr && sqlite3_strlike("%BLOB%", declared->c_str(), 0) == 0) {
+      sqlite3_bind_blob64(statement, position, text.data(), text.size(), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_text64(statement, position, text.data(), text.size(), SQLITE_STATIC,
+                          SQLITE_UTF8);
+    }
   }
 }
 
@@ -25,10 +61,10 @@ ReturnCode TableOutput::checkNameIsFree() {
 
 std::string TableOutput::columnType(const ZORField& field) const {
   // A declared type is free text from the database, so it is quoted like a name.
+  // A column without a type, as in a view, stays without one, so that its values keep theirs.
   const std::string* declared = source_.declaredType(field);
-  if (declared != nullptr && !declared->empty()) return quoteIdentifier(*declared);
-  if (field.isCategorical()) return "TEXT";
-  return declared != nullptr ? "NUMERIC" : "REAL";
+  if (declared != nullptr) return declared->empty() ? "" : quoteIdentifier(*declared);
+  return field.isCategorical() ? "TEXT" : "REAL";
 }
 
 ReturnCode TableOutput::open(const FieldList& fields) {
@@ -38,7 +74,8 @@ ReturnCode TableOutput::open(const FieldList& fields) {
   for (const ZORField* field : fields_) {
     const char* separator = columns.empty() ? "" : ", ";
     columns.append(separator).append(quoteIdentifier(field->getName()));
-    columns.append(" ").append(columnType(*field));
+    if (const std::string type = columnType(*field); !type.empty())
+      columns.append(" ").append(type);
     values.append(separator).append("?");
   }
   const std::string table = quoteIdentifier(table_);
@@ -48,7 +85,8 @@ ReturnCode TableOutput::open(const FieldList& fields) {
 }
 
 ReturnCode TableOutput::putRecord() {
-  for (int i = 0; i < std::ssize(fields_); ++i) bindValue(insert_.get(), i + 1, *fields_[i]);
+  for (int i = 0; i < std::ssize(fields_); ++i)
+    bindValue(insert_.get(), i + 1, *fields_[i], source_);
   const ReturnCode code = sqlite3_step(insert_.get()) == SQLITE_DONE ? kDone : fail();
   sqlite3_reset(insert_.get());
   return code;

@@ -1,8 +1,11 @@
 // The tree kind: grows, prunes, tests and applies decision trees. The option text of the run
 // (--options) is the tree training's option language.
+#include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "anacore/messages/message_service.h"
+#include "engines/tree/legacy/v6_tree.h"
 #include "engines/tree/training/tree_training_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
@@ -37,6 +40,7 @@ class TreeRun final : public MiningRun {
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvClassField = context.target;
     parameters_.pcvInputFields = context.fields;
+    if (parameters_.cvUseMode == ZOR_UseMode::kApplication) leaveOutClassField();
     if (!errorWeights_.empty()) {
       parameters_.pcvErrorWeights = context.openTable(errorWeights_);
       if (parameters_.pcvErrorWeights == nullptr) return kError;
@@ -53,6 +57,15 @@ class TreeRun final : public MiningRun {
   bool madeResult() const override { return !usageOnly_; }
 
  private:
+  // A table that a tree is applied to often still holds the column that the tree predicts, the
+  // table it was trained on above all. That column is no input of the tree, so it is not read.
+  void leaveOutClassField() {
+    std::ifstream model(parameters_.pcvInputResultFile, std::ios::binary);
+    const std::optional<std::string> classField = tree::treeClassField(
+        model, parameters_.cvTreeType == 1 ? tree::kUnprunedTreeLabel : tree::kPrunedTreeLabel);
+    if (classField) std::erase(parameters_.pcvInputFields, *classField);
+  }
+
   ZORTreeClassifParameters parameters_;
   std::string errorWeights_;
   bool usageOnly_ = false;

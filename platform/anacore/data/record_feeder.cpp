@@ -4,7 +4,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 
 #include "anacore/data/record_text.h"
 #include "anacore/messages/message_service.h"
@@ -91,9 +90,9 @@ std::optional<std::string_view> takeName(std::string_view& rest) {
 bool takePlainNumber(std::string_view& rest, ZORNumericField& field) {
   const std::size_t end = rest.find('<');
   if (end == kNowhere) return false;
-  const std::optional<double> number = zorStringToRealC(rest.substr(0, end));
+  const std::optional<double> number = zorRecordNumber(rest.substr(0, end));
   std::string_view after = rest.substr(end);
-  if (!number || std::isnan(*number) || !take(after, "</field>")) return false;
+  if (!number || !take(after, "</field>")) return false;
   field.setValue(*number);
   rest = after;
   return true;
@@ -104,7 +103,7 @@ ReturnCode assign(ZORField& field, std::string_view text) {
     categorical->setValue(text);
     return kDone;
   }
-  if (const auto number = zorStringToRealC(text); number && !std::isnan(*number)) {
+  if (const auto number = zorRecordNumber(text)) {
     field.asNumeric()->setValue(*number);
     return kDone;
   }

@@ -23,7 +23,7 @@ class ZORDSingleRecordFeeder final : public ZORDataInput {
 
   // Gives the fields that the record names their values, and makes all others missing. Unknown
   // names are ignored and the last of a repeated name counts. A numeric field given anything but a
-  // number is missing, with a warning. A malformed record is an error.
+  // finite number is missing, with a warning. A malformed record is an error.
   ReturnCode setRecordValues(std::string_view record);
 
   ReturnCode open() override { return kDone; }

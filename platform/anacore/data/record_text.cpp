@@ -1,5 +1,7 @@
 #include "anacore/data/record_text.h"
 
+#include <cmath>
+
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
 
@@ -53,6 +55,11 @@ void zorRecordDataStr(std::string& record, std::string_view name, std::string_vi
   record += "\">";
   appendEscaped(record, value);
   record += "</field>";
+}
+
+std::optional<double> zorRecordNumber(std::string_view text) {
+  const std::optional<double> number = zorStringToRealC(text);
+  return number && std::isfinite(*number) ? number : std::nullopt;
 }
 
 std::optional<std::string_view> zorRecordPruneRowTags(std::string_view text) {

@@ -38,7 +38,7 @@ void ZORContinuousStatistics::update(double value) {
   ++values_;
   sum_ += value;
   sumOfSquares_ += value * value;
-  squaresAboutMean_ += (value - meanBefore) * (value - getMean());
+  addSquares(value, meanBefore, 1.0);
   includeInRange(value, value);
   if (hasLimits()) updateHistogram(value);
 }
@@ -55,13 +55,29 @@ ReturnCode ZORContinuousStatistics::updateRemove(double value) {
   if (hasLimits()) sums_[bucket] = --frequencies_[bucket] > 0 ? sums_[bucket] - value : 0.0;
   const double meanBefore = getMean();
   if (--values_ == 0) {
-    sum_ = sumOfSquares_ = squaresAboutMean_ = 0.0;
+    sum_ = sumOfSquares_ = scaledSquares_ = 0.0;
     return kDone;
   }
   sum_ -= value;
   sumOfSquares_ -= value * value;
-  squaresAboutMean_ -= (value - meanBefore) * (value - getMean());
+  addSquares(value, meanBefore, -1.0);
   return kDone;
+}
+
+void ZORContinuousStatistics::widenScale(double value) {
+  value = std::abs(value);
+  if (!(value > scale_) || !std::isfinite(value)) return;
+  const double scale = std::ldexp(1.0, std::ilogb(value));
+  const double ratio = scale_ / scale;
+  scaledSquares_ = scaledSquares_ * ratio * ratio;
+  scale_ = scale;
+}
+
+void ZORContinuousStatistics::addSquares(double value, double meanBefore, double sign) {
+  widenScale(value);
+  if (scale_ == 0.0) return;  // Every value so far is 0, and so is every deviation.
+  const double scaled = value / scale_;
+  scaledSquares_ += sign * ((scaled - meanBefore / scale_) * (scaled - getMean() / scale_));
 }
 
 ReturnCode ZORContinuousStatistics::updateRemoveMissing() {
@@ -73,13 +89,15 @@ ReturnCode ZORContinuousStatistics::updateRemoveMissing() {
 void ZORContinuousStatistics::mergeWith(const ZORContinuousStatistics& other) {
   missing_ += other.missing_;
   if (other.values_ == 0) return;
-  const double shift = other.getMean() - getMean();
+  widenScale(other.scale_);
   const double pairs = static_cast<double>(values_) * static_cast<double>(other.values_);
+  const double shift = scale_ > 0.0 ? other.getMean() / scale_ - getMean() / scale_ : 0.0;
+  const double ratio = scale_ > 0.0 ? other.scale_ / scale_ : 0.0;
   values_ += other.values_;
   sum_ += other.sum_;
   sumOfSquares_ += other.sumOfSquares_;
-  squaresAboutMean_ +=
-      other.squaresAboutMean_ + shift * shift * pairs / static_cast<double>(values_);
+  scaledSquares_ +=
+      other.scaledSquares_ * ratio * ratio + shift * shift * pairs / static_cast<double>(values_);
   includeInRange(other.seen_.low, other.seen_.high);
   for (std::size_t b = 0; b < std::min(sums_.size(), other.sums_.size()); ++b) {
     frequencies_[b] += other.frequencies_[b];
@@ -89,7 +107,7 @@ void ZORContinuousStatistics::mergeWith(const ZORContinuousStatistics& other) {
 
 void ZORContinuousStatistics::resetAll() {
   values_ = missing_ = 0;
-  sum_ = sumOfSquares_ = squaresAboutMean_ = 0.0;
+  sum_ = sumOfSquares_ = scaledSquares_ = scale_ = 0.0;
   seen_ = {0.0, 0.0};
   anySeen_ = false;
   resetHistogram();
@@ -102,7 +120,13 @@ void ZORContinuousStatistics::resetHistogram() {
 
 double ZORContinuousStatistics::getVariance() const {
   if (values_ < 2 || seen_.low == seen_.high) return 0.0;
-  return std::max(squaresAboutMean_, 0.0) / static_cast<double>(values_ - 1);
+  return std::max(squaresAboutMean(), 0.0) / static_cast<double>(values_ - 1);
+}
+
+// The scale is a power of two, so this is the root of the variance wherever that is in range.
+double ZORContinuousStatistics::getStandardDeviation() const {
+  if (values_ < 2 || seen_.low == seen_.high) return 0.0;
+  return scale_ * std::sqrt(std::max(scaledSquares_, 0.0) / static_cast<double>(values_ - 1));
 }
 
 void ZORContinuousStatistics::includeInRange(double lowest, double highest) {
@@ -113,7 +137,7 @@ void ZORContinuousStatistics::includeInRange(double lowest, double highest) {
 
 void ZORContinuousStatistics::makeAbsoluteLimits() {
   if (hasLimits()) return;
-  const double reach = kValidDeviations * std::sqrt(getVariance());
+  const double reach = kValidDeviations * getStandardDeviation();
   const double low = std::max(seen_.low, getMean() - reach);
   const double high = std::min(seen_.high, getMean() + reach);
   const double width = high > low ? roundWidth((high - low) / kDefaultBuckets) : 0.0;

@@ -50,8 +50,11 @@ class ZORContinuousStatistics {
   long getNumberOfValues() const { return values_; }
   double getSumOfSquares() const { return sumOfSquares_; }
   double getMean() const { return values_ > 0 ? sum_ / static_cast<double>(values_) : 0.0; }
-  // The sample variance, free of the cancellation that the sum of squares suffers from.
+  // The sample variance, free of the cancellation that the sum of squares suffers from. It is
+  // infinite or 0 where the values are so large or so small that their squares leave the range of
+  // a double; the standard deviation is not.
   double getVariance() const;
+  double getStandardDeviation() const;
   double getLowestValue() const { return seen_.low; }
   double getHighestValue() const { return seen_.high; }
   // Widens the range of values seen, so that the outer buckets match those of other statistics.
@@ -90,12 +93,21 @@ class ZORContinuousStatistics {
  private:
   bool loadMoments(DOM_Element numericInfo, DOM_Element contStats);
   bool loadHistogram(DOM_Element contStats, const ZORContinuousStatistics* whole);
+  // The squared deviations from the mean, (value - before) * (value - after), added or taken away.
+  void addSquares(double value, double meanBefore, double sign);
+  // Makes the scale at least as large as the magnitude of `value`.
+  void widenScale(double value);
+  double squaresAboutMean() const { return scaledSquares_ * scale_ * scale_; }
 
   long values_ = 0;
   long missing_ = 0;
   double sum_ = 0.0;
   double sumOfSquares_ = 0.0;
-  double squaresAboutMean_ = 0.0;
+  // The sum of the squared deviations from the mean, divided by the square of `scale_`: a power of
+  // two near the largest magnitude seen, 0 while every value is 0. Dividing by a power of two is
+  // exact, so the sum is that of the plain squares wherever those stay in range.
+  double scaledSquares_ = 0.0;
+  double scale_ = 0.0;
   Interval seen_{0.0, 0.0};
   bool anySeen_ = false;
 

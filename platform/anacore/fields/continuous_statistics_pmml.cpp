@@ -1,6 +1,7 @@
 // The PMML form of continuous statistics. PMML's arrays cover the inner buckets; the two outer ones
 // are attributes.
 
+#include <algorithm>
 #include <cmath>
 
 #include "anacore/fields/continuous_statistics.h"
@@ -46,12 +47,16 @@ void ZORContinuousStatistics::saveXML(ZORUXMLostream& xml,
   writeCounts(xml, {getNumberOfRecords(), missing_});
   if (anySeen_) {
     xml.startElem("NumericInfo").writeAttr("minimum", seen_.low).writeAttr("maximum", seen_.high);
-    xml.writeAttr("mean", getMean()).writeAttr("standardDeviation", std::sqrt(getVariance()));
+    xml.writeAttr("mean", getMean()).writeAttr("standardDeviation", getStandardDeviation());
     xml.endElem();
   }
+  // A sum of squares beyond the range of a double is left out; the deviation then stands for it.
   xml.startElem("ContStats").writeAttr("totalValuesSum", sum_);
-  xml.writeAttr("totalSquaresSum", sumOfSquares_);
-  xml.writeAttr("x-squaresAboutMean", squaresAboutMean_);
+  if (std::isfinite(sumOfSquares_)) xml.writeAttr("totalSquaresSum", sumOfSquares_);
+  if (const double squares = squaresAboutMean();
+      scale_ == 0.0 || squares / scale_ / scale_ == scaledSquares_) {
+    xml.writeAttr("x-squaresAboutMean", squares);
+  }
   if (hasLimits()) {
     xml.writeAttr("x-lowFreq", frequencies_.front()).writeAttr("x-lowSum", sums_.front());
     xml.writeAttr("x-highFreq", frequencies_.back()).writeAttr("x-highSum", sums_.back());
@@ -91,10 +96,17 @@ bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element c
   const double mean = numericInfo.getRealAttribute("mean").value_or(0.0);
   const double deviation = numericInfo.getRealAttribute("standardDeviation").value_or(0.0);
   sum_ = contStats.getRealAttribute("totalValuesSum").value_or(mean * count);
-  squaresAboutMean_ = contStats.getRealAttribute("x-squaresAboutMean")
-                          .value_or(deviation * deviation * (count - 1.0));
+  widenScale(std::max(std::abs(*minimum), std::abs(*maximum)));
+  if (const auto squares = contStats.getRealAttribute("x-squaresAboutMean"); scale_ == 0.0) {
+    scaledSquares_ = 0.0;
+  } else if (squares) {
+    scaledSquares_ = *squares / scale_ / scale_;
+  } else {
+    const double scaledDeviation = deviation / scale_;
+    scaledSquares_ = scaledDeviation * scaledDeviation * (count - 1.0);
+  }
   sumOfSquares_ =
-      contStats.getRealAttribute("totalSquaresSum").value_or(squaresAboutMean_ + sum_ * getMean());
+      contStats.getRealAttribute("totalSquaresSum").value_or(squaresAboutMean() + sum_ * getMean());
   return true;
 }
 

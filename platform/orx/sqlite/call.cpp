@@ -92,6 +92,14 @@ bool Call::isText(int index) const {
   return type == SQLITE_TEXT || type == SQLITE_BLOB;
 }
 
+bool Call::isWideInteger(int index) const {
+  constexpr sqlite3_int64 kWidestExact = sqlite3_int64{1} << 53;
+  sqlite3_value* value = values_[index];
+  if (sqlite3_value_type(value) != SQLITE_INTEGER) return false;
+  const sqlite3_int64 number = sqlite3_value_int64(value);
+  return number > kWidestExact || number < -kWidestExact;
+}
+
 void Call::failArgument(int index, std::string_view sqlstate, std::string_view reason) {
   std::string message = "argument " + std::to_string(index + 1) + " of " + site_.function().name;
   raiseError(context_, sqlstate, message.append(reason));

@@ -68,6 +68,8 @@ class Call {
   bool isNull(int index) const;
   // A TEXT or a BLOB.
   bool isText(int index) const;
+  // An INTEGER beyond 2^53, which a double does not keep to the last digit.
+  bool isWideInteger(int index) const;
 
   bool locator(int index, int type, LocatorArgument& argument);
   bool value(int index, ValueArgument& argument);

@@ -330,7 +330,9 @@ void callShape(Call& call, Shape shape, void* function) {
     case Shape::kRecordBuilderByValue:
     case Shape::kNewRecordBuilderByValue: {
       const int value = argumentCount(shape) - 1;
-      const bool text = call.isText(value);
+      // An integer that a double would round goes as its digits: a category gets them all, and a
+      // numeric field reads them as the nearest double. Below 2^53 both write the same digits.
+      const bool text = call.isText(value) || call.isWideInteger(value);
       const bool withRecord = shape == Shape::kRecordBuilderByValue;
       const Shape chosen =
           text ? (withRecord ? Shape::kTextToRecordValue : Shape::kTextToNewRecordValue)

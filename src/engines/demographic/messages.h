@@ -40,6 +40,9 @@ enum : long {
   kMatrixSizeDiffers = 3151,
   kUnitOutOfRange = 3152,
   kBadWeightingType = 3153,
+  kNegativeMaximum = 3154,
+  kBadFieldWeight = 3155,
+  kBadWidthUnit = 3156,
 };
 
 }  // namespace zor::demographic::msg

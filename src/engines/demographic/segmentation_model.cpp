@@ -1,5 +1,6 @@
 #include "engines/demographic/segmentation_model.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -12,6 +13,29 @@ namespace {
 namespace dmsg = demographic::msg;
 
 }  // namespace
+
+// The distinct values are divided by a power of two near the largest of them; dividing by one is
+// exact, so within range every sum is that of the values themselves.
+double standardDeviationOf(const ZORNumericField& field) {
+  if (field.isContinuous()) return field.continuousStatistics().getStandardDeviation();
+  const std::vector<double>& values = field.getNumericRange();
+  const ZORDiscreteStatistics& frequencies = field.discreteStatistics();
+  const auto count = static_cast<double>(frequencies.getSumOfFrequencies());
+  if (values.empty() || count < 2.0) return 0.0;
+  const auto [lowest, highest] = std::ranges::minmax_element(values);
+  if (*lowest == *highest) return 0.0;
+  const double scale = std::ldexp(1.0, std::ilogb(std::max(std::abs(*lowest), std::abs(*highest))));
+  const auto sumOver = [&](auto term) {
+    double sum = 0.0;
+    for (long i = 0; i < std::ssize(values); ++i) {
+      sum += term(values[i] / scale) * static_cast<double>(frequencies.getFrequency(i));
+    }
+    return sum;
+  };
+  const double mean = sumOver([](double x) { return x; }) / count;
+  return scale *
+         std::sqrt(sumOver([mean](double x) { return (x - mean) * (x - mean); }) / (count - 1.0));
+}
 
 ZORSSegmentationModel::ZORSSegmentationModel(ZOR_UseMode useMode) : ivUseMode(useMode) {
   ivSegments.reserve(100);
@@ -88,14 +112,14 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
     code = miningWarning(fromFile ? dmsg::kNoUnitsInFile : dmsg::kNoUnitsInText);
   }
   // A unit that is missing, or stored as 0 (which would divide by zero), is computed.
-  const auto unitOf = [&](const ZORNumericField* field, double variance) {
+  const auto unitOf = [&](const ZORNumericField* field) {
     const ZORDClusteringField* info = stored(field);
     if (info != nullptr && info->distanceUnit && *info->distanceUnit > 0.0) {
       return *info->distanceUnit;
     }
     const double unit = info != nullptr && info->distanceUnit && *info->distanceUnit == 0.0
                             ? 0.0
-                            : 0.5 * std::sqrt(variance);
+                            : 0.5 * standardDeviationOf(*field);
     if (unit == 0.0 || !std::isfinite(unit)) {
       code = mergeCodes(code, miningWarning(dmsg::kZeroDistanceUnit, field->getName()));
       return 0.001;
@@ -103,10 +127,10 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
     return unit;
   };
   for (const ZORNumericField* field : ivActiveDiscNumFields) {
-    ivDiscNumDistUnits.push_back(unitOf(field, field->numericStats().variance));
+    ivDiscNumDistUnits.push_back(unitOf(field));
   }
   for (const ZORNumericField* field : ivActiveContFields) {
-    ivContDistUnits.push_back(unitOf(field, field->continuousStatistics().getVariance()));
+    ivContDistUnits.push_back(unitOf(field));
     if (!hasFiniteGaussTable(ivContDistUnits.back())) {
       return miningError(dmsg::kUnitOutOfRange, field->getName(), ivContDistUnits.back());
     }
@@ -425,7 +449,8 @@ ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
 ReturnCode ZORSSegmentationModel::scoreCurrentRecord(ZORModelAssignedCluster& out) {
   out = ZORModelAssignedCluster();
   int newSegment = 0;
-  if (processOneRecord(newSegment) != 0) return kDone;
+  // A record without a usable value joins no segment, and says why.
+  if (processOneRecord(newSegment) != 0) return miningWarning(dmsg::kNoUsableField);
   const double d1 = 2.0 * ivBestSimilarity - ivBestCondorcet;
   const double d2 = 2.0 * ivSecondSimilarity - ivSecondCondorcet;
   const bool first = ivBestSegment >= 0 && d1 > 0.0;

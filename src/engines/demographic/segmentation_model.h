@@ -39,6 +39,11 @@ long positionOf(const List& fields, const std::string& name) {
   return -1;
 }
 
+// The sample standard deviation of a numeric field's values, as its statistics hold them. It is
+// what the root of the variance gives, but stays in range where the variance would overflow or
+// vanish: 0 without two different values.
+double standardDeviationOf(const ZORNumericField& field);
+
 class ZORSSegmentationModel {
  public:
   explicit ZORSSegmentationModel(ZOR_UseMode useMode = ZOR_UseMode::kApplication);

@@ -10,6 +10,7 @@ enum : long {
   kModelNotRead = 3226,  // Token: the input field, the model's file or its element.
   kRegionsOutOfLayout = 3227,
   kNoOpenModel = 3228,
+  kTooFewValues = 3229,
   kRegionTreeBroken = 3233,
   kPreparingModel = 3251,
   kNoQuantileRegion = 3260,

@@ -104,6 +104,12 @@ ReturnCode zorRBFPredApply_fetch(void* handle, const char* record,
     zor::traceInvalidRecord();
   }
   *result = &filled;
+  // A record too sparse to score gets no value, and says why.
+  if (code >= 0 && valid != 1) {
+    return zor::mergeCodes(
+        code, zor::miningWarning(zor::rbf::msg::kTooFewValues, opened.model->effectiveDimensions(),
+                                 opened.model->vectorSize()));
+  }
   return code;
 }
 

@@ -55,14 +55,15 @@ ReturnCode zorLinPolyRegApply_fetch(void* handle, const char* record,
     return zor::miningError(zor::regression::msg::kNoStorage);
   }
   auto& opened = *static_cast<LinPolyRegApplyHandle*>(handle);
-  const double value = opened.model->calculate(record != nullptr ? record : "");
+  ReturnCode code = zor::kDone;
+  const double value = opened.model->calculate(record != nullptr ? record : "", code);
   if (value != zor::kNoPrediction) {
     opened.result.predictedValue = value;
   } else {
     opened.result.predictedValue.reset();
   }
   *result = &opened.result;
-  return zor::kDone;
+  return code;
 }
 
 ReturnCode zorLinPolyRegApply_close(void* handle) {

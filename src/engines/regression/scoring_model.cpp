@@ -69,7 +69,8 @@ void ZORStatApplMode::deletepivInputFields() {
   while (!inputFields_.empty()) inputFields_.pop_back();
 }
 
-double ZORStatApplMode::calculate(std::string_view record) {
+double ZORStatApplMode::calculate(std::string_view record, ReturnCode& code) {
+  code = kDone;
   if (feeder_ == nullptr) return kNoPrediction;
   if (feeder_->setRecordValues(record) == kError) {
     miningInformation(regression::msg::kRecordUnusable);
@@ -77,7 +78,15 @@ double ZORStatApplMode::calculate(std::string_view record) {
   }
   const bool anyValue = std::any_of(fieldList_.begin(), fieldList_.end(),
                                     [](const ZORField* f) { return f->hasValue(); });
-  if (!fieldList_.empty() && !anyValue) return kNoPrediction;
+  if (!fieldList_.empty() && !anyValue) {
+    // A mean of every term would pass for a prediction: the record gets none, and says why.
+    std::string names;
+    for (const ZORField* field : fieldList_) {
+      names.append(names.empty() ? "" : ", ").append(field->getName());
+    }
+    code = miningWarning(regression::msg::kRecordWithoutValues, names);
+    return kNoPrediction;
+  }
   return ZORStatRegressionModel::calculate(fieldList_);
 }
 

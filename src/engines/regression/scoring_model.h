@@ -36,8 +36,9 @@ class ZORStatApplMode : public ZORStatRegressionModel {
   ReturnCode createModel(const ZORDMemData* modelText, const ZORLangContext* lc);
 
   // The predicted value of a record text, or kNoPrediction: for a record that cannot be read
-  // (with an information message), and for one that names none of the model's fields.
-  double calculate(std::string_view record);
+  // (with an information message), and for one that gives none of the model's fields a value
+  // (with the warning 7508, and `code` kWarning; else `code` is kDone).
+  double calculate(std::string_view record, ReturnCode& code);
 
   void deletepivInputFields();
 

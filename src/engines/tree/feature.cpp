@@ -6,9 +6,6 @@
 namespace zor::tree {
 namespace {
 
-// The longest category text that is looked at.
-constexpr std::size_t kMaxCategoryLength = 1998;
-
 std::string_view withoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
@@ -29,6 +26,14 @@ std::string_view Feature::typeString(int type) {
     default:
       return "Unknown feature type";
   }
+}
+
+std::string_view categoryPrefix(std::string_view text) {
+  if (text.size() <= kMaxCategoryLength) return text;
+  std::size_t length = kMaxCategoryLength;
+  // A continuation byte at the cut belongs to a character that begins before it.
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  return text.substr(0, length);
 }
 
 float narrowToFloat(double value) {
@@ -53,8 +58,7 @@ void readScoringRecord(std::span<const std::unique_ptr<Feature>> features, const
     }
     std::string_view text;
     if (field.hasValue()) {
-      text = withoutTrailingBlanks(
-          field.asCategorical()->getStringValue().substr(0, kMaxCategoryLength));
+      text = withoutTrailingBlanks(categoryPrefix(field.asCategorical()->getStringValue()));
     }
     if (text.empty()) text = kMissingCategory;
     const HashTable& table = feature.categorical().table;

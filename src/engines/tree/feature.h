@@ -57,6 +57,12 @@ inline const CategFtr& Feature::categorical() const { return static_cast<const C
 // A double as a float, the out-of-range ones as infinities.
 float narrowToFloat(double value);
 
+// The longest category text or field name that the tree code keeps, in bytes.
+inline constexpr std::size_t kMaxCategoryLength = 1998;
+// The first kMaxCategoryLength bytes of a text, cut back to the end of its last whole UTF-8
+// character, so that a cut text is still text and training and scoring cut it alike.
+std::string_view categoryPrefix(std::string_view text);
+
 // Reads the input features' values of one scoring record from the feeder's fields, one field per
 // feature in feature order. A missing value is invalid; a category the model does not know is
 // valid, with an index that no category has. Allocates nothing.

@@ -25,6 +25,7 @@ void TreeClassifier::prepareScratch() {
   values_.assign(numFields_, 0.0F);
   valid_.assign(numFields_, 0);
   classCounts_.assign(numClasses_, 0);
+  costs_.assign(numClasses_, 0.0);
   pending_.reserve(treeDepth_ + 2);
 }
 
@@ -37,8 +38,9 @@ void TreeClassifier::contribute(const TreeNode& leaf, float& value) {
 
 // An own tree sends a record with a missing test value down both children; another producer's
 // stops at a node whose predicate is unknown, and that node's counts predict.
-ReturnCode TreeClassifier::walk(float& value) {
+ReturnCode TreeClassifier::walk(float& value, const TreeNode*& end) {
   ReturnCode worst = kDone;
+  end = nullptr;
   pending_.clear();
   pending_.push_back(root_.get());
   while (!pending_.empty()) {
@@ -49,6 +51,7 @@ ReturnCode TreeClassifier::walk(float& value) {
       ++node->appliedCount;
       if (node->isLeaf()) {
         contribute(*node, value);
+        if (end == nullptr) end = node;
         break;
       }
       int route = -1;
@@ -63,6 +66,7 @@ ReturnCode TreeClassifier::walk(float& value) {
         route = valid_[feature] == 0 ? 2 : node->test->apply(values_) ? 0 : 1;
       }
       if (route == 2) {
+        if (end == nullptr) end = node;
         TreeNode* first = node->child(0);
         TreeNode* second = node->child(1);
         if (first == nullptr && second == nullptr) contribute(*node, value);
@@ -73,6 +77,7 @@ ReturnCode TreeClassifier::walk(float& value) {
       TreeNode* next = route >= 0 ? node->child(route) : nullptr;
       if (next == nullptr) {
         contribute(*node, value);
+        if (end == nullptr) end = node;
         break;
       }
       node = next;
@@ -81,34 +86,45 @@ ReturnCode TreeClassifier::walk(float& value) {
   return worst;
 }
 
-ReturnCode TreeClassifier::classifyDataXML(const FieldList& fields,
-                                           ZORModelPredictedClass& result) {
-  readScoringRecord(std::span(features_).first(numFields_), fields, settings_, values_, valid_);
-  std::fill(classCounts_.begin(), classCounts_.end(), 0);
-  float value = kNoValue;
-  const ReturnCode code = walk(value);
-  result.classLabel.reset();
-  if (settings_.Classification == 0) return code;
-
-  std::int64_t bestCount = 0;
-  std::int64_t total = 0;
-  int best = 0;
+int TreeClassifier::cheapestClass(const TreeNode& end) {
   double lowest = kNoCost;
+  bool found = false;
   for (int j = 0; j < numClasses_; ++j) {
     double cost = 0.0;
     for (int i = 0; i < numClasses_; ++i) {
       if (i != j) cost += static_cast<double>(classCounts_[i]) * costMatrix_->val(i, j);
     }
+    costs_[j] = cost;
     if (cost < lowest) {
       lowest = cost;
-      best = j;
-      bestCount = classCounts_[j];
+      found = true;
     }
-    total += classCounts_[j];
   }
+  if (!found) return 0;
+  const int scored = static_cast<int>(end.value);
+  if (scored >= 0 && scored < numClasses_ && costs_[scored] == lowest) return scored;
+  for (const int j : classOrder_) {
+    if (costs_[j] == lowest) return j;
+  }
+  return 0;
+}
+
+ReturnCode TreeClassifier::classifyDataXML(const FieldList& fields,
+                                           ZORModelPredictedClass& result) {
+  readScoringRecord(std::span(features_).first(numFields_), fields, settings_, values_, valid_);
+  std::fill(classCounts_.begin(), classCounts_.end(), 0);
+  float value = kNoValue;
+  const TreeNode* end = nullptr;
+  const ReturnCode code = walk(value, end);
+  result.classLabel.reset();
+  if (settings_.Classification == 0 || end == nullptr) return code;
+
+  const int best = cheapestClass(*end);
+  std::int64_t total = 0;
+  for (int j = 0; j < numClasses_; ++j) total += classCounts_[j];
   float confidence = 0.0F;
   if (settings_.WriteConfValue != 0 && total != 0) {
-    confidence = static_cast<float>(bestCount) / static_cast<float>(total);
+    confidence = static_cast<float>(classCounts_[best]) / static_cast<float>(total);
   }
   result.classLabel = classTable().lookup(best);
   result.confidence = confidence;

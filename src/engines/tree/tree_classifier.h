@@ -93,8 +93,12 @@ class TreeClassifier {
   int treeDepth_ = 0;
 
  private:
-  // Walks the record from the root and adds the counts of the leaves it reaches.
-  ReturnCode walk(float& value);
+  // Walks the record from the root and adds the counts of the leaves it reaches. `end` becomes the
+  // node where the walk ended: the leaf reached, or the node where it went down both children.
+  ReturnCode walk(float& value, const TreeNode*& end);
+  // The class of lowest cost. Of classes that cost the same, the score of `end` wins; failing
+  // that, the one that the model's class list names first.
+  int cheapestClass(const TreeNode& end);
   void contribute(const TreeNode& leaf, float& value);
   void prepareScratch();
 
@@ -102,7 +106,12 @@ class TreeClassifier {
   std::vector<float> values_;
   std::vector<unsigned char> valid_;
   std::vector<std::int64_t> classCounts_;
+  std::vector<double> costs_;
   std::vector<TreeNode*> pending_;
+  // The classes in the order in which the ScoreDistribution elements first name them, then those
+  // that only a score names. A tree converted from a result file lists every class at every node
+  // in the order of the file, so ties that no score settles go as in a run of the training tool.
+  std::vector<int> classOrder_;
 };
 
 }  // namespace zor::tree

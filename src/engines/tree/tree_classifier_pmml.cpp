@@ -29,6 +29,16 @@ int recordCount(const DOM_Element& element) {
       std::clamp<long>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The Value elements of an own model's categorical DataField are categories that training knew
+// the field by. Among them may be the marker of a missing value, which then reads as that
+// category and goes where training sent the missing values.
+void enterListedValues(const DOM_Element& dataField, Feature& feature) {
+  for (DOM_Element value = dataField.getFirstElementChildWithName("Value"); value;
+       value = value.getNextElementSiblingWithName("Value")) {
+    feature.categorical().table.convert(attribute(value, "value"), HashTable::kInsert);
+  }
+}
+
 }  // namespace
 
 ReturnCode TreeClassifier::readTreeXML(const ZORDOMDocument& document, bool& confidenceAvailable) {
@@ -60,7 +70,11 @@ int TreeClassifier::isNonTarnModel(const ZORDOMDocument& document) {
 }
 
 ReturnCode TreeClassifier::genFtrList(const ZORDOMDocument& document) {
-  TextMap<FtrType> dataFields;
+  struct DataField {
+    FtrType type;
+    DOM_Element element;
+  };
+  TextMap<DataField> dataFields;
   for (const DOM_Element& field : document.getElementsByTagName("DataField")) {
     const std::string name = attribute(field, "name");
     const std::string optype = attribute(field, "optype");
@@ -70,7 +84,7 @@ ReturnCode TreeClassifier::genFtrList(const ZORDOMDocument& document) {
     } else if (optype != "continuous") {
       return miningError(msg::kBadOptype, name, optype);
     }
-    dataFields.emplace(name, type);
+    dataFields.emplace(name, DataField{type, field});
   }
 
   const DOM_NodeList miningFields = document.getElementsByTagName("MiningField");
@@ -90,12 +104,13 @@ ReturnCode TreeClassifier::genFtrList(const ZORDOMDocument& document) {
     const std::string name = attribute(field, "name");
     const auto found = dataFields.find(name);
     if (found == dataFields.end()) return miningError(msg::kMiningFieldWithoutDataField, name);
-    const bool continuous = found->second == Continuous;
+    const bool continuous = found->second.type == Continuous;
     if (!isPredicted) {
       if (continuous) {
         features_.push_back(std::make_unique<Feature>(name, Continuous));
       } else {
         features_.push_back(std::make_unique<CategFtr>(name, Categorical));
+        if (nonOwnModel_ == 0) enterListedValues(found->second.element, *features_.back());
       }
       continue;
     }
@@ -146,6 +161,18 @@ ReturnCode TreeClassifier::crtClassFtrHashTable(const ZORDOMDocument& document) 
   enter("Node", "score");
   enter("ScoreDistribution", "value");
   numClasses_ = table.count();
+  std::vector<unsigned char> listed(numClasses_, 0);
+  classOrder_.clear();
+  for (const DOM_Element& distribution : document.getElementsByTagName("ScoreDistribution")) {
+    const int c = table.lookup(attribute(distribution, "value"));
+    if (c >= 0 && listed[c] == 0) {
+      listed[c] = 1;
+      classOrder_.push_back(c);
+    }
+  }
+  for (int c = 0; c < numClasses_; ++c) {
+    if (listed[c] == 0) classOrder_.push_back(c);
+  }
   return kDone;
 }
 

@@ -113,6 +113,7 @@ struct Scored {
   ReturnCode code;
   ZORModelAssignedCluster result;
   ReturnCode opened = 0;
+  long message = 0;  // The number of the fetch's message.
 };
 
 Scored scoreOnce(const std::string& document, bool imageText, const std::string& record) {
@@ -124,8 +125,10 @@ Scored scoreOnce(const std::string& document, bool imageText, const std::string&
   const ReturnCode opened = zorDemogrClusterApply_openL(&data, "", &context, &handle);
   if (opened < 0) return {opened, {}};
   ZORModelAssignedCluster* result = nullptr;
+  ZORMsg::getInstance().clearPending();
   const ReturnCode code = zorDemogrClusterApply_fetch(handle, record.c_str(), &result);
-  Scored scored{code, result != nullptr ? *result : ZORModelAssignedCluster(), opened};
+  Scored scored{code, result != nullptr ? *result : ZORModelAssignedCluster(), opened,
+                ZORMsg::getInstance().pending().number};
   EXPECT_EQ(zorDemogrClusterApply_close(handle), 0);
   return scored;
 }
@@ -365,7 +368,8 @@ TEST(DemographicEngine, OutlierTreatmentsScoreAsCalculatedByHand) {
     zorRecordDataNum(record, "X", c.x);
     const Scored scored = scoreOnce(document, false, record);
     EXPECT_EQ(scored.opened, 0) << c.what;
-    ASSERT_EQ(scored.code, 0) << c.what;
+    // Without a usable value the record joins no cluster, with a warning.
+    ASSERT_EQ(scored.code, c.score ? kDone : kWarning) << c.what;
     // One cluster: never a second, nor a confidence.
     EXPECT_FALSE(scored.result.clusId2 || scored.result.score2 || scored.result.conf) << c.what;
     if (!c.score) {
@@ -403,16 +407,18 @@ std::string narrowBucketModel() {
 
 TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
   const double inf = std::numeric_limits<double>::infinity();
+  // An infinity is missing with a warning, as any text in a numeric field that is no number.
   const struct {
     double x;
     double score;
-  } cases[] = {{0.0, 0.6}, {inf, 0.2}, {-inf, 0.2}};
+    int code;
+  } cases[] = {{0.0, 0.6, 0}, {inf, 0.2, 1}, {-inf, 0.2, 1}};
   for (const auto& c : cases) {
     std::string record;
     zorRecordDataStr(record, "C", "A");
     zorRecordDataNum(record, "X", c.x);
     const Scored scored = scoreOnce(narrowBucketModel(), false, record);
-    ASSERT_EQ(scored.code, 0) << c.x;
+    ASSERT_EQ(scored.code, c.code) << c.x;
     EXPECT_EQ(scored.result.clusId1, 0) << c.x;
     EXPECT_NEAR(scored.result.score1.value_or(-1), c.score, 1e-12) << c.x;
   }
@@ -492,7 +498,8 @@ TEST(DemographicEngine, RecordWithoutUsableFieldHasNoValues) {
   std::string record;
   zorRecordDataStr(record, "OTHER", "A");
   const Scored scored = scoreOnce(fields.document({}), true, record);
-  EXPECT_EQ(scored.code, 0);
+  EXPECT_EQ(scored.code, kWarning);
+  EXPECT_EQ(scored.message, 3135);
   EXPECT_FALSE(scored.result.clusId1 || scored.result.score1 || scored.result.clusId2 ||
                scored.result.conf);
 }

@@ -140,6 +140,126 @@ TEST(DemographicTraining, RefusesUnknownWeightingTypesAndReportsLargeTablesInThe
   EXPECT_EQ(remarks[0].qualityName, 3060);
 }
 
+// Trains a model in that many passes, as zormine does, and drops the empty segments.
+void trainPasses(ZORSSegmentationModel& model, int passes) {
+  ASSERT_EQ(model.beginPass(), kDone);
+  ASSERT_EQ(model.buildFirstSegment(), kDone);
+  ZORDataInput& input = *model.miningInput();
+  for (int pass = 0; pass < passes; ++pass) {
+    if (pass > 0) {
+      ASSERT_EQ(model.beginPass(), kDone);
+    }
+    int newSegment = 0;
+    while (input.getNextRecord()) ASSERT_GE(model.processOneRecord(1, newSegment), 0);
+    double S = 0, T = 0, condorcet = 0;
+    model.calculateCondorcetOfModel(S, T, condorcet);
+  }
+  model.dropEmptySegments();
+}
+
+// Three groups of ten, near 0, 1 and 2 times the scale, in one field of the given kind. Their
+// sample standard deviation at scale 1 is 0.8309684835718231 (exact fractions).
+MemoryTable scaledGroups(double scale, ZOR_FieldType type) {
+  std::vector<test::Row> rows;
+  for (int g = 0; g < 3; ++g) {
+    for (int i = 0; i < 10; ++i) rows.push_back({(g + 0.01 * i) * scale});
+  }
+  return MemoryTable({{"v", type}}, rows);
+}
+
+// At any magnitude that the field can be compared at, the groups make three clusters of ten, and
+// the distance unit is half the scaled standard deviation: no unit comes out as 0 or infinite.
+// Below that a continuous field is refused by name; a discrete numeric one needs no Gaussian table.
+TEST(DemographicTraining, ClustersTheSameGroupsAtEveryMagnitude) {
+  constexpr double kDeviation = 0.8309684835718231;
+  const struct {
+    double scale;
+    ZOR_FieldType type;
+  } cases[] = {
+      {1e-200, ZOR_FieldType::kContinuous},      {1.0, ZOR_FieldType::kContinuous},
+      {1e160, ZOR_FieldType::kContinuous},       {1e300, ZOR_FieldType::kContinuous},
+      {1e-310, ZOR_FieldType::kDiscreteNumeric}, {1e-200, ZOR_FieldType::kDiscreteNumeric},
+      {1e160, ZOR_FieldType::kDiscreteNumeric},  {1e300, ZOR_FieldType::kDiscreteNumeric},
+  };
+  for (const auto& c : cases) {
+    MemoryTable table = scaledGroups(c.scale, c.type);
+    ZORDemoClusteringParameters p;
+    p.pcvDataSourceInput = &table;
+    p.pcvActiveFields = {"v"};
+    p.pcvStatisticsFields = {"v"};
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    ReturnCode code = kDone;
+    ZORSSegmentationModel model(p, code);
+    ASSERT_EQ(code, kDone) << c.scale << ": " << service.pending().text();
+    const double unit = 0.5 * kDeviation * c.scale;
+    EXPECT_NEAR(model.getDistUnit(c.type, 0), unit, unit * 1e-9) << c.scale;
+    trainPasses(model, 3);
+    std::vector<long> members;
+    for (const auto& segment : model.segments()) members.push_back(segment->ivNumberOfMembers);
+    EXPECT_EQ(members, (std::vector<long>{10, 10, 10})) << c.scale;
+  }
+  MemoryTable tiny = scaledGroups(1e-310, ZOR_FieldType::kContinuous);
+  ZORDemoClusteringParameters p;
+  p.pcvDataSourceInput = &tiny;
+  p.pcvActiveFields = {"v"};
+  p.pcvStatisticsFields = {"v"};
+  ZORMsg service;
+  ZORMsg::Scope scope(service);
+  ReturnCode code = kDone;
+  ZORSSegmentationModel refused(p, code);
+  EXPECT_LT(code, 0);
+  EXPECT_EQ(service.pending().number, 3152);
+  EXPECT_EQ(service.pending().tokens.at(0), "v");
+}
+
+// Settings that the votes cannot carry are refused, naming what they were given for: a negative
+// maximum (a negative number of clusters once aborted the run), a field weight that is neither 0
+// nor within 1e-100 to 1e100 (1e308 once made every Condorcet value NaN), and a width unit other
+// than 0, 1 and 2. Weights at the ends of the range are taken.
+TEST(DemographicTraining, RefusesSettingsTheVotesCannotCarry) {
+  MemoryTable table = scaledGroups(1.0, ZOR_FieldType::kContinuous);
+  const struct {
+    const char* what;
+    void (*change)(ZORDemoClusteringParameters&);
+    long number;  // 0: taken.
+    const char* token;
+  } cases[] = {
+      {"clusters -1", [](auto& p) { p.cvMaxNumberOfClusters = -1; }, 3154, "-1"},
+      {"passes -3", [](auto& p) { p.cvMaxNumberOfPasses = -3; }, 3154, "-3"},
+      {"weight -1", [](auto& p) { p.pcvFieldWeights = {-1.0}; }, 3155, "-1"},
+      {"weight 1e308", [](auto& p) { p.pcvFieldWeights = {1e308}; }, 3155, "1e+308"},
+      {"weight 1e-200", [](auto& p) { p.pcvFieldWeights = {1e-200}; }, 3155, "1e-200"},
+      {"width unit 100", [](auto& p) { p.pcvWidthUnits = {100}; }, 3156, "100"},
+      {"width unit -1", [](auto& p) { p.pcvWidthUnits = {-1}; }, 3156, "-1"},
+      {"weight 0", [](auto& p) { p.pcvFieldWeights = {0.0}; }, 0, ""},
+      {"weight 1e100", [](auto& p) { p.pcvFieldWeights = {1e100}; }, 0, ""},
+      {"weight 1e-100", [](auto& p) { p.pcvFieldWeights = {1e-100}; }, 0, ""},
+      {"width unit 2", [](auto& p) { p.pcvWidthUnits = {2}; }, 0, ""},
+  };
+  for (const auto& c : cases) {
+    ZORDemoClusteringParameters p;
+    p.pcvDataSourceInput = &table;
+    p.pcvActiveFields = {"v"};
+    p.pcvStatisticsFields = {"v"};
+    c.change(p);
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    ReturnCode code = kDone;
+    ZORSSegmentationModel model(p, code);
+    if (c.number == 0) {
+      EXPECT_EQ(code, kDone) << c.what << ": " << service.pending().text();
+      continue;
+    }
+    EXPECT_LT(code, 0) << c.what;
+    EXPECT_EQ(service.pending().number, c.number) << c.what;
+    EXPECT_EQ(service.pending().tokens.at(0), c.token) << c.what;
+    if (c.number != 3154) {
+      EXPECT_EQ(service.pending().tokens.at(1), "v") << c.what;
+    }
+  }
+}
+
 // Five categorical fields. R = (a a a b b) agrees with the first record (a a a a a) on three
 // fields and joins its segment in the first pass; ten records (c c a b b) then make a segment of
 // their own. In the second pass R agrees with that segment on 30 votes against 20, more than the

@@ -12,12 +12,12 @@
 namespace zor::test {
 namespace {
 
-// 40 rows of x, y and a class that is "a" exactly when x > y.
-MemoryTable points() {
+// 40 rows of x, y and a class that is "a" exactly when x > y; x and y times the scale.
+MemoryTable points(double scale = 1.0) {
   std::vector<Row> rows;
   for (int i = 0; i < 40; ++i) {
     const double x = (i * 37 % 41) / 40.0, y = (i * 13 % 43) / 42.0;
-    rows.push_back({x, y, std::string(x > y ? "a" : "b")});
+    rows.push_back({x * scale, y * scale, std::string(x > y ? "a" : "b")});
   }
   return MemoryTable({{"x", ZOR_FieldType::kContinuous},
                       {"y", ZOR_FieldType::kContinuous},
@@ -265,6 +265,68 @@ TEST_F(NeuralTraining, RefusesAClassFieldOfNumbers) {
   EXPECT_EQ(run.train(), kError);
   EXPECT_EQ(messages.pending().number, 4455);
   EXPECT_EQ(messages.pending().tokens, Tokens{"class"});
+}
+
+// The standard deviation that a result file gives the field x.
+double deviationOfX(const std::string& result) {
+  const std::size_t field = result.find("field=\"x\"");
+  const std::string attribute = "standardDeviation=\"";
+  const std::size_t at = result.find(attribute, field) + attribute.size();
+  return std::stod(result.substr(at, result.find('"', at) - at));
+}
+
+// The sizes of the clusters in a result file, in their order.
+std::string clusterSizes(const std::string& result) {
+  std::string sizes;
+  for (std::size_t at = result.find(" size=\""); at != std::string::npos;
+       at = result.find(" size=\"", at + 1)) {
+    sizes += result.substr(at + 7, result.find('"', at + 7) - at - 7) + " ";
+  }
+  return sizes;
+}
+
+// Both runs normalise their inputs by dividing by the distances of the lowest and highest value
+// from the middle. At 1e-310 those lie below the smallest normal double and every value would
+// become infinite: both runs refuse, naming the field, where they once trained on NaN. At 1e200
+// they train as at scale 1, and the statistics of their result files, whose deviations were once
+// infinite, are those of scale 1 scaled.
+TEST_F(NeuralTraining, NormalisesInputsOfEveryMagnitudeOrSaysWhy) {
+  const auto runs = [&](double scale, const std::string& name) {
+    MemoryTable scaled = points(scale);
+    ZORNeuralClassifParameters classify = p;
+    classify.pcvDataSourceInput = &scaled;
+    classify.pcvResultFile = scratch.path(name + ".res");
+    ZORRClassifyRun run(classify);
+    ZORNeuralClusteringParameters clustering;
+    clustering.pcvDataSourceInput = &scaled;
+    clustering.pcvActiveFields = {"x", "y"};
+    clustering.pcvStatisticsFields = {"x", "y"};
+    clustering.cvMaxNumberOfClusters = 4;
+    clustering.pcvResultFile = scratch.path(name + ".map");
+    ZORRClusterRun map(clustering);
+    EXPECT_EQ(run.initParameters(), kDone);
+    EXPECT_EQ(map.initParameters(), kDone);
+    std::vector<ReturnCode> codes{run.train(), map.train()};
+    if (codes[0] == kDone) codes.push_back(run.finalPass());
+    if (codes[1] == kDone) codes.push_back(map.finalPass());
+    return codes;
+  };
+  EXPECT_EQ(runs(1e-310, "tiny"), (std::vector<ReturnCode>{1, 1}));
+  EXPECT_EQ(messages.pending().number, 4456);
+  EXPECT_EQ(messages.pending().tokens.at(0), "x");
+
+  ASSERT_EQ(runs(1.0, "one"), (std::vector<ReturnCode>(4, kDone)));
+  ASSERT_EQ(runs(1e200, "huge"), (std::vector<ReturnCode>(4, kDone)));
+  for (const char* file : {"huge.res", "huge.map"}) {
+    const std::string result = scratch.read(file);
+    EXPECT_EQ(result.find("inf"), std::string::npos) << file;
+    EXPECT_EQ(result.find("nan"), std::string::npos) << file;
+  }
+  const double one = deviationOfX(scratch.read("one.res"));
+  EXPECT_NEAR(deviationOfX(scratch.read("huge.res")), one * 1e200, one * 1e188);
+  EXPECT_NEAR(deviationOfX(scratch.read("huge.map")), one * 1e200, one * 1e188);
+  EXPECT_EQ(clusterSizes(scratch.read("huge.map")), clusterSizes(scratch.read("one.map")));
+  EXPECT_NE(clusterSizes(scratch.read("one.map")), "");
 }
 
 TEST_F(NeuralTraining, PassesOnFailures) {

@@ -46,9 +46,12 @@ class Statement {
   }
   ~Statement() { zorRBFPredApply_close(handle); }
 
+  // A record that the reader takes but that gets no value comes back with a warning.
   Score score(const std::string& record, ReturnCode expected = kDone) {
     ZORModelPredictedValue* result = nullptr;
-    EXPECT_EQ(zorRBFPredApply_fetch(handle, record.c_str(), &result), expected) << record;
+    messages_.clearPending();
+    const ReturnCode code = zorRBFPredApply_fetch(handle, record.c_str(), &result);
+    EXPECT_EQ(code, expected == kDone && !result->predictedValue ? kWarning : expected) << record;
     EXPECT_FALSE(result->lowerQuantileLabel || result->upperQuantileLabel);
     return {result->predictedValue, result->regionId};
   }
@@ -156,8 +159,12 @@ TEST(RBFEngine, GivesNoValueWithoutEnoughOfTheInputs) {
   ASSERT_EQ(statement.code, kDone);
   const Score nothing{};
   EXPECT_EQ(statement.score(record({})), nothing);
+  EXPECT_EQ(statement.pending().number, 3229);
+  EXPECT_EQ(statement.pending().tokens, (Tokens{"0", "7"}));
   // One of seven dimensions is below a quarter.
   EXPECT_EQ(statement.score(record({num("H", 5)})), nothing);
+  EXPECT_EQ(statement.pending().number, 3229);
+  EXPECT_EQ(statement.pending().tokens, (Tokens{"1", "7"}));
   // The supplementary field and the target are no inputs, whatever the record holds.
   EXPECT_EQ(statement.score(record({num("S", 5), num("Y", 1)})), nothing);
   EXPECT_EQ(statement.score(record({none("X"), none("H"), none("C1"), none("C2")})), nothing);

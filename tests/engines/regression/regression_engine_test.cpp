@@ -20,15 +20,21 @@ class Statement {
   }
   ~Statement() { zorLinPolyRegApply_close(handle); }
 
+  // A record that gets a value is scored without a message; lastCode tells of one that does not.
   std::optional<double> score(const std::string& record) {
     ZORModelPredictedValue* result = nullptr;
-    EXPECT_EQ(zorLinPolyRegApply_fetch(handle, record.c_str(), &result), kDone);
+    messages_.clearPending();
+    lastCode = zorLinPolyRegApply_fetch(handle, record.c_str(), &result);
     EXPECT_FALSE(result->lowerQuantileLabel || result->upperQuantileLabel || result->regionId);
+    if (result->predictedValue) {
+      EXPECT_EQ(lastCode, kDone) << record;
+    }
     return result->predictedValue;
   }
   const Message& pending() const { return messages_.pending(); }
 
   ReturnCode code = kDone;
+  ReturnCode lastCode = kDone;
   void* handle = nullptr;
 
  private:
@@ -69,10 +75,33 @@ TEST(RegressionEngine, CountsMissingAndUnknownValuesAsTheRulesSay) {
   for (const auto& c : cases) EXPECT_EQ(statement.score(c.record), c.value) << c.what;
 }
 
+// The mean of every term is not taken for a prediction: the record gets no value, and a warning
+// that names the fields it could give one.
+TEST(RegressionEngine, WarnsOfARecordThatGivesNoFieldAValue) {
+  Statement statement(workedExample());
+  ASSERT_EQ(statement.code, kDone);
+  const struct {
+    const char* what;
+    std::string record;
+  } cases[] = {
+      {"no field", record({})},
+      {"only unknown fields", record({num("INCOME", 5)})},
+      {"fields named but without values", record({none("AGE"), none("REGION")})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(statement.score(c.record), std::nullopt) << c.what;
+    EXPECT_EQ(statement.lastCode, kWarning) << c.what;
+    EXPECT_EQ(statement.pending().number, 7508) << c.what;
+    EXPECT_EQ(statement.pending().severity, kWarning) << c.what;
+    EXPECT_EQ(statement.pending().tokens, Tokens{"REGION, AGE"}) << c.what;
+  }
+}
+
 TEST(RegressionEngine, GivesNoValueForAnUnreadableRecord) {
   Statement statement(workedExample());
   ASSERT_EQ(statement.code, kDone);
   EXPECT_EQ(statement.score("<field name=\"AGE\">10"), std::nullopt);
+  EXPECT_EQ(statement.lastCode, kDone);
   EXPECT_EQ(statement.pending().number, 7504);
   EXPECT_EQ(statement.pending().severity, kInformation);
   // The next record is scored as usual.

@@ -327,7 +327,59 @@ double noise(long i) { return static_cast<double>((i * 7919 + 13) % 1000) / 1000
 struct Trained {
   ReturnCode code;
   std::string document;  // Empty unless the conversion succeeded.
+  std::string result;    // The result file, empty unless the run succeeded.
 };
+
+// The figures of a result file: a row of coefficient, standard error, beta, F and its
+// significance per term, the exponent of each term (0 for a category), the constant and its
+// standard error, R squared, the standard error, and the ANOVA's three rows.
+struct ResultFigures {
+  std::vector<std::vector<double>> terms;
+  std::vector<double> exponents;
+  std::vector<double> constant;
+  double rSquared = 0.0;
+  double stdError = 0.0;
+  std::vector<std::vector<double>> anova;
+};
+
+std::vector<double> numbersOf(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream in(line);
+  for (std::string item; std::getline(in, item, ',');) numbers.push_back(std::stod(item));
+  return numbers;
+}
+
+ResultFigures figuresOf(const std::string& result) {
+  std::vector<std::string> lines;
+  std::istringstream in(result);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // The `count` lines after the line that starts with `key`.
+  const auto after = [&lines](const std::string& key, std::size_t count) {
+    std::vector<std::vector<double>> rows;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(key, 0) != 0) continue;
+      for (std::size_t k = 1; k <= count && i + k < lines.size(); ++k) {
+        rows.push_back(numbersOf(lines[i + k]));
+      }
+      break;
+    }
+    return rows;
+  };
+  const auto value = [&lines](const std::string& key) {
+    for (const std::string& line : lines) {
+      if (line.rfind(key, 0) == 0) return std::stod(line.substr(line.rfind(',') + 1));
+    }
+    return std::nan("");
+  };
+  ResultFigures f;
+  f.exponents = after("LINR exponent of variable", 1).at(0);
+  f.terms = after("LINR matrix,", f.exponents.size());
+  f.constant = after("LINR regression constant", 1).at(0);
+  f.rSquared = value("LINR r squared");
+  f.stdError = value("LINR standard error");
+  f.anova = after("LINR ANOVA", 3);
+  return f;
+}
 
 class RegressionRunTest : public ::testing::Test {
  protected:
@@ -343,8 +395,9 @@ class RegressionRunTest : public ::testing::Test {
     p.cvMethod = method;
     p.cvPolynomDegree = degree;
     p.pcvResultFile = scratch_.path("model.res");
-    Trained trained{zorTrainRegression(p), {}};
+    Trained trained{zorTrainRegression(p), {}, {}};
     if (trained.code < 0) return trained;
+    trained.result = scratch_.read("model.res");
     const std::string pmml = scratch_.path("model.xml");
     if (zorLinPolyRegConvertV6XML(p.pcvResultFile.c_str(), pmml.c_str()) == kDone) {
       trained.document = scratch_.read("model.xml");
@@ -783,6 +836,109 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
   }
 }
 
+// The same data in other units trains the same model in those units, from the smallest to the
+// largest magnitudes that its figures can be written in: its predictions are those of least
+// squares on the data in its own units, and its coefficients, standard errors, sums of squares,
+// R squared, F values and significances those of the model at 1, scaled. Beyond, the run refuses
+// and names the column to scale.
+TEST_F(RegressionRunTest, TrainsTheSameModelInAnyUnits) {
+  const struct {
+    const char* what;
+    double inputs;  // The units of x1 and x2...
+    double target;  // ...and those of y.
+    long degree;
+    ZORRegressionMethod method;
+    long refusal;  // 0: the model.
+    const char* term;
+  } cases[] = {
+      {"all at 1e80", 1e80, 1e80, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e78", 1e78, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e-200", 1e-200, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      // The mean of x1, -1.3e-308, keeps fewer digits than a normal double.
+      {"inputs at 1e-307", 1e-307, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e-160", 1e-160, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e-20", 1e-20, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e150", 1e150, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"inputs at 1e300", 1e300, 1.0, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"target at 1e-12", 1.0, 1e-12, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"target at 1e-38", 1.0, 1e-38, 1, ZORRegressionMethod::kFull, 0, ""},
+      {"all at 1e-150", 1e-150, 1e-150, 1, ZORRegressionMethod::kStepwise, 0, ""},
+      {"polynomial at 1e100", 1e100, 1e100, 2, ZORRegressionMethod::kFull, 0, ""},
+      {"polynomial inputs at 1e-100", 1e-100, 1.0, 2, ZORRegressionMethod::kStepwise, 0, ""},
+      {"polynomial target at 1e-30", 1e5, 1e-30, 2, ZORRegressionMethod::kRSquared, 0, ""},
+      {"inputs at 1e-310", 1e-310, 1.0, 1, ZORRegressionMethod::kFull, 7221, "x1"},
+      {"polynomial inputs at 1e-200", 1e-200, 1.0, 2, ZORRegressionMethod::kFull, 7221, "x1 **2"},
+      {"target at 1e160", 1.0, 1e160, 1, ZORRegressionMethod::kFull, 7222, "y"},
+      {"target at 1e-160", 1.0, 1e-160, 1, ZORRegressionMethod::kFull, 7222, "y"},
+  };
+  const auto near = [](double got, double expected, double scale) {
+    return std::fabs(got - expected * scale) <= 1e-9 * std::fabs(expected * scale) + 1e-12 * scale;
+  };
+  for (const auto& c : cases) {
+    const Data d = makeData(200, c.degree, true);
+    MemoryTable unscaled = tableOf(d);
+    const Trained reference = train(unscaled, "y", {"x1", "x2", "region"}, c.method, c.degree);
+    ASSERT_EQ(reference.code, kDone) << c.what;
+    Data scaled = d;
+    for (Row& row : scaled.rows) {
+      row[0] = std::get<double>(row[0]) * c.inputs;
+      row[1] = std::get<double>(row[1]) * c.inputs;
+      row[3] = std::get<double>(row[3]) * c.target;
+    }
+    MemoryTable table = tableOf(scaled);
+    const Trained trained = train(table, "y", {"x1", "x2", "region"}, c.method, c.degree);
+    if (c.refusal != 0) {
+      EXPECT_EQ(trained.code, kError) << c.what;
+      EXPECT_EQ(messages_.pending().number, c.refusal) << c.what;
+      ASSERT_FALSE(messages_.pending().tokens.empty()) << c.what;
+      EXPECT_EQ(messages_.pending().tokens[0], c.term) << c.what;
+      continue;
+    }
+    ASSERT_EQ(trained.code, kDone) << c.what << " " << messages_.pending().text();
+    ASSERT_FALSE(trained.document.empty()) << c.what;
+
+    const ResultFigures at1 = figuresOf(reference.result);
+    const ResultFigures f = figuresOf(trained.result);
+    const std::vector<double> b = leastSquares(d.x, d.y);
+    // A selection that leaves terms out is held to the model at 1 below.
+    for (long i = 0; i < 12 && f.terms.size() == d.x[0].size(); ++i) {
+      const auto& row = scaled.rows[static_cast<std::size_t>(i)];
+      const std::vector<double>& t = d.x[static_cast<std::size_t>(i)];
+      double expected = b[0];
+      for (std::size_t j = 0; j < t.size(); ++j) expected += b[j + 1] * t[j];
+      const double got =
+          score(trained.document,
+                record({num("x1", std::get<double>(row[0])), num("x2", std::get<double>(row[1])),
+                        str("region", std::get<std::string>(row[2]))}));
+      EXPECT_TRUE(near(got, expected, c.target)) << c.what << " row " << i << ": " << got;
+    }
+
+    ASSERT_EQ(f.exponents, at1.exponents) << c.what;
+    EXPECT_NEAR(f.rSquared, at1.rSquared, 1e-12) << c.what;
+    EXPECT_TRUE(near(f.stdError, at1.stdError, c.target)) << c.what;
+    for (std::size_t k = 0; k < 2; ++k) {
+      EXPECT_TRUE(near(f.constant[k], at1.constant[k], c.target)) << c.what;
+    }
+    for (std::size_t r = 0; r < f.terms.size(); ++r) {
+      const double units = c.target / std::pow(c.inputs, f.exponents[r]);
+      const std::string term = std::string(c.what) + " term " + std::to_string(r);
+      EXPECT_TRUE(near(f.terms[r][0], at1.terms[r][0], units)) << term << ": " << f.terms[r][0];
+      EXPECT_TRUE(near(f.terms[r][1], at1.terms[r][1], units)) << term << ": " << f.terms[r][1];
+      EXPECT_NEAR(f.terms[r][2], at1.terms[r][2], 1e-9) << term;
+      EXPECT_TRUE(near(f.terms[r][3], at1.terms[r][3], 1.0)) << term;
+      EXPECT_NEAR(f.terms[r][4], at1.terms[r][4], 1e-9) << term;
+    }
+    for (std::size_t r = 0; r < 3; ++r) {
+      EXPECT_EQ(f.anova[r][0], at1.anova[r][0]) << c.what;
+      for (std::size_t k = 1; k < 3; ++k) {
+        EXPECT_TRUE(near(f.anova[r][k], at1.anova[r][k], c.target * c.target))
+            << c.what << " ANOVA " << r << k << ": " << f.anova[r][k];
+      }
+      EXPECT_TRUE(near(f.anova[r][3], at1.anova[r][3], 1.0)) << c.what;
+    }
+  }
+}
+
 // Matrices of integers and of texts go through the file as matrices of reals do, texts escaped.
 TEST(StatisticsFile, CarriesMatricesOfIntegersAndTexts) {
   ScratchDirectory scratch;
@@ -889,6 +1045,38 @@ TEST_F(RegressionComputation, FindsTheTwoMostImportantTerms) {
   EXPECT_EQ(sig, 1.0);
   EXPECT_EQ(index2, 0);
   EXPECT_EQ(sig2, 1.0);
+}
+
+// Columns given as they are, whose variances multiply beyond the range of a double (1e240 times
+// itself, 1e-200 times itself) and whose spread lies far below 1: their correlations and the
+// model's coefficients are those of the same columns at 1, scaled.
+TEST(RegressionComputationInUnits, FitsColumnsWhoseVariancesMultiplyOutOfRange) {
+  ZORMsg messages;
+  ZORMsg::Scope scope(messages);
+  const auto fitted = [](double y, double x, double z) {
+    auto regression = std::make_unique<ZORSPRegression>();
+    EXPECT_EQ(regression->createCorrelation(3), kDone);
+    for (long i = 0; i < 20; ++i) {
+      const double xi = static_cast<double>(i % 7);
+      const double zi = static_cast<double>((i * 3) % 5);
+      double row[] = {(2.0 * xi - zi + noise(i)) * y, xi * x, zi * z};
+      regression->addToCorrelation(row);
+    }
+    EXPECT_EQ(regression->calculateCorrelation(1, 1), kDone);
+    ZORSPRegression::Flags active(3, 0), valid(3, 1);
+    EXPECT_EQ(regression->fullRegression(active, valid), kDone);
+    return regression;
+  };
+  const auto at1 = fitted(1.0, 1.0, 1.0);
+  const auto far = fitted(1e-20, 1e120, 1e-100);
+  for (long i = 0; i < 3; ++i) {
+    for (long j = 0; j < 3; ++j) {
+      EXPECT_NEAR(far->correlation(i, j), at1->correlation(i, j), 1e-12) << i << j;
+    }
+  }
+  EXPECT_NEAR(far->getCoefficient(1) / (at1->getCoefficient(1) * 1e-140), 1.0, 1e-12);
+  EXPECT_NEAR(far->getCoefficient(2) / (at1->getCoefficient(2) * 1e80), 1.0, 1e-12);
+  EXPECT_NEAR(far->getAnova().squaredCor, at1->getAnova().squaredCor, 1e-12);
 }
 
 // The trace of a computation shows its matrices above level 10, every count it divides by above

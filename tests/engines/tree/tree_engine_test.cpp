@@ -65,8 +65,8 @@ TEST(OwnTree, RoutesByTestsAndSendsMissingValuesDownBothChildren) {
       {"below the threshold", {age(20), region("N")}, "high", 0.75},
       {"in the set", {age(40), region("S")}, "low", 1.0},
       {"at the threshold, in the set", {age(30), region("N")}, "low", 1.0},
-      {"outside the set: a tie goes to the first class", {age(40), region("E")}, "low", 0.5},
-      {"unseen category", {age(40), region("W")}, "low", 0.5},
+      {"outside the set: a tie goes to the leaf's score", {age(40), region("E")}, "high", 0.5},
+      {"unseen category", {age(40), region("W")}, "high", 0.5},
       {"trailing blanks are cut", {age(40), region("N  ")}, "low", 1.0},
       // (1, 3) + (4, 0)
       {"missing age", {kNoAge, region("N")}, "low", 0.625},
@@ -81,6 +81,37 @@ TEST(OwnTree, RoutesByTestsAndSendsMissingValuesDownBothChildren) {
     EXPECT_EQ(score.confidence, static_cast<double>(static_cast<float>(c.confidence))) << c.what;
   }
   EXPECT_TRUE(messages.numbers.empty());
+}
+
+// The scores name the classes c, b, a; the distributions list them a, b, c, as a converted result
+// file lists its classes at every node.
+TEST(OwnTree, TiesGoToTheScoreWhereTheWalkEndsThenToTheFirstClassListed) {
+  constexpr std::string_view kSchema = R"(<DataDictionary><DataField name="X" optype="continuous"/>
+    <DataField name="Y" optype="categorical"/></DataDictionary><MiningSchema>
+    <MiningField name="X" usageType="active"/><MiningField name="Y" usageType="predicted"/>
+    </MiningSchema>)";
+  const auto counts = [](int a, int b, int c) {
+    std::string text;
+    for (const auto& [label, n] : {std::pair{"a", a}, {"b", b}, {"c", c}}) {
+      text += std::string(R"(<ScoreDistribution value=")") + label + R"(" recordCount=")" +
+              std::to_string(n) + R"("/>)";
+    }
+    return text;
+  };
+  Messages messages;
+  OpenTree tree(pmml("Tarn Quillon Scoring", kSchema,
+                     R"(<Node score="c"><True/>)" + counts(2, 2, 1) +
+                         R"(<Node score="b"><Predicate field="X" operator="lessThan" value="5"/>)" +
+                         counts(0, 2, 0) + R"(</Node><Node score="b"><True/>)" + counts(2, 0, 1) +
+                         "</Node></Node>"));
+  ASSERT_EQ(tree.code(), kDone);
+  // A leaf whose score is not among its most frequent classes still predicts one of them.
+  EXPECT_EQ(tree.score(record({{"X", 7.0, {}}})).label, "a");
+  // Both children: (2, 2, 1). The root's score c costs more than a and b, of which a is listed
+  // first; the order of the scores would have given b.
+  const Score missing = tree.score(record({}));
+  EXPECT_EQ(missing.label, "a");
+  EXPECT_EQ(missing.confidence, static_cast<double>(2.0F / 5.0F));
 }
 
 TEST(OwnTree, ReportsAnUnreadableRecord) {

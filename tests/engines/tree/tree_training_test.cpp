@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "engines/tree/hash_table.h"
@@ -191,6 +193,20 @@ TEST(Distributions, StopOnceTheBudgetIsPassedAndWarnOnce) {
   EXPECT_EQ(budget.used(), base + 1080);
 }
 
+// Ten bins over -1e38 to 1e38: the span and a value's distance into it times the bins pass the
+// largest float. 0 is at 5 tenths of the span, 5e37 at 7.5, 9.9e37 at 9.95; a value outside the
+// range, infinite or not a number goes to an end bin.
+TEST(Distributions, BinValuesOverTheWholeRangeOfAFloat) {
+  MemoryBudget budget(67108864, 1.2F);
+  ContDistribution d(1e38F, -1e38F, 10, budget);
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float v : {-1e38F, 0.0F, 5e37F, 9.9e37F, 1e38F, 3e38F, -inf, inf,
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    d.addElem(v);
+  }
+  EXPECT_EQ(d.counts, (std::vector<int>{3, 0, 0, 0, 0, 1, 0, 1, 0, 4}));
+}
+
 // Node by node, the count, the walks and the count of each class.
 TEST(TreeCopies, PopulationGoesToAFlatBufferAndBack) {
   Fixture f;
@@ -295,6 +311,48 @@ TEST(MdlLengths, MatchHandCalculations) {
   f.options.PruneFactor = 3.0;
   EXPECT_FLOAT_EQ(root->fullMdlPruning(subsets), 3.0F);
   EXPECT_FALSE(root->hasChildren());
+}
+
+// A root whose child 0 is a leaf at depth 1 and whose child 1 has two leaves at depth 2. Splitting
+// level 1 meets the leaf at depth 2 and fails; each inner node on the way back names the child
+// that failed, the deepest first.
+TEST(GrowthSteps, ExpandLevelNamesEachChildThatFailed) {
+  Fixture f;
+  std::istringstream in(
+      "a\npoints 10 error 5 distribution 5 5  children 2 test \nx\n < 5\n"
+      "a\npoints 5 error 0 distribution 5 0  children 0 \n"
+      "b\npoints 5 error 0 distribution 0 5  children 2 test \nx\n < 7\n"
+      "b\npoints 2 error 0 distribution 0 2  children 0 \n"
+      "b\npoints 3 error 0 distribution 0 3  children 0 \n");
+  GrowNode root(2, 1, f.context);
+  ASSERT_EQ(root.readTree(in, 0, false), 0);
+  std::ostringstream errors;
+  std::streambuf* const old = std::cerr.rdbuf(errors.rdbuf());
+  std::vector<GrowNode*> next;
+  const int level1 = root.expandLevel(1, next);
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(level1, -2);
+  EXPECT_EQ(errors.str(),
+            "Error: expandLevel for child 0 failed \nError: expandLevel for child 1 failed \n");
+  EXPECT_TRUE(next.empty());
+}
+
+// A regression leaf of the targets 1 and 3 predicting 2 has a squared error of 2. Pruning counts
+// it in units of the variance of the tree's targets, here 4: 0.5, whatever the targets' unit.
+TEST(MdlLengths, CountSquaredErrorsInUnitsOfTheTargetsVariance) {
+  for (const float scale : {1.0F, 1e-20F, 1e20F}) {
+    Fixture f;
+    f.options.Regression = 1;
+    f.options.Classification = 0;
+    f.options.PruningAlg = 0;
+    f.context.errorUnit = 4.0 * scale * scale;
+    GrowNode leaf(1, 1, f.context);
+    leaf.addVector(1.0F * scale);
+    leaf.addVector(3.0F * scale);
+    leaf.value = leaf.bestDec();
+    EXPECT_FLOAT_EQ(leaf.info(), 0.5F) << scale;
+    EXPECT_FLOAT_EQ(leaf.leafLength(), 1.5F) << scale;
+  }
 }
 
 TEST(Probes, FollowTheirSizes) {
@@ -444,6 +502,129 @@ TEST(OptionLanguage, RefusesABudgetOutOfRangeAsAValue) {
   EXPECT_EQ(o.BufSize, 8796093022207LL * 1048576);
 }
 
+// Every numeric option is read whole: a text that is no number, and a number outside the option's
+// range, are refused by name with the range, and the option keeps its value. Before, they were
+// read as atoi and atof read them: wrapped at 32 bits, cut at the first letter, or 0.
+TEST(OptionLanguage, RefusesNumbersOutsideTheirRange) {
+  const struct {
+    const char* text;
+    long number;
+    Tokens tokens;
+  } cases[] = {
+      {"-growthSize 2147483648", 8416, {"-growthSize", "0", "2147483647", "2147483648"}},
+      {"-growthSize abc", 8416, {"-growthSize", "0", "2147483647", "abc"}},
+      {"-pruneSize 1.5", 8416, {"-pruneSize", "0", "2147483647", "1.5"}},
+      {"-growthDepth 1e18", 8416, {"-growthDepth", "0", "2147483647", "1e18"}},
+      {"-pruneDepth 4294967296", 8416, {"-pruneDepth", "0", "2147483647", "4294967296"}},
+      {"-distrSizeThreshold 2147483648",
+       8416,
+       {"-distrSizeThreshold", "0", "2147483647", "2147483648"}},
+      {"-list -1", 8416, {"-list", "0", "2147483647", "-1"}},
+      {"-buf abc", 8416, {"-buf", "0", "8796093022207", "abc"}},
+      {"-growthPurity 101", 8416, {"-growthPurity", "0", "100", "101"}},
+      {"-acc nan", 8416, {"-acc", "0", "100", "nan"}},
+      {"-sampleFraction 2", 8416, {"-sampleFraction", "0", "1", "2"}},
+      {"-numGainCharts -1", 8416, {"-numGainCharts", "0", "2147483647", "-1"}},
+      {"-memChkRelax inf", 8416, {"-memChkRelax", "0", "3.4028234663852886e+38", "inf"}},
+      {"-featureWeight a 1e39",
+       8416,
+       {"-featureWeight", "-3.4028234663852886e+38", "3.4028234663852886e+38", "1e39"}},
+      {"-pruneFactor abc", 8417, {"-pruneFactor", "abc"}},
+      {"-pruningWeighting \"\"", 8417, {"-pruningWeighting", ""}},
+      {"-growthSize", 8416, {"-growthSize", "0", "2147483647", ""}},
+  };
+  for (const auto& c : cases) {
+    ZORMsg service;
+    std::vector<Message> messages;
+    service.onMessage = [&](const Message& m) { messages.push_back(m); };
+    ZORMsg::Scope scope(service);
+    TreeOptions o;
+    std::ostringstream console;
+    const OptionOutcome outcome = setPowerAndCmdLineOptions(c.text, o, console);
+    EXPECT_TRUE(outcome.stop) << c.text;
+    EXPECT_EQ(outcome.status, kError) << c.text;
+    ASSERT_EQ(messages.size(), 1U) << c.text;
+    EXPECT_EQ(messages[0].number, c.number) << c.text;
+    EXPECT_EQ(messages[0].tokens, c.tokens) << c.text;
+    const TreeOptions untouched;
+    EXPECT_EQ(o.GrowthMinNodeSize, untouched.GrowthMinNodeSize) << c.text;
+    EXPECT_EQ(o.GrowthMaxDepth, untouched.GrowthMaxDepth) << c.text;
+    EXPECT_EQ(o.PruneMaxDepth, untouched.PruneMaxDepth) << c.text;
+    EXPECT_EQ(o.DistrSizeThreshold, untouched.DistrSizeThreshold) << c.text;
+    EXPECT_EQ(o.MaxNodeAccuracy, untouched.MaxNodeAccuracy) << c.text;
+    EXPECT_EQ(o.PruneFactor, untouched.PruneFactor) << c.text;
+    EXPECT_TRUE(o.FeatureWeights.empty()) << c.text;
+  }
+  // The ends of the ranges are taken.
+  TreeOptions o;
+  std::ostringstream console;
+  EXPECT_FALSE(setPowerAndCmdLineOptions("-growthSize 2147483647 -pruneDepth 0 -acc 100 "
+                                         "-sampleFraction 1 -pruneFactor -2.5",
+                                         o, console)
+                   .stop);
+  EXPECT_EQ(o.GrowthMinNodeSize, 2147483647);
+  EXPECT_EQ(o.PruneMaxDepth, 0);
+  EXPECT_EQ(o.MaxNodeAccuracy, 1.0F);
+  EXPECT_EQ(o.SampleFrac, 1.0F);
+  EXPECT_EQ(o.PruneFactor, -2.5);
+}
+
+// The settings of a mining run are checked before they are narrowed: a budget in MiB whose bytes
+// do not fit 64 bits, or a limit beyond 32 bits, was taken wrapped around.
+TEST(OptionLanguage, RefusesSettingsOutsideTheirRange) {
+  const struct {
+    const char* what;
+    void (*set)(ZORTreeClassifParameters&);
+    Tokens tokens;
+  } cases[] = {
+      {"budget",
+       [](ZORTreeClassifParameters& p) { p.cvMemorySize = 17592186044417; },
+       {"MemorySize", "0", "8796093022207", "17592186044417"}},
+      {"negative budget",
+       [](ZORTreeClassifParameters& p) { p.cvMemorySize = -1; },
+       {"MemorySize", "0", "8796093022207", "-1"}},
+      {"depth",
+       [](ZORTreeClassifParameters& p) { p.cvMaxTreeDepth = 4294967296; },
+       {"MaxTreeDepth", "0", "2147483647", "4294967296"}},
+      {"records",
+       [](ZORTreeClassifParameters& p) { p.cvMinNbRecordsPerNode = 2147483648; },
+       {"MinRecordsPerNode", "0", "2147483647", "2147483648"}},
+      {"purity below",
+       [](ZORTreeClassifParameters& p) { p.cvPurity = -1.0; },
+       {"Purity", "0", "100", "-1"}},
+      {"purity above",
+       [](ZORTreeClassifParameters& p) { p.cvPurity = 101.0; },
+       {"Purity", "0", "100", "101"}},
+      {"weight",
+       [](ZORTreeClassifParameters& p) {
+         p.cvAttributeWeights = {1.0, 1e39};
+       },
+       {"AttributeWeights", "-3.4028234663852886e+38", "3.4028234663852886e+38", "1e+39"}},
+  };
+  for (const auto& c : cases) {
+    ZORMsg service;
+    std::vector<Message> messages;
+    service.onMessage = [&](const Message& m) { messages.push_back(m); };
+    ZORMsg::Scope scope(service);
+    ZORTreeClassifParameters p;
+    p.pcvInputFields = {"a", "b"};
+    c.set(p);
+    TreeOptions o;
+    EXPECT_EQ(setOrdinaryOptions(p, o), kError) << c.what;
+    ASSERT_EQ(messages.size(), 1U) << c.what;
+    EXPECT_EQ(messages[0].number, msg::kBadSettingValue) << c.what;
+    EXPECT_EQ(messages[0].tokens, c.tokens) << c.what;
+    EXPECT_EQ(o.BufSize, 67108864) << c.what;
+  }
+  ZORTreeClassifParameters p;
+  p.cvMemorySize = 8796093022207;
+  p.cvPurity = 85.0;
+  TreeOptions o;
+  EXPECT_EQ(setOrdinaryOptions(p, o), kDone);
+  EXPECT_EQ(o.BufSize, 8796093022207LL * 1048576);
+  EXPECT_FLOAT_EQ(o.GrowthMinPurity, 0.85F);
+}
+
 // Each word of the command line is followed by a blank; the sixth, where the tool was given a
 // password, is never written.
 TEST(TreeOutputs, HeaderHidesTheSixthWordOfTheCommandLine) {
@@ -515,6 +696,157 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
       "--model memory.res --out test.res");
   ASSERT_EQ(tested.status, 0) << tested.errors;
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+}
+
+// The shape of the pruned tree in a result file: each node's records, class counts and number of
+// children, without its label, its error, its sums and its test, which follow the data's scale.
+std::string prunedShape(const std::string& file) {
+  std::istringstream in(prunedTree(file, false));
+  std::string shape;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("points ")) continue;
+    std::istringstream words(line);
+    bool keep = true;
+    for (std::string word; words >> word;) {
+      if (word == "error" || word == "sum" || word == "sqSum") {
+        keep = false;
+      } else if (word == "points" || word == "distribution" || word == "children") {
+        keep = true;
+      } else if (!keep) {
+        continue;
+      }
+      if (keep) shape.append(word).append(" ");
+      if (word == "error" || word == "sum" || word == "sqSum") words >> word;
+    }
+    shape.push_back('\n');
+  }
+  return shape;
+}
+
+// 120 rows whose class depends on x1 and x2 and whose target y on both, as SQL that scales the
+// inputs by `inputs` and the target by `target`.
+std::string scaledTable(const std::string& inputs, const std::string& target) {
+  return "DROP TABLE IF EXISTS t; CREATE TABLE t (x1 REAL, x2 REAL, class TEXT, y REAL); "
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+         "INSERT INTO t SELECT ((i * 37) % 101) * " +
+         inputs + ", ((i * 53) % 29) * " + inputs +
+         ", CASE WHEN ((i * 37) % 101 < 50) <> ((i * 53) % 29 < 10) OR i % 13 = 0 "
+         "THEN 'a' ELSE 'b' END, "
+         "(3 * ((i * 37) % 101) + CASE WHEN (i * 53) % 29 > 15 THEN 40 ELSE 0 END + (i * 7) % 5) "
+         "* " +
+         target + " FROM n;";
+}
+
+// The RMS error that a regression run's statistics give.
+double reportedRms(const std::string& file) {
+  const std::string mark = "RMS Error = ";
+  const auto at = file.find(mark);
+  return at == std::string::npos ? -1.0 : std::atof(file.c_str() + at + mark.size());
+}
+
+// Wherever the data's values fit a float, the tree is the one that the data at scale 1 gives: the
+// same nodes with the same counts, and a regression tree's error scaled with its target. Before,
+// inputs near the largest float crashed the value distributions, squares of targets of 1e20 passed
+// the largest float, and the pruning of a regression tree changed with the target's unit.
+TEST(TreeRuns, GrowTheTreeOfScale1AtEveryMagnitudeAFloatHolds) {
+  test::ScratchDirectory dir;
+  const std::string train = "zormine tree train --db data.db --table t --fields x1,x2 --out ";
+  createTable(dir, scaledTable("1", "1"));
+  ASSERT_EQ(dir.run(train + "class.res --target class").status, 0);
+  ASSERT_EQ(dir.run(train + "y.res --target y").status, 0);
+  const std::string classShape = prunedShape(dir.read("class.res"));
+  const std::string yShape = prunedShape(dir.read("y.res"));
+  const double rms = reportedRms(dir.read("y.res"));
+  ASSERT_NE(classShape.find("children 2"), std::string::npos) << classShape;
+  ASSERT_NE(yShape.find("children 2"), std::string::npos) << yShape;
+  ASSERT_GT(rms, 0.0);
+  const struct {
+    const char* inputs;
+    const char* target;
+    double scale;  // Of the target.
+  } cases[] = {{"1e-30", "1", 1.0},   {"1e30", "1", 1.0},  {"1e36", "1", 1.0},
+               {"1", "1e-30", 1e-30}, {"1", "1e20", 1e20}, {"1", "1e35", 1e35}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.inputs) + " " + c.target;
+    createTable(dir, scaledTable(c.inputs, c.target));
+    const auto byClass = dir.run(train + "s.res --target class");
+    ASSERT_EQ(byClass.status, 0) << what << byClass.errors;
+    EXPECT_EQ(prunedShape(dir.read("s.res")), classShape) << what;
+    const auto byTarget = dir.run(train + "s.res --target y");
+    ASSERT_EQ(byTarget.status, 0) << what << byTarget.errors;
+    const std::string file = dir.read("s.res");
+    EXPECT_EQ(prunedShape(file), yShape) << what;
+    EXPECT_NEAR(reportedRms(file) / c.scale, rms, rms * 1e-5) << what;
+    EXPECT_EQ(file.find("inf"), std::string::npos) << what;
+    EXPECT_EQ(file.find("nan"), std::string::npos) << what;
+  }
+}
+
+// Values at the ends of the float range among ordinary ones grow a tree whose file the tool reads
+// back; before, they crashed the value distributions with the default options.
+TEST(TreeRuns, GrowFromValuesAtTheEndsOfTheFloatRange) {
+  test::ScratchDirectory dir;
+  createTable(dir, scaledTable("1", "1") +
+                       " UPDATE t SET x1 = -1e38, y = -1e38 WHERE rowid = 1;"
+                       " UPDATE t SET x1 = 1e38, y = 1e38 WHERE rowid = 2;");
+  for (const char* target : {"class", "y"}) {
+    const auto run =
+        dir.run("zormine tree train --db data.db --table t --fields x1,x2 --out r.res --target " +
+                std::string(target));
+    ASSERT_EQ(run.status, 0) << target << run.errors;
+    const std::string file = dir.read("r.res");
+    EXPECT_EQ(file.find("inf"), std::string::npos) << target;
+    EXPECT_EQ(file.find("nan"), std::string::npos) << target;
+    const auto applied =
+        dir.run("zormine tree apply --db data.db --table t --fields x1,x2 --model r.res --into a_" +
+                std::string(target));
+    EXPECT_EQ(applied.status, 0) << target << applied.errors;
+  }
+  // So do pruning factors at the ends of the double range, with lengths beyond the largest float.
+  for (const char* factor : {"1e-300", "1e300"}) {
+    const auto run = dir.run(
+        "zormine tree train --db data.db --table t --fields x1,x2 --out f.res --target y "
+        "--options '-pruneFactor " +
+        std::string(factor) + "'");
+    EXPECT_EQ(run.status, 0) << factor << run.errors;
+    EXPECT_EQ(dir.read("f.res").find("inf"), std::string::npos) << factor;
+  }
+}
+
+// A value beyond the largest float cannot be kept, and one nearer to 0 than the smallest normal
+// float loses digits: the first is refused, the second named in a warning, both with the field and
+// the bound. Settings beyond their range are refused before anything is read.
+TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
+  test::ScratchDirectory dir;
+  const struct {
+    std::string table;
+    const char* run;
+    int status;
+    const char* message;
+  } cases[] = {
+      {scaledTable("1", "1") + " UPDATE t SET x1 = 1e39 WHERE rowid = 3;", "--target class", 1,
+       "The field x1 holds the value 1e+39, beyond the largest magnitude that a tree keeps, "
+       "3.40282347e+38"},
+      {scaledTable("1", "1") + " UPDATE t SET y = -1e300 WHERE rowid = 3;", "--target y", 1,
+       "The field y holds the value -1e+300, beyond the largest magnitude"},
+      {scaledTable("1e-200", "1"), "--target class", 0,
+       "warning: The field x1 holds values such as 3.7e-199, nearer to 0 than the smallest "
+       "magnitude that a tree keeps whole, 1.17549435e-38"},
+      {scaledTable("1", "1"), "--target class --set TreeType=4294967296", 1,
+       "The tree type (the setting TreeType) is neither 0 nor 1"},
+      {scaledTable("1", "1"), "--target class --set MemorySize=17592186044417", 1,
+       "The setting MemorySize takes a number from 0 to 8796093022207, not 17592186044417."},
+      {scaledTable("1", "1"), "--target class --options '-growthDepth 1e18'", 1,
+       "The option -growthDepth takes a number from 0 to 2147483647, not \"1e18\"."},
+  };
+  for (const auto& c : cases) {
+    createTable(dir, c.table);
+    const auto run =
+        dir.run("zormine tree train --db data.db --table t --fields x1,x2 --out r.res " +
+                std::string(c.run));
+    EXPECT_EQ(run.status, c.status) << c.run << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.run << run.errors;
+  }
 }
 
 // The errors that a result file reports: the count and the percentage.

@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr std::string_view kHeader = R"(
 ZORSLIQLABEL___  pruned.tree
@@ -102,7 +103,8 @@ TEST(V6Conversion, WritesAnOwnTreeThatScoresAsTheOldOne) {
   } cases[] = {
       {{{"AGE", 20.0, {}}}, "high", 0.75},
       {{{"AGE", 40.0, {}}, {"REGION", {}, "S"}}, "low", 1.0},
-      {{{"AGE", 40.0, {}}, {"REGION", {}, "E"}}, "low", 0.5},
+      // A tie goes to the leaf's score.
+      {{{"AGE", 40.0, {}}, {"REGION", {}, "E"}}, "high", 0.5},
       // Both sides of both splits: (1, 3) + (4, 0) + (1, 1).
       {{}, "low", 0.6},
   };
@@ -156,6 +158,26 @@ TEST(V6Conversion, ConvertsAndScoresADeepChainOnASmallStack) {
       EXPECT_EQ(score.confidence, static_cast<double>(static_cast<float>(c.confidence)));
     }
   });
+}
+
+// Training took the missing REGION for a category of its own, which the split {N, S} does not
+// hold: a record without REGION goes where E goes.
+TEST(V6Conversion, KeepsTheMissingValuesThatTrainingTookForACategory) {
+  const Conversion learnt =
+      convert(file(replaced(std::string(kTree), "1 3\nN\nS\nE\n", "1 4\nN\nS\nE\n\"\"\n")));
+  ASSERT_EQ(learnt.code, kDone);
+  EXPECT_THAT(learnt.document, HasSubstr(R"(<Value value="&quot;&quot;"/>)"));
+  EXPECT_THAT(convert(file(kTree)).document, Not(HasSubstr("<Value")));
+
+  Messages messages;
+  OpenTree tree(learnt.document);
+  ASSERT_EQ(tree.code(), kDone);
+  for (const std::string& region : {std::string("E"), std::string(), std::string("\"\"")}) {
+    const Score score = tree.score(record({{"AGE", 40.0, {}}, {"REGION", {}, region}}));
+    EXPECT_EQ(score.label, "high") << region;
+    EXPECT_EQ(score.confidence, 0.5) << region;
+  }
+  EXPECT_EQ(tree.score(record({{"AGE", 40.0, {}}})).label, "high");
 }
 
 TEST(V6Conversion, WritesThresholdsThatReadBackTheSame) {

@@ -88,6 +88,10 @@ TEST_F(SqliteBinding, EveryShapeTakesItsArgumentsAndGivesItsResult) {
       {"num2new('a', 1) || num2new('b', 2)", "a=1;b=2;"},
       // The builder follows the type of the value.
       {"applData('n', 1)", "n=1;"},
+      // A double would round these, so they go as their digits.
+      {"applData('n', 9007199254740992)", "n=9.0072e+15;"},
+      {"applData('n', 9007199254740993)", "n='9007199254740993';"},
+      {"applData('n', -9223372036854775808)", "n='-9223372036854775808';"},
       {"applData('n', 1.5)", "n=1.5;"},
       {"applData('n', NULL)", "n=?;"},
       {"applData('c', '1.5')", "c='1.5';"},

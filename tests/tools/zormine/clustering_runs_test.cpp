@@ -72,6 +72,28 @@ TEST_F(ClusteringRuns, ClusterSizesAreThoseOfTheData) {
   }
 }
 
+// Groups far apart at any magnitude that a double holds: the clusters have the sizes that the same
+// rows have at scale 1, and the result file holds no infinite or undefined figure. At 1e160 the
+// squares of the values once overflowed: every row fell into one cluster with a warning that the
+// distance unit came out as 0, and the file held inf and -nan.
+TEST_F(ClusteringRuns, ClustersOfScaledRowsAreThoseOfTheRows) {
+  for (const char* scale : {"1e-200", "1e160", "1e300"}) {
+    ASSERT_EQ(scratch_
+                  .run(std::string("sqlite3 data.db 'DROP TABLE IF EXISTS s; CREATE TABLE s AS "
+                                   "SELECT x * ") +
+                       scale + " AS x, k * " + scale + " AS k, c FROM t'")
+                  .status,
+              0);
+    const Outcome outcome = train("s", "--fields x,k,c --set MaxNumberOfPasses=4");
+    ASSERT_EQ(outcome.status, 0) << scale << outcome.errors;
+    EXPECT_EQ(outcome.errors, "") << scale;
+    EXPECT_EQ(clusterSizes("model.res"), (std::vector<long>{20, 20})) << scale;
+    const std::string text = scratch_.read("model.res");
+    EXPECT_EQ(text.find("inf"), std::string::npos) << scale;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << scale;
+  }
+}
+
 // The second x is a repeat: it goes with its weight, with a warning, and k and c keep theirs.
 TEST_F(ClusteringRuns, ARepeatedNameTakesItsSettingsAlong) {
   const Outcome outcome = train("t", "--fields x,x,k,c --discrete k --set FieldWeights=1,5,2,3");

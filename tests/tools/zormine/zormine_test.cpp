@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
+#include <sstream>
 
 #include "anacore/messages/message_service.h"
 #include "support/scratch_directory.h"
 #include "zormine/database.h"
+#include "zormine/settings.h"
 #include "zormine/table_input.h"
 #include "zormine/table_output.h"
 
@@ -179,6 +182,107 @@ TEST_F(Zormine, HelpListsEveryModeAndSettingWithItsDefault) {
   const Outcome bare = scratch_.run("zormine");
   EXPECT_NE(bare.status, 0);
   EXPECT_NE(bare.errors.find("Usage: zormine"), std::string::npos);
+}
+
+// A number is read whole and taken only within its range; a value refused leaves the setting as
+// it was, and the message and the help both give the range.
+TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
+  long passes = 7;
+  std::optional<long> units;
+  double rate = 0.5, momentum = 0.5, percent = -1.0;
+  tool::Settings settings;
+  settings.add("Passes", passes, "passes", tool::Range<long>{0, 100});
+  settings.add("Units", units, "units", tool::Range<long>{0, 16});
+  settings.add("Rate", rate, "rate", tool::Range<double>{0.0, 10.0});
+  settings.add("Momentum", momentum, "momentum", tool::Range<double>{0.0, 1.0, true});
+  settings.add("Percent", percent, "percent",
+               tool::Range<double>{std::numeric_limits<double>::lowest(), 100.0});
+  const struct {
+    const char* assignment;
+    const char* range;  // Empty when the value is taken.
+  } cases[] = {
+      {"Passes=0", ""},
+      {"Passes=100", ""},
+      {"Passes=-1", "a whole number from 0 to 100"},
+      {"Passes=101", "a whole number from 0 to 100"},
+      {"Passes=2.5", "a whole number from 0 to 100"},
+      {"Passes=99999999999999999999", "a whole number from 0 to 100"},
+      {"Passes=1x", "a whole number from 0 to 100"},
+      {"Units=16", ""},
+      {"Units=17", "a whole number from 0 to 16"},
+      {"Rate=10", ""},
+      {"Rate=1e18", "a number from 0 to 10"},
+      {"Rate=-0.001", "a number from 0 to 10"},
+      {"Rate=nan", "a number from 0 to 10"},
+      {"Momentum=0.999", ""},
+      {"Momentum=1", "a number of at least 0 and below 1"},
+      {"Percent=-50", ""},
+      {"Percent=100.5", "a number of at most 100"},
+  };
+  for (const auto& c : cases) {
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    passes = 7;
+    const ReturnCode code = settings.assign(c.assignment);
+    if (*c.range == '\0') {
+      EXPECT_EQ(code, kDone) << c.assignment;
+      continue;
+    }
+    EXPECT_LT(code, 0) << c.assignment;
+    const std::string text = service.pending().text();
+    EXPECT_NE(text.find(c.range), std::string::npos) << c.assignment << ": " << text;
+    const std::string_view assignment = c.assignment;
+    EXPECT_TRUE(
+        text.starts_with("The setting " + std::string(assignment.substr(0, assignment.find('=')))))
+        << text;
+  }
+  EXPECT_EQ(passes, 7);  // The last value refused did not reach it.
+  EXPECT_EQ(units, 16);
+  EXPECT_EQ(rate, 10.0);
+  EXPECT_EQ(momentum, 0.999);
+  EXPECT_EQ(percent, -50.0);
+  std::ostringstream help;
+  settings.describe(help);
+  EXPECT_NE(help.str().find("passes (from 0 to 100)\n"), std::string::npos) << help.str();
+  EXPECT_NE(help.str().find("momentum (at least 0 and below 1)\n"), std::string::npos);
+  EXPECT_NE(help.str().find("percent (at most 100)\n"), std::string::npos);
+}
+
+// The numeric settings of the clustering and neural kinds are refused outside their ranges by
+// name, in one line and without a result. Each of these once ran: a negative number of clusters
+// aborted the demographic run and gave the Kohonen map 9; a negative field weight clustered no
+// row; a learning rate of -1 or 1e18 and a momentum of 1 trained networks that classify every row
+// alike; a map of rows without columns failed with the network's own words.
+TEST_F(Zormine, RefusesClusteringAndNeuralSettingsOutsideTheirRanges) {
+  const std::string demographic = "zormine demographic train --db data.db --table t --fields x,c ";
+  const std::string kohonen = "zormine kohonen train --db data.db --table t --fields x,y ";
+  const std::string neural = "zormine neural train --db data.db --table t --target c --fields x,y ";
+  const struct {
+    std::string arguments;
+    const char* says;
+  } cases[] = {
+      {demographic + "--set MaxNumberOfClusters=-1", "MaxNumberOfClusters takes a whole number"},
+      {demographic + "--set MaxNumberOfPasses=-1", "MaxNumberOfPasses takes a whole number"},
+      {demographic + "--set Accuracy=101", "Accuracy takes a number from 0 to 100"},
+      {demographic + "--set FieldWeights=-1,1", "field weight -1 given for the field x"},
+      {demographic + "--set WidthUnits=100", "width unit 100 given for the field x"},
+      {kohonen + "--set MaxNumberOfClusters=-3", "MaxNumberOfClusters takes a whole number"},
+      {kohonen + "--set Rows=2", "Columns takes a whole number from 1 to 1000 when Rows"},
+      {kohonen + "--set NormalizeData=2", "NormalizeData takes a whole number from 0 to 1"},
+      {neural + "--set LearnRate=-1", "LearnRate takes a number from 0 to 10"},
+      {neural + "--set LearnRate=1e18", "LearnRate takes a number from 0 to 10"},
+      {neural + "--set Momentum=1", "Momentum takes a number of at least 0 and below 1"},
+      {neural + "--set HiddenUnits1=-1", "HiddenUnits1 takes a whole number from 0 to"},
+      {neural + "--set Accuracy=150", "Accuracy takes a number of at most 100"},
+      {neural + "--set MaxNumberOfPasses=-1", "MaxNumberOfPasses takes a whole number from 0"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(c.arguments + " --out model.res");
+    EXPECT_EQ(outcome.status, 1) << c.arguments;
+    EXPECT_EQ(lines(outcome.errors), 1U) << c.arguments << ": " << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.says), std::string::npos) << outcome.errors;
+    EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"}) << c.arguments;
+  }
 }
 
 // A hidden size given alone builds one layer of that size: the sizes not given are 0, and they

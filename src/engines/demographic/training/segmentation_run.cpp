@@ -30,15 +30,43 @@ void keepOnly(std::vector<T>& list, const std::vector<bool>& keep) {
   list = std::move(kept);
 }
 
-// Each type names the weighting of the active field at its position.
-ReturnCode checkWeightingTypes(const ZORDemoClusteringParameters& parameters) {
+// Field weights beyond these would make the sums of a record's votes overflow or vanish.
+constexpr double kLeastFieldWeight = 1e-100;
+constexpr double kMostFieldWeight = 1e100;
+
+// The name of the active field that the settings' entry k is given for.
+std::string settingField(const ZORDemoClusteringParameters& parameters, std::size_t k) {
+  return k < parameters.pcvActiveFields.size() ? parameters.pcvActiveFields[k]
+                                               : std::to_string(k + 1);
+}
+
+// The settings that a run cannot be made with: a negative maximum, or a weight, weighting type or
+// width unit outside the values that the votes can carry.
+ReturnCode checkSettings(const ZORDemoClusteringParameters& parameters) {
+  if (parameters.cvMaxNumberOfClusters < 0) {
+    return miningError(dmsg::kNegativeMaximum, parameters.cvMaxNumberOfClusters, "clusters");
+  }
+  if (parameters.cvMaxNumberOfPasses < 0) {
+    return miningError(dmsg::kNegativeMaximum, parameters.cvMaxNumberOfPasses, "passes");
+  }
+  for (std::size_t k = 0; k < parameters.pcvFieldWeights.size(); ++k) {
+    if (const double w = parameters.pcvFieldWeights[k];
+        w != 0.0 && !(w >= kLeastFieldWeight && w <= kMostFieldWeight)) {
+      return miningError(dmsg::kBadFieldWeight, w, settingField(parameters, k));
+    }
+  }
   for (std::size_t k = 0; k < parameters.pcvWeightingFlags.size(); ++k) {
     if (const long type = parameters.pcvWeightingFlags[k];
         type < static_cast<long>(ZOR_WeightingType::kNone) ||
         type > static_cast<long>(ZOR_WeightingType::kSingleWeightByValues)) {
-      return miningError(dmsg::kBadWeightingType, type,
-                         k < parameters.pcvActiveFields.size() ? parameters.pcvActiveFields[k]
-                                                               : std::to_string(k + 1));
+      return miningError(dmsg::kBadWeightingType, type, settingField(parameters, k));
+    }
+  }
+  for (std::size_t k = 0; k < parameters.pcvWidthUnits.size(); ++k) {
+    if (const long unit = parameters.pcvWidthUnits[k];
+        unit < static_cast<long>(ZOR_WidthUnit::kAbsolute) ||
+        unit > static_cast<long>(ZOR_WidthUnit::kRanges)) {
+      return miningError(dmsg::kBadWidthUnit, unit, settingField(parameters, k));
     }
   }
   return kDone;
@@ -55,7 +83,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
   reportPhase(dmsg::kPhaseStarting, 1);
   ZORMsg::updateStatusQuality(dmsg::kQualityCondorcet, 0.0);
 
-  if (rc = checkWeightingTypes(parameters); rc < 0) return;
+  if (rc = checkSettings(parameters); rc < 0) return;
   takeMiningSettings(parameters);
   ivSimilarityThreshold = parameters.cvSimilarityThreshold;
   if (!(ivSimilarityThreshold > 0.0 && ivSimilarityThreshold < 1.0)) {
@@ -347,15 +375,13 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
         code = miningWarning(dmsg::kBadDistanceUnit, field->getName());
         u = 0.5;
       }
-      const double variance =
-          discrete ? numeric.numericStats().variance : numeric.continuousStatistics().getVariance();
-      unit = u * std::sqrt(variance);
-      if (unit == 0.0 || !std::isfinite(unit)) {
+      unit = u * standardDeviationOf(numeric);
+      if (unit == 0.0) {
         code = miningWarning(dmsg::kZeroDistanceUnit, field->getName());
         unit = 0.001;
       }
     }
-    if (!discrete && !hasFiniteGaussTable(unit)) {
+    if (!std::isfinite(unit) || (!discrete && !hasFiniteGaussTable(unit))) {
       return miningError(dmsg::kUnitOutOfRange, field->getName(), unit);
     }
     (discrete ? ivDiscNumDistUnits : ivContDistUnits).push_back(unit);

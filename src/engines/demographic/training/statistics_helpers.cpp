@@ -51,7 +51,7 @@ ReturnCode setContStatistics(ZORNumericField& target, const NumericFieldList& li
 void computeContinuousDefaults(ZORContinuousStatistics& statistics, double& lower, double& upper) {
   lower = statistics.getLowerValidLimit();
   upper = statistics.getUpperValidLimit();
-  const double sd = std::sqrt(statistics.getVariance());
+  const double sd = statistics.getStandardDeviation();
   long n = statistics.getNumberOfHistoBuckets();
   if (sd == 0.0 || n == 0) return;
   const double mean = statistics.getMean();

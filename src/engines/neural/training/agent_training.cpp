@@ -4,19 +4,46 @@
 
 #include "engines/neural/agent.h"
 
+#include <cfloat>
 #include <ctime>
 #include <fstream>
 
 #include "anacore/data/statistics_filter.h"
 #include "anacore/messages/messages.h"
 #include "engines/neural/neural_model.h"
+#include "engines/neural/normalize_filter.h"
 #include "engines/neural/training/messages.h"
 
 namespace zor {
 
 namespace tmsg = neural::training::msg;
 
+namespace {
+
+// The normalisation divides by the distances of the lowest and highest value from the middle.
+// Below the smallest normal double the quotient overflows, and every value of the field would
+// reach the network as the same infinite or undefined number.
+ReturnCode checkNormalization(const ZORRModel& model) {
+  if (model.normalize == 0) return kDone;
+  for (ZORField* field : model.inputFields) {
+    if (field->isCategorical()) continue;
+    ZORRNormalizedFieldParams params;
+    params.field = field->asNumeric();
+    ZORRNormalizeDataFilter::computeLimits(model.outlierTreatment, params);
+    for (const double side : {params.mid - params.low, params.high - params.mid}) {
+      if (side != 0.0 && !(side >= DBL_MIN && side <= DBL_MAX)) {
+        return miningError(tmsg::kNotNormalizable, field->getName(), params.low, params.high,
+                           params.mid);
+      }
+    }
+  }
+  return kDone;
+}
+
+}  // namespace
+
 ReturnCode ZORRAgent::openTrainingInput(ZORField* target) {
+  if (const ReturnCode code = checkNormalization(*myModel()); code < 0) return code;
   if (addNormalization() < 0) return kError;
   const ZORRModel& model = *myModel();
   if (!workingDirectory.empty()) {

@@ -38,6 +38,7 @@ enum : long {
   kNoModel = 4453,
   kAgentNotAppended = 4454,
   kNumericClass = 4455,
+  kNotNormalizable = 4456,
 };
 
 }  // namespace zor::neural::training::msg

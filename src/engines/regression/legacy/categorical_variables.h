@@ -86,8 +86,11 @@ class ZORCAVarList {
   // Sorts the names as above, makes one variable per categorical field and reads the input once
   // for their members and for the figures of the numeric target at names[0]. Errors: 7279 when the
   // target has fewer values than there are names, 7280 when it hardly varies, 7281 at a 33rd
-  // member, or the input's own.
+  // member, or the input's own. It also takes the largest magnitude of each numeric field.
   ReturnCode init(ZORDataInput& input, NameList& names, long& categoricalCount, long first);
+  // The largest magnitude of names[i] after init, for each i before the categorical fields; 0.0
+  // for a field without values.
+  double getLargestMagnitude(long i) const { return largest_.at(static_cast<std::size_t>(i)); }
   // Sets values[valueOffset...] to the indicator values of the current record: 1.0 for the member
   // of fields[firstCategorical + k] in variable k, 0.0 elsewhere.
   long mapValues(const FieldList& fields, long firstCategorical, std::span<double> values,
@@ -116,6 +119,7 @@ class ZORCAVarList {
   double targetStdDev_ = 0.0;
   double extremesFlag_ = 0.0;
   double concentrationFlag_ = 0.0;
+  std::vector<double> largest_;
 };
 
 }  // namespace zor

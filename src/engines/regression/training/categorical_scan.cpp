@@ -1,5 +1,6 @@
 // The training half of the categorical variables: scanning a data source for their members and
 // writing its records with their indicator columns.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,7 +11,9 @@
 namespace zor {
 namespace {
 
-constexpr double kLeastTargetVariance = 1e-18;
+// The variance, as a share of the square of the largest magnitude, below which the target's
+// values differ in their last digits only: a spread of some units of the last place of a double.
+constexpr double kLeastTargetVariance = 1e-30;
 
 FieldList fieldsOf(const ZORDataInput& input, const NameList& names) {
   FieldList fields;
@@ -21,10 +24,14 @@ FieldList fieldsOf(const ZORDataInput& input, const NameList& names) {
 bool isCategorical(const ZORField* field) { return field != nullptr && field->isCategorical(); }
 
 // The running figures of the target. The sums are kept around the first value, so that a target
-// far from zero does not lose its spread to cancellation.
+// far from zero does not lose its spread to cancellation, and in units of a power of two at the
+// largest magnitude so far, so that no square leaves the range of a double; since a power of two
+// scales without rounding, the figures are those of the values wherever those are in range.
 struct TargetFigures {
   long count = 0;
   double shift = 0.0;
+  int scale = 0;  // The units of mean and meanOfSquares: 2 to this power.
+  bool scaled = false;
   double mean = 0.0;  // Of the values less the shift.
   double meanOfSquares = 0.0;
   double smallest = 0.0;
@@ -33,7 +40,22 @@ struct TargetFigures {
   long largestCount = 0;
   double extremes = 0.0;
 
+  // Widens the units when x is beyond them.
+  void takeMagnitude(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return;
+    int e = 0;
+    std::frexp(x, &e);
+    if (scaled && e <= scale) return;
+    if (scaled) {
+      mean = std::ldexp(mean, scale - e);
+      meanOfSquares = std::ldexp(meanOfSquares, 2 * (scale - e));
+    }
+    scale = e;
+    scaled = true;
+  }
+
   void add(double x) {
+    takeMagnitude(x);
     if (count++ == 0) {
       shift = x;
       smallest = largest = x;
@@ -41,7 +63,7 @@ struct TargetFigures {
       return;
     }
     const double c = static_cast<double>(count);
-    const double d = x - shift;
+    const double d = std::ldexp(x, -scale) - std::ldexp(shift, -scale);
     mean = (mean * (c - 1.0) + d) / c;
     meanOfSquares = (meanOfSquares * (c - 1.0) + d * d) / c;
     if (x == largest) {
@@ -59,7 +81,9 @@ struct TargetFigures {
       smallest = x;
     }
   }
+  // In the units.
   double variance() const { return std::fabs(meanOfSquares - mean * mean); }
+  double largestMagnitude() const { return std::max(std::fabs(smallest), std::fabs(largest)); }
 };
 
 }  // namespace
@@ -117,7 +141,15 @@ ReturnCode ZORCAVarList::init(ZORDataInput& input, NameList& names, long& catego
   }
   const ZORField* target = n > 0 ? fields.front() : nullptr;
   TargetFigures figures;
+  largest_.assign(static_cast<std::size_t>(firstCategorical), 0.0);
   while (input.getNextRecord()) {
+    for (long k = 0; k < firstCategorical; ++k) {
+      const ZORField* field = fields[static_cast<std::size_t>(k)];
+      if (const std::optional<double> x = field ? field->getNumericValue() : std::nullopt) {
+        double& largest = largest_[static_cast<std::size_t>(k)];
+        largest = std::max(largest, std::fabs(*x));
+      }
+    }
     for (long k = firstCategorical; k < n; ++k) {
       const ZORField* field = fields[static_cast<std::size_t>(k)];
       if (field == nullptr || !field->hasValue()) continue;
@@ -137,11 +169,12 @@ ReturnCode ZORCAVarList::init(ZORDataInput& input, NameList& names, long& catego
     return fail(statisticsError(regression::msg::kTooFewTargetValues, targetName));
   }
   const double variance = figures.variance();
-  if (variance < kLeastTargetVariance) {
+  const double largest = std::ldexp(figures.largestMagnitude(), -figures.scale);
+  if (!(variance >= kLeastTargetVariance * largest * largest)) {
     return fail(statisticsError(regression::msg::kTargetConstant, targetName));
   }
-  targetStdDev_ = std::sqrt(variance);
-  targetMean_ = figures.shift + figures.mean;
+  targetStdDev_ = std::ldexp(std::sqrt(variance), figures.scale);
+  targetMean_ = figures.shift + std::ldexp(figures.mean, figures.scale);
   extremesFlag_ = figures.extremes;
   const double c = static_cast<double>(figures.count);
   const double smallestShare = static_cast<double>(figures.smallestCount) / c;

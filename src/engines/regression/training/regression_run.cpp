@@ -1,7 +1,10 @@
 #include "engines/regression/training/regression_run.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "anacore/messages/message_service.h"
 #include "engines/regression/legacy/regression_tables.h"
@@ -31,6 +34,7 @@ class RegressionRun {
   ReturnCode collectCategories();
   ReturnCode sumRows();
   ReturnCode selectTerms();
+  ReturnCode checkFigures() const;
   ReturnCode writeResult();
 
   // The terms of the current record; false when it has no target value.
@@ -38,6 +42,8 @@ class RegressionRun {
   ReturnCode endOfPass() const { return input_.failed() ? kError : kDone; }
   long columns() const { return 1 + numericSlots() + categoricals_.getTotalNumberOfMembers(); }
   long numericSlots() const { return std::ssize(numeric_) * p_.cvPolynomDegree; }
+  // The name of the term in column i, and that of its field.
+  std::pair<std::string, std::string> termOf(long column) const;
   ZORSPModelFitting fittingTable();
 
   const ZORRegressionParameters& p_;
@@ -46,8 +52,19 @@ class RegressionRun {
   NumericFieldList numeric_;
   CategoricalFieldList categorical_;
   ZORCAVarList categoricals_;
+  // The target and each numeric input are summed in units of 2 to these powers, which bring their
+  // largest magnitudes to between 0.5 and 1 (the power e of an input in e times its units).
+  int targetScale_ = 0;
+  std::vector<int> numericScales_;
   ZORSPRegression regression_;
 };
+
+// The power of two above the largest magnitude: the units that bring it to between 0.5 and 1.
+int scaleOf(double largest) {
+  int exponent = 0;
+  if (std::isfinite(largest)) std::frexp(largest, &exponent);
+  return exponent;
+}
 
 ReturnCode RegressionRun::chooseFields() {
   ZORField* target = input_.getField(p_.pcvTargetField);
@@ -74,20 +91,32 @@ ReturnCode RegressionRun::collectCategories() {
   for (const ZORNumericField* field : numeric_) names.push_back(field->getName());
   for (const ZORCategoricalField* field : categorical_) names.push_back(field->getName());
   long categoricalCount = 0;
-  return categoricals_.init(input_, names, categoricalCount, 1);
+  if (const ReturnCode code = categoricals_.init(input_, names, categoricalCount, 1); code < 0) {
+    return code;
+  }
+  const auto largestOf = [&](const std::string& name) {
+    const auto at = std::ranges::find(names, name) - names.begin();
+    return categoricals_.getLargestMagnitude(at);
+  };
+  targetScale_ = scaleOf(largestOf(target_->getName()));
+  for (const ZORNumericField* field : numeric_) {
+    numericScales_.push_back(scaleOf(largestOf(field->getName())));
+  }
+  return kDone;
 }
 
 bool RegressionRun::buildRow(std::vector<double>& row) const {
   const std::optional<double> y = target_->getNumericValue();
   if (!y) return false;
   row.assign(static_cast<std::size_t>(columns()), 0.0);
-  row[0] = *y;
+  row[0] = std::ldexp(*y, -targetScale_);
   const long n = std::ssize(numeric_);
   for (long v = 0; v < n; ++v) {
     const std::optional<double> x = numeric_[static_cast<std::size_t>(v)]->getNumericValue();
+    const double scaled = std::ldexp(x.value_or(0.0), -numericScales_[static_cast<std::size_t>(v)]);
     double power = 1.0;
     for (long e = 1; e <= p_.cvPolynomDegree; ++e) {
-      power *= x.value_or(0.0);
+      power *= scaled;
       row[static_cast<std::size_t>(1 + v + n * (e - 1))] = x ? power : DBL_MAX;
     }
   }
@@ -109,6 +138,14 @@ bool RegressionRun::buildRow(std::vector<double>& row) const {
 
 ReturnCode RegressionRun::sumRows() {
   if (const ReturnCode code = regression_.createCorrelation(columns()); code < 0) return code;
+  regression_.setColumnScale(0, targetScale_);
+  const long n = std::ssize(numeric_);
+  for (long v = 0; v < n; ++v) {
+    for (long e = 1; e <= p_.cvPolynomDegree; ++e) {
+      regression_.setColumnScale(1 + v + n * (e - 1),
+                                 static_cast<int>(e) * numericScales_[static_cast<std::size_t>(v)]);
+    }
+  }
   const long first = 1 + numericSlots();
   for (long k = 0; k < categoricals_.getNumberOfVariables(); ++k) {
     const ZORCAVariable& variable = categoricals_.variable(k);
@@ -138,27 +175,47 @@ ReturnCode RegressionRun::selectTerms() {
   const auto& active = regression_.activeVariables();
   if (code < 0 && std::ranges::any_of(active, [](int a) { return a != 0; })) return code;
   ZORMsg::getInstance().clearPending();
-  return kDone;
+  return checkFigures();
+}
+
+std::pair<std::string, std::string> RegressionRun::termOf(long column) const {
+  const long n = std::ssize(numeric_);
+  if (column <= numericSlots()) {
+    const std::string& name = numeric_[static_cast<std::size_t>((column - 1) % n)]->getName();
+    const long exponent = (column - 1) / n + 1;
+    return {exponent > 1 ? name + " **" + std::to_string(exponent) : name, name};
+  }
+  long index = column - 1 - numericSlots();
+  const std::string* variable = nullptr;
+  const std::string* member = nullptr;
+  categoricals_.getNextMappingName(index, variable, member);
+  if (variable == nullptr || member == nullptr) return {};
+  return {*variable + "(" + *member + ")", *variable};
+}
+
+// Scaled, the computation holds figures that the units of the data may not: a run refuses a
+// model that it could not write as it is.
+ReturnCode RegressionRun::checkFigures() const {
+  const std::optional<ZORSPRegression::FigureOutOfRange> out = regression_.figureOutOfRange();
+  if (!out) return kDone;
+  const std::string magnitude = "1e" + std::to_string(std::lround(out->decimalExponent));
+  if (out->column == 0) {
+    return statisticsError(regression::msg::kTargetOutOfRange, target_->getName(), magnitude);
+  }
+  const auto [term, field] = termOf(out->column);
+  return statisticsError(regression::msg::kTermOutOfRange, term, field, magnitude,
+                         target_->getName());
 }
 
 // About 150 rows of observed against predicted values, the first among them.
 ZORSPModelFitting RegressionRun::fittingTable() {
   ZORSPModelFitting table;
   table.set("observed", "predicted", {}, 0, 0, std::max(1L, input_.getInputSize()));
-  const ZORLIEquation& equation = *regression_.getEquation();
-  const auto& active = regression_.activeVariables();
   std::vector<double> row;
   if (input_.rewind() < 0) return table;
   while (input_.getNextRecord()) {
     if (!buildRow(row)) continue;
-    double predicted = equation.coefficient[0];
-    bool complete = true;
-    for (std::size_t i = 1; i < row.size(); ++i) {
-      if (active[i] == 0) continue;
-      if (row[i] == DBL_MAX) complete = false;
-      predicted += equation.coefficient[static_cast<long>(i)] * row[i];
-    }
-    table.add(row[0], complete ? predicted : DBL_MAX, {});
+    table.add(std::ldexp(row[0], targetScale_), regression_.predict(row).value_or(DBL_MAX), {});
   }
   return table;
 }

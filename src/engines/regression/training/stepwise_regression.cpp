@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -17,6 +18,10 @@ namespace {
 // sweeps leave of an exact fit, far below the noise of any measured target.
 constexpr double kRoundingShare = 1e-12;
 
+// The spread, as a share of the mean, below which a term varies in the last digits of its values
+// only: some units of the last place of a double.
+constexpr double kRoundingSpread = 1e-15;
+
 // Trace levels above which the correlation step shows what it drops, its matrices, and every
 // count it divides by.
 constexpr long kDetailTraceLevel = 9;
@@ -30,22 +35,50 @@ double tValue(double coefficient, double stdError) {
   return std::copysign(std::numeric_limits<double>::infinity(), coefficient);
 }
 
+// The root of the product of two variances of the same sign, 0.0 for any other pair. Where the
+// product leaves the range of a double, the product of the roots, which stays in it.
+double rootOfProduct(double a, double b) {
+  const double p = a * b;
+  if (p >= DBL_MIN && p <= DBL_MAX) return std::sqrt(p);
+  if (a == 0.0 || b == 0.0 || (a < 0.0) != (b < 0.0)) return 0.0;
+  return std::sqrt(std::fabs(a)) * std::sqrt(std::fabs(b));
+}
+
 }  // namespace
 
 ReturnCode ZORSPRegression::createCorrelation(long n) {
   if (n < 0) return statisticsError(regression::msg::kStatisticsNoMemory);
-  const auto size = ux(n);
-  for (Matrix* matrix : {&savedCor_, &cor_, &cov_, &count_}) {
-    matrix->assign(size, std::vector<double>(size, 0.0));
-  }
-  for (std::vector<double>* vector : {&means_, &variances_, &shift_}) vector->assign(size, 0.0);
-  for (Flags* flags : {&groupMember_, &groupUsed_, &groupFrom_, &groupTo_, &active_}) {
-    flags->assign(size, 0);
-  }
-  valid_.assign(size, 1);
-  equation_ = std::make_unique<ZORLIEquation>(n);
+  if (const ReturnCode code = allocate(n); code != kDone) return code;
   n_ = n;
   started_ = false;
+  return kDone;
+}
+
+// Whatever was allocated before memory ran out stays until the object goes.
+ReturnCode ZORSPRegression::allocate(long n) {
+  const auto size = ux(n);
+  bool modelFlags = false;
+  try {
+    for (Matrix* matrix : {&savedCor_, &cor_, &cov_, &count_}) {
+      matrix->assign(size, std::vector<double>(size, 0.0));
+    }
+    for (std::vector<double>* vector : {&means_, &variances_, &shift_, &realMeans_}) {
+      vector->assign(size, 0.0);
+    }
+    for (Flags* flags : {&groupMember_, &groupUsed_, &groupFrom_, &groupTo_}) {
+      flags->assign(size, 0);
+    }
+    modelFlags = true;
+    active_.assign(size, 0);
+    valid_.assign(size, 1);
+    modelFlags = false;
+    scale_.assign(size, 0);
+    equation_ = std::make_unique<ZORLIEquation>(n);
+    realEquation_ = ZORLIEquation(n);
+  } catch (const std::bad_alloc&) {
+    if (modelFlags) statisticsTrace("End statistic - insufficient memory");
+    return statisticsError(regression::msg::kStatisticsNoMemory);
+  }
   return kDone;
 }
 
@@ -101,6 +134,7 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
   invalidateUnusableTerms();
   computeCovariances(minimum);
   computeCorrelations();
+  for (long i = 0; i < n_; ++i) realMeans_[ux(i)] = std::ldexp(means_[ux(i)], scale_[ux(i)]);
   if (ZORMsg::cvTraceLevel() > kMatrixTraceLevel) {
     traceVector("Means vector: ", n, means_.data());
     traceMatrix("Covar matrix: ", n, n, cov_);
@@ -110,15 +144,19 @@ ReturnCode ZORSPRegression::calculateCorrelation(long withConstant, long degree)
 }
 
 void ZORSPRegression::invalidateUnusableTerms() {
-  // Unusable terms: constant columns, indicators of a single row, sums beyond range.
+  // Unusable terms: constant columns, indicators of a single row, sums beyond range. The sum of
+  // squares and the sum are those of the data, the sum in range in the units of the rows.
   for (long i = 1; i < n_; ++i) {
     const double count = count_[ux(i)][ux(i)];
     const double s = shift_[ux(i)];
     const double sumD = means_[ux(i)];
     const double sum = sumD + count * s;
-    const double squares = cov_[ux(i)][ux(i)] + 2.0 * s * sumD + count * s * s;
+    const int scale = scale_[ux(i)];
+    const double squares =
+        std::ldexp(cov_[ux(i)][ux(i)] + 2.0 * s * sumD + count * s * s, 2 * scale);
     const bool constant = cov_[ux(i)][ux(i)] == sumD * sumD / count;
-    if (squares == 1.0 || constant || std::fabs(sum) == DBL_MAX || !std::isfinite(sum)) {
+    if (squares == 1.0 || constant || std::fabs(std::ldexp(sum, scale)) == DBL_MAX ||
+        !std::isfinite(sum)) {
       valid_[ux(i)] = 0;
       for (long j = 1; j < n_; ++j) {
         cov_[ux(i)][ux(j)] = cov_[ux(j)][ux(i)] = 0.0;
@@ -172,10 +210,10 @@ void ZORSPRegression::computeCorrelations() {
     variances_[ux(i)] = cov_[ux(i)][ux(i)];
     means_[ux(i)] = shift_[ux(i)] + means_[ux(i)] / count_[ux(i)][ux(i)];
     for (long j = 0; j <= i; ++j) {
-      const double p = variances_[ux(j)] * variances_[ux(i)];
+      const double root = rootOfProduct(variances_[ux(j)], variances_[ux(i)]);
       double& r = cor_[ux(j)][ux(i)];
-      if (p > 0.0) {
-        r = cov_[ux(j)][ux(i)] / std::sqrt(p);
+      if (root > 0.0) {
+        r = cov_[ux(j)][ux(i)] / root;
         if (std::fabs(r) > 0.998 && j != i && i > 0 && j > 0) {
           statisticsTrace("High correlation for (", j, ",", i, ") cor = ", r);
           if (std::fabs(cor_[ux(j)][0]) < std::fabs(cor_[ux(i)][0])) {
@@ -345,9 +383,21 @@ ReturnCode ZORSPRegression::anovaFailure() {
   return quiet_ ? kError : statisticsError(regression::msg::kAnovaNotComputed);
 }
 
+ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
+  const ReturnCode code = anovaOfStoredUnits(active);
+  publishFigures();
+  return code;
+}
+
+// Against its mean, so that the same data in any units is treated alike. A spread that rounding
+// made negative is lost as well.
+bool ZORSPRegression::variesByRoundingOnly(long i) const {
+  return !(std::sqrt(cov_[ux(i)][ux(i)]) >= kRoundingSpread * std::fabs(means_[ux(i)]));
+}
+
 // The variances are the diagonal of the covariance matrix; the scratch row of the SWEEP operator
 // no longer holds them.
-ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
+ReturnCode ZORSPRegression::anovaOfStoredUnits(const Flags& active) {
   ZORLIEquation& e = *equation_;
   long p = 0;
   for (long i = 0; i < n_; ++i) {
@@ -403,7 +453,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
       e.fSignificance[i] = 1.0;
       continue;
     }
-    if (variance(i) < 1e-30) return failAnova("tempcovi to small ");
+    if (variesByRoundingOnly(i)) return failAnova("tempcovi to small ");
     const double si = variance(i) * (N - 1.0);
     e.coefficient[i] = cor_[ux(i)][0] * std::sqrt(anova_.total.sumOfSquares / si);
     e.stdError[i] = std::sqrt(std::fabs(cor_[ux(i)][ux(i)]) / si) * anova_.stdError;
@@ -411,7 +461,7 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
       double a = 0.0;
       for (long j = 1; j < n_; ++j) {
         if (active[ux(j)] == 0 || variance(j) == 0.0) continue;
-        if (variance(j) < 1e-30) return failAnova("tempcovj to small ");
+        if (variesByRoundingOnly(j)) return failAnova("tempcovj to small ");
         a += means_[ux(j)] * cor_[ux(i)][ux(j)] / std::sqrt(variance(j) * (N - 1.0));
       }
       e.coefficient[0] -= e.coefficient[i] * means_[ux(i)];
@@ -425,6 +475,73 @@ ReturnCode ZORSPRegression::calcAnova(const Flags& active) {
   }
   if (withConstant_ != 0) e.stdError[0] = anova_.stdError * std::sqrt(std::fabs(e.stdError[0]));
   return kDone;
+}
+
+// A sum of squares is in the square of the target's units, a coefficient in the target's per
+// the term's.
+void ZORSPRegression::publishFigures() {
+  const int target = n_ > 0 ? scale_[0] : 0;
+  realAnova_ = anova_;
+  for (ZORLIAnovaMember* row : {&realAnova_.regression, &realAnova_.residual, &realAnova_.total}) {
+    row->sumOfSquares = std::ldexp(row->sumOfSquares, 2 * target);
+    row->meanSquare = std::ldexp(row->meanSquare, 2 * target);
+  }
+  realAnova_.stdError = std::ldexp(realAnova_.stdError, target);
+  realAnova_.scaledStdError = std::ldexp(realAnova_.scaledStdError, target);
+  realEquation_ = *equation_;
+  for (long i = 0; i < n_; ++i) {
+    const int scale = i == 0 ? target : target - scale_[ux(i)];
+    realEquation_.coefficient[i] = std::ldexp(realEquation_.coefficient[i], scale);
+    realEquation_.stdError[i] = std::ldexp(realEquation_.stdError[i], scale);
+  }
+}
+
+std::optional<double> ZORSPRegression::predict(std::span<const double> row) const {
+  if (n_ < 1) return std::nullopt;
+  double value = equation_->coefficient[0];
+  for (long i = 1; i < n_; ++i) {
+    if (active_[ux(i)] == 0) continue;
+    if (row[ux(i)] == DBL_MAX) return std::nullopt;
+    value += equation_->coefficient[i] * row[ux(i)];
+  }
+  return std::ldexp(value, scale_[0]);
+}
+
+std::optional<ZORSPRegression::FigureOutOfRange> ZORSPRegression::figureOutOfRange() const {
+  std::optional<FigureOutOfRange> found;
+  const auto take = [&found](long column, double stored, int scale) {
+    found = FigureOutOfRange{
+        column, std::log10(std::fabs(stored)) + static_cast<double>(scale) * std::log10(2.0)};
+  };
+  // A figure of the computation that is not 0.0 must be a normal double in the units of the
+  // data: below, it would keep fewer digits than its model has.
+  const auto check = [&found, &take](long column, double stored, int scale) {
+    if (!found && stored != 0.0 && !std::isnormal(std::ldexp(stored, scale))) {
+      take(column, stored, scale);
+    }
+  };
+  // A mean or a constant that is added to what a record gives only has to be finite: below the
+  // smallest normal double, what it loses is below the rounding of any value it is added to.
+  const auto checkFinite = [&found, &take](long column, double stored, int scale) {
+    if (!found && !std::isfinite(std::ldexp(stored, scale))) take(column, stored, scale);
+  };
+  if (n_ < 1) return found;
+  const int target = scale_[0];
+  for (const ZORLIAnovaMember* row : {&anova_.regression, &anova_.residual, &anova_.total}) {
+    check(0, row->sumOfSquares, 2 * target);
+    check(0, row->meanSquare, 2 * target);
+  }
+  check(0, anova_.stdError, target);
+  check(0, anova_.scaledStdError, target);
+  checkFinite(0, equation_->coefficient[0], target);
+  check(0, equation_->stdError[0], target);
+  for (long i = 1; i < n_; ++i) {
+    if (active_[ux(i)] == 0) continue;
+    check(i, equation_->coefficient[i], target - scale_[ux(i)]);
+    check(i, equation_->stdError[i], target - scale_[ux(i)]);
+    checkFinite(i, means_[ux(i)], scale_[ux(i)]);
+  }
+  return found;
 }
 
 void ZORSPRegression::checkValidVariables(const Flags& active, const Flags& valid) const {

@@ -16,10 +16,17 @@
 // significance, or all usable terms.
 //
 // The sums are kept around the first row when the model has a constant, so that large offsets do
-// not cancel the variation. Memory is O(n^2), whatever the number of rows. One thread at a time.
+// not cancel the variation. A caller may give each column in units of a power of two of its own
+// (setColumnScale): scaled to about 1, no sum, product or figure of the computation leaves the
+// range of a double whatever the magnitude of the data, and since a power of two scales without
+// rounding, the figures are those of the unscaled data wherever those are in range. The results
+// (getEquation, getAnova, getMeans) are in the units of the data. Memory is O(n^2), whatever the
+// number of rows. One thread at a time.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "anacore/messages/return_code.h"
@@ -43,8 +50,11 @@ class ZORSPRegression {
   ZORSPRegression(const ZORSPRegression&) = delete;
   ZORSPRegression& operator=(const ZORSPRegression&) = delete;
 
-  // Accumulation and correlation.
+  // Accumulation and correlation. 7219 when memory runs out.
   ReturnCode createCorrelation(long n);
+  // Rows added afterwards give column i in units of 2 to the power `exponent` (0 at creation).
+  void setColumnScale(long i, int exponent) { scale_[ux(i)] = exponent; }
+  int getColumnScale(long i) const { return scale_[ux(i)]; }
   // Missing entries (DBL_MAX) of the caller's row are overwritten with the imputed values.
   void addToCorrelation(double* row);
   ReturnCode calculateCorrelation(long withConstant, long degree);
@@ -85,15 +95,26 @@ class ZORSPRegression {
                                        std::vector<int>& index);
   void getLeastImportantVariable(const Flags& active, long& index, double& sig) const;
 
-  // Results.
+  // Results, in the units of the data.
   Flags getActiveVariables() const { return active_; }
   const Flags& activeVariables() const { return active_; }
   const Flags& validVariables() const { return valid_; }
   const Flags& groupUsed() const { return groupUsed_; }
-  double getCoefficient(long i) const { return equation_->coefficient[i]; }
-  const std::vector<double>& getMeans() const { return means_; }
-  const ZORLIEquation* getEquation() const { return equation_.get(); }
-  const ZORLIAnova& getAnova() const { return anova_; }
+  double getCoefficient(long i) const { return realEquation_.coefficient[i]; }
+  const std::vector<double>& getMeans() const { return realMeans_; }
+  const ZORLIEquation* getEquation() const { return &realEquation_; }
+  const ZORLIAnova& getAnova() const { return realAnova_; }
+  // The value of the model for a row in the units of the rows added; nothing when a term of the
+  // model is missing (DBL_MAX) in it.
+  std::optional<double> predict(std::span<const double> row) const;
+  // A figure of the model that the units of the data put beyond the range of a double (beyond
+  // DBL_MAX, or for one whose digits count below DBL_MIN): its column, 0 for the figures of the
+  // target (sums of squares, standard error, constant), and the power of ten it would have.
+  struct FigureOutOfRange {
+    long column = 0;
+    double decimalExponent = 0.0;
+  };
+  std::optional<FigureOutOfRange> figureOutOfRange() const;
   long getNumberOfColumns() const { return n_; }
   long getNumberOfRecords() const { return records_; }
   long getPolynomDegree() const { return degree_; }
@@ -129,9 +150,20 @@ class ZORSPRegression {
     return code;
   }
   void clearAnova();
+  ReturnCode allocate(long n);
+  // The spread of term i is lost in the rounding of its values.
+  bool variesByRoundingOnly(long i) const;
+  ReturnCode anovaOfStoredUnits(const Flags& active);
+  // Fills the results in the units of the data from the figures of the computation.
+  void publishFigures();
 
+  // The figures in the units of the rows; below, the same in the units of the data.
   std::unique_ptr<ZORLIEquation> equation_;
   ZORLIAnova anova_;
+  ZORLIEquation realEquation_{0};
+  ZORLIAnova realAnova_;
+  std::vector<double> realMeans_;
+  std::vector<int> scale_;
   long n_ = 0;
   long records_ = 0;
   long degree_ = 1;

@@ -48,6 +48,9 @@ struct TREE {
   std::vector<std::string> classLabels;
   std::vector<std::string> featureNames;
   std::vector<int> featureTypes;
+  // Per feature: whether training took a missing value for a category of its own, which the
+  // file lists as the marker "" among the feature's categories.
+  std::vector<bool> missingIsCategory;
   std::unique_ptr<TREENODE> root;
   std::string modelName = "none";
 };
@@ -59,6 +62,10 @@ inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULT
 // The tree under `label`, with the model name. Nothing when the file does not fit; the message is
 // raised.
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label);
+
+// The name of the class field of the tree under `label`, read from its attribute blocks; nothing
+// when the file holds no such tree. Raises no message.
+std::optional<std::string> treeClassField(std::istream& in, std::string_view label);
 
 // Writes the tree as a PMML document. A regression tree is written too, but raises 8666.
 ReturnCode printTreeXML(ZORUXMLostream& out, const TREE& tree);

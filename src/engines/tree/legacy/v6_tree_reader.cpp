@@ -4,6 +4,7 @@
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
+#include "engines/tree/feature.h"
 #include "engines/tree/legacy/v6_tree.h"
 #include "engines/tree/messages.h"
 
@@ -94,6 +95,7 @@ void readFeatures(Reader& reader, TREE& tree, int numFeatures) {
     }
     tree.featureNames.push_back(name);
     tree.featureTypes.push_back(type);
+    tree.missingIsCategory.push_back(false);
     if (type == TREE::kContinuous || type == TREE::kTarget) {
       if (type == TREE::kTarget) tree.type = TREE::kRegression;
       continue;
@@ -107,6 +109,9 @@ void readFeatures(Reader& reader, TREE& tree, int numFeatures) {
     for (int v = 0; v < values; ++v) {
       const std::string& value = reader.next();
       if (type == TREE::kClassField) tree.classLabels.push_back(value);
+      if (type == TREE::kCategorical && value == kMissingCategory) {
+        tree.missingIsCategory.back() = true;
+      }
     }
   }
   expect(tree.type != TREE::kUnknown);
@@ -195,6 +200,37 @@ TREENODE::~TREENODE() {
       }
     }
   }
+}
+
+std::optional<std::string> treeClassField(std::istream& in, std::string_view label) {
+  std::string line;
+  const auto next = [&] {
+    if (!readLine(in, line)) return false;
+    if (line.ends_with('\r')) line.pop_back();
+    return true;
+  };
+  bool found = false;
+  while (!found && next()) found = line == label;
+  for (int i = 0; found && i <= kHeaderLines; ++i) found = next();
+  if (!found) return std::nullopt;
+  const std::vector<std::string_view> sizes = words(line);
+  const std::optional<int> features =
+      sizes.size() == 4 && sizes[2] == "features" ? count(sizes[3]) : std::nullopt;
+  for (int f = 0; features && f < *features; ++f) {
+    if (!next()) return std::nullopt;
+    std::string name = line;
+    if (!next()) return std::nullopt;
+    const std::vector<std::string_view> kind = words(line);
+    const int type = kind.empty() ? -1 : wholeNumber(kind[0]).value_or(-1);
+    if (type == 2 || type == 3) return name;
+    if (type != 1) continue;
+    const std::optional<int> values = kind.size() >= 2 ? count(kind[1]) : std::nullopt;
+    if (!values) return std::nullopt;
+    for (int v = 0; v < *values; ++v) {
+      if (!next()) return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {

@@ -2,6 +2,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/xml/pmml.h"
+#include "engines/tree/feature.h"
 #include "engines/tree/legacy/v6_tree.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/tree_engine.h"
@@ -17,8 +18,13 @@ void printDataDictionaryXML(ZORUXMLostream& out, const TREE& tree) {
     const bool categorical = type == TREE::kCategorical || type == TREE::kClassField;
     out.startElem("DataField")
         .writeAttr("name", tree.featureNames[f])
-        .writeAttr("optype", categorical ? "categorical" : "continuous")
-        .endElem();
+        .writeAttr("optype", categorical ? "categorical" : "continuous");
+    // A tree sends a missing value where training sent it only when the model knows that the
+    // field had missing values among its categories.
+    if (f < tree.missingIsCategory.size() && tree.missingIsCategory[f]) {
+      out.startElem("Value").writeAttr("value", kMissingCategory).endElem();
+    }
+    out.endElem();
   }
 }
 

@@ -93,7 +93,12 @@ class ContDistribution final : public Distribution {
     } else if (v >= upper_) {
       bin = n - 1;
     } else {
-      bin = static_cast<int>((v - lower_) * static_cast<float>(n) / (upper_ - lower_));
+      // In double: the span of a range from near the lowest float to near the largest, and the
+      // distance of a value into it times the bins, both pass the largest float. The position is
+      // held to the bins whatever rounding or a range that is not a number make of it.
+      const double position = (static_cast<double>(v) - lower_) * n /
+                              (static_cast<double>(upper_) - static_cast<double>(lower_));
+      bin = position >= 0.0 ? static_cast<int>(std::min(position, n - 1.0)) : 0;
     }
     ++counts[bin];
     sum_ += v;

@@ -79,8 +79,10 @@ void GrowNode::addVector(float v) {
   } else {
     ++counts[0];
     ++modelCounts[0];
+    // The square in double: a float square passes the largest float at targets of about 2e19, and
+    // is 0 below about 1e-23.
     sum += v;
-    sqSum += static_cast<double>(v * v);
+    sqSum += static_cast<double>(v) * v;
   }
 }
 
@@ -103,36 +105,37 @@ float GrowNode::bestDec() const {
   return count == 0 ? 0.0F : static_cast<float>(sum / static_cast<double>(count));
 }
 
-float GrowNode::nodeMisses() const {
+// A regression node's squared error is taken in double throughout: n·v·v and its sums pass the
+// largest float long before the node's own values do.
+double GrowNode::nodeMisses() const {
   if (context_.options.Classification != 0) {
     const int j = static_cast<int>(value);
     const Count hit = j >= 0 && j < numClasses_ ? counts[j] : 0;
-    return static_cast<float>(count - hit);
+    return static_cast<double>(count - hit);
   }
-  const auto n = static_cast<float>(count);
-  const float nvv = n * value * value;
-  const float twoV = value * 2.0F;
-  return static_cast<float>(sqSum + static_cast<double>(nvv) - static_cast<double>(twoV) * sum);
+  const auto n = static_cast<double>(count);
+  const auto v = static_cast<double>(value);
+  return sqSum + n * v * v - 2.0 * v * sum;
 }
 
 namespace {
 
-// A sum over the leaves of a subtree, added in single precision child by child as the recursion
-// that it stands for would.
+// A sum over the leaves of a subtree, added child by child as the recursion that it stands for
+// would. In double: the squared errors of a regression tree pass the largest float at targets of
+// about 1e18.
 template <typename LeafValue>
-float sumOverLeaves(const GrowNode& root, LeafValue leafValue) {
-  std::vector<std::pair<const GrowNode*, float>> totals;
-  float result = 0.0F;
+double sumOverLeaves(const GrowNode& root, LeafValue leafValue) {
+  double result = 0.0;
   struct Frame {
     const GrowNode* node;
     int next;
-    float total;
+    double total;
   };
-  std::vector<Frame> stack{{&root, 0, 0.0F}};
+  std::vector<Frame> stack{{&root, 0, 0.0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (!top.node->hasChildren()) {
-      const float v = leafValue(*top.node);
+      const double v = leafValue(*top.node);
       stack.pop_back();
       if (stack.empty()) return v;
       stack.back().total += v;
@@ -140,10 +143,10 @@ float sumOverLeaves(const GrowNode& root, LeafValue leafValue) {
     }
     if (top.next < 2) {
       const GrowNode* child = top.node->child(top.next++);
-      if (child != nullptr) stack.push_back({child, 0, 0.0F});
+      if (child != nullptr) stack.push_back({child, 0, 0.0});
       continue;
     }
-    const float v = top.total;
+    const double v = top.total;
     stack.pop_back();
     if (stack.empty()) return v;
     stack.back().total += v;
@@ -153,22 +156,21 @@ float sumOverLeaves(const GrowNode& root, LeafValue leafValue) {
 
 }  // namespace
 
-float GrowNode::misses() const {
+double GrowNode::misses() const {
   return sumOverLeaves(*this, [](const GrowNode& leaf) { return leaf.nodeMisses(); });
 }
 
-float GrowNode::diff() const {
+double GrowNode::diff() const {
   return sumOverLeaves(*this, [](const GrowNode& leaf) {
-    const float nv = static_cast<float>(leaf.count) * leaf.value;
-    return static_cast<float>(leaf.sum - static_cast<double>(nv));
+    return leaf.sum - static_cast<double>(leaf.count) * leaf.value;
   });
 }
 
-float GrowNode::diffSq() const {
+double GrowNode::diffSq() const {
   return sumOverLeaves(*this, [](const GrowNode& leaf) {
-    const float nvv = static_cast<float>(leaf.count) * leaf.value * leaf.value;
-    const double d = leaf.sqSum - static_cast<double>(nvv);
-    return d > 0.0 || std::isnan(d) ? static_cast<float>(d) : 0.0F;
+    const double v = leaf.value;
+    const double d = leaf.sqSum - static_cast<double>(leaf.count) * v * v;
+    return d > 0.0 || std::isnan(d) ? d : 0.0;
   });
 }
 
@@ -282,13 +284,19 @@ int GrowNode::expand() {
   return 0;
 }
 
-// The leaves of one depth that keep a test get their children.
+// The leaves of one depth that keep a test get their children. A leaf deeper than the level fails
+// the call: each inner node on the way back up to this one names the child it came from, the
+// deepest first.
 int GrowNode::expandLevel(int level, std::vector<GrowNode*>& next) {
   int result = 0;
   preOrder(*this, [&](GrowNode& node) {
     if (result != 0 || node.hasChildren()) return result == 0;
     if (node.depth > level) {
       result = -2;
+      for (const GrowNode* at = &node; at != this && at->parent_ != nullptr; at = at->parent_) {
+        const int side = at->parent_->child(0) == at ? 0 : 1;
+        std::cerr << "Error: expandLevel for child " << side << " failed \n";
+      }
     } else if (node.depth == level && node.test && node.expand() == 0) {
       next.push_back(node.child(0));
       next.push_back(node.child(1));

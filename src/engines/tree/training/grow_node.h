@@ -61,6 +61,8 @@ struct TreeContext {
   std::vector<std::unique_ptr<Feature>>& features;
   std::vector<FeatureStats>& stats;
   const Matrix* cost = nullptr;
+  // The unit of a regression tree's squared errors in pruning: the variance of its targets.
+  double errorUnit = 1.0;
 
   // True the first time in the run that the bytes held pass the budget itself, after warning 8601
   // with the budget and the bytes held. What may be given up, the distributions, stops there; the
@@ -89,10 +91,12 @@ class GrowNode {
   // Statistics of the run.
   void addVector(float value);
   float bestDec() const;
-  float nodeMisses() const;
-  float misses() const;
-  float diff() const;
-  float diffSq() const;
+  // The errors in double, so that a regression tree's squared errors stay finite for every target
+  // that a float holds.
+  double nodeMisses() const;
+  double misses() const;
+  double diff() const;
+  double diffSq() const;
   int size() const;
   int treeDepth() const;
   void removeSame();
@@ -158,9 +162,11 @@ class GrowNode {
   void saveDistr(FlatDistributions& flat) const;
   bool loadDistr(FlatDistributions& flat);
 
-  // Walks a record down the tree, counting it, and adds the counts of the leaves reached.
-  void classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
-                      std::vector<Count>& classCounts, float& value, bool countRecords);
+  // Walks a record down the tree, counting it, and adds the counts of the leaves reached. Gives
+  // the node where the walk ended: the leaf reached, or the node where it went down both children.
+  const GrowNode* classifyVector(std::span<const float> record,
+                                 std::span<const unsigned char> valid,
+                                 std::vector<Count>& classCounts, float& value, bool countRecords);
 
   float value = 0.0F;
   int depth = 0;

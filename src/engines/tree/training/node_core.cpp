@@ -1,6 +1,7 @@
 #include "engines/tree/training/node_core.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zor::tree {
 
@@ -60,7 +61,12 @@ int SPRINTCore::evaluate(const Feature& f, float v, float c) {
   if (f.type == Continuous) {
     int r = 0;
     if (valueSeen_ && v != lastValue_) {
-      auto t = static_cast<float>(static_cast<double>(lastValue_ + v) * 0.5);
+      // Two values near the largest float have a sum beyond it: their mean is then taken in
+      // double, where the sum fits.
+      const float sum = lastValue_ + v;
+      const double mean = std::isinf(sum) ? (static_cast<double>(lastValue_) + v) * 0.5
+                                          : static_cast<double>(sum) * 0.5;
+      auto t = static_cast<float>(mean);
       if (t == lastValue_) t = v;
       r = regression_
               ? owner_.evaluateSplit(f, t, sideCounts_[0].data(), sideCounts_[1].data(),
@@ -72,7 +78,7 @@ int SPRINTCore::evaluate(const Feature& f, float v, float c) {
     if (regression_) {
       ++sideCounts_[0][0];
       --sideCounts_[1][0];
-      const float q = c * c;
+      const double q = static_cast<double>(c) * c;
       sideSums_[0] += c;
       sideSums_[1] -= c;
       sideSqSums_[0] += q;
@@ -91,7 +97,7 @@ int SPRINTCore::evaluate(const Feature& f, float v, float c) {
     if (regression_) {
       ++catClassCounts_[g][0];
       catSums_[g] += c;
-      catSqSums_[g] += static_cast<double>(c * c);
+      catSqSums_[g] += static_cast<double>(c) * c;
     } else {
       ++catClassCounts_[g][static_cast<int>(c)];
     }

@@ -19,15 +19,21 @@ constexpr float kNeverBeaten = 2147483648.0F;
 // The longest line of a tree file, as the tool has always read them.
 constexpr std::size_t kMaxLine = 1999;
 
+// A factor near 0 makes the error pass the largest float: it is then infinite, as the error is
+// beyond every length.
 float scaledError(float e, double pruneFactor) {
-  return pruneFactor > 0.0 ? static_cast<float>(e / pruneFactor)
-                           : static_cast<float>(e * 2147483648.0);
+  return narrowToFloat(pruneFactor > 0.0 ? e / pruneFactor : e * 2147483648.0);
 }
 
+// A regression node's squared error about v, in units of the variance of the tree's targets: the
+// code lengths of leaves and tests are numbers of no unit, so an error in the target's own unit
+// would make the pruned tree depend on whether the target is given in metres or in millimetres,
+// and beyond targets of about 1e18 it would pass the largest float.
 float squaredError(const GrowNode& node, float v) {
-  const float nvv = static_cast<float>(node.count) * v * v;
-  const float twoVSum = static_cast<float>(2.0F * v * static_cast<float>(node.sum));
-  return static_cast<float>(node.sqSum + static_cast<double>(nvv) - static_cast<double>(twoVSum));
+  const auto n = static_cast<double>(node.count);
+  const auto value = static_cast<double>(v);
+  const double e = node.sqSum + n * value * value - 2.0 * value * node.sum;
+  return static_cast<float>(e / node.context().errorUnit);
 }
 
 float testCost(const Test& test, const int* subsetCounts, float parCost) {
@@ -446,7 +452,7 @@ Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
     if (index < 0 || index >= numClasses_) throw BadTreeFile{"1"};
     value = static_cast<float>(index);
   } else {
-    value = static_cast<float>(std::atof(label.c_str()));
+    value = narrowToFloat(std::atof(label.c_str()));
   }
   // The tokens are views of the line, which must outlive them.
   const std::string countsLine = nextLine(in, "2");
@@ -515,7 +521,7 @@ int GrowNode::readNodeTest(std::istream& in) {
   } else {
     const auto threshold = split.size() > 1 ? realNumber(split[1]) : std::nullopt;
     if (!threshold || feature->type != Continuous) throw BadTreeFile{"4"};
-    test = std::make_unique<Test>(*feature, static_cast<float>(*threshold), context_.budget, 0.0);
+    test = std::make_unique<Test>(*feature, narrowToFloat(*threshold), context_.budget, 0.0);
   }
   return kDone;
 }
@@ -565,9 +571,8 @@ int GrowNode::addDistr() {
         if (categorical) {
           row.push_back(std::make_unique<Distribution>(n, context_.budget));
         } else {
-          row.push_back(std::make_unique<ContDistribution>(static_cast<float>(stats.maxValue),
-                                                           static_cast<float>(stats.minValue), n,
-                                                           context_.budget));
+          row.push_back(std::make_unique<ContDistribution>(
+              narrowToFloat(stats.maxValue), narrowToFloat(stats.minValue), n, context_.budget));
         }
         if (overBudget()) return false;
       }
@@ -653,16 +658,24 @@ bool GrowNode::loadDistr(FlatDistributions& flat) {
   return good;
 }
 
-void GrowNode::classifyVector(std::span<const float> record, std::span<const unsigned char> valid,
-                              std::vector<Count>& classCounts, float& value, bool countRecords) {
+const GrowNode* GrowNode::classifyVector(std::span<const float> record,
+                                         std::span<const unsigned char> valid,
+                                         std::vector<Count>& classCounts, float& value,
+                                         bool countRecords) {
   const TreeOptions& o = context_.options;
   const auto contribute = [&](const GrowNode& leaf) {
     const auto& from = o.UseMode == 0 ? leaf.counts : leaf.modelCounts;
     for (int k = 0; k < numClasses_; ++k) classCounts[k] += from[k];
-    value = value == 3.4028234663852886e+38F
-                ? leaf.value
-                : static_cast<float>(static_cast<double>(value + leaf.value) * 0.5);
+    if (value == 3.4028234663852886e+38F) {
+      value = leaf.value;
+      return;
+    }
+    // Two values near the largest float have a sum beyond it: their mean is then taken in double.
+    const float sum = value + leaf.value;
+    value = static_cast<float>(std::isinf(sum) ? (static_cast<double>(value) + leaf.value) * 0.5
+                                               : static_cast<double>(sum) * 0.5);
   };
+  const GrowNode* end = nullptr;
   std::vector<std::pair<GrowNode*, int>> pending{{this, 1}};
   while (!pending.empty()) {
     auto [node, weight] = pending.back();
@@ -681,10 +694,12 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       }
       if (!node->hasChildren_ || !node->test) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       const int f = node->test->feature().index;
       if (!valid.empty() && valid[f] == 0) {
+        if (end == nullptr) end = node;
         GrowNode* first = node->children_[0].get();
         GrowNode* second = node->children_[1].get();
         if (first == nullptr && second == nullptr) contribute(*node);
@@ -695,11 +710,13 @@ void GrowNode::classifyVector(std::span<const float> record, std::span<const uns
       GrowNode* next = node->children_[node->test->apply(record) ? 0 : 1].get();
       if (next == nullptr) {
         contribute(*node);
+        if (end == nullptr) end = node;
         break;
       }
       node = next;
     }
   }
+  return end;
 }
 
 }  // namespace zor::tree

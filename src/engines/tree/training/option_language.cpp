@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -58,12 +59,11 @@ std::string tokenFrom(std::string_view text, int n, int passed, int& more) {
   }
 }
 
-int toInt(const std::string& text) { return std::atoi(text.c_str()); }
-double toReal(const std::string& text) { return std::atof(text.c_str()); }
 char letter(const std::string& text) { return text.empty() ? '\0' : text[0]; }
-float percent(const std::string& text) {
-  return static_cast<float>(static_cast<float>(toReal(text)) / 100.0F);
-}
+
+constexpr long long kMostInt = std::numeric_limits<int>::max();
+constexpr double kMostFloat = std::numeric_limits<float>::max();
+constexpr double kMostDouble = std::numeric_limits<double>::max();
 
 std::string withoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -82,12 +82,54 @@ class OptionReader {
       if (more == 0) return {};
       const auto value = [&] { return getToken(text, ++i, more); };
       OptionOutcome outcome = keyword(token, value, openFiles);
+      if (refused_) return {true, kError};
       if (outcome.stop) return outcome;
       if (more == 0) return {};
     }
   }
 
  private:
+  // A value is read whole: a text that is not a number, or a number outside the option's range,
+  // is refused with the option and its range named, and the option keeps its value.
+  long long whole(const std::string& option, const std::string& text, long long low, long long high,
+                  long long current) {
+    const auto number = zorStringToInteger(text);
+    if (!number || *number < low || *number > high) {
+      miningError(msg::kBadOptionValue, option, std::to_string(low), std::to_string(high), text);
+      refused_ = true;
+      return current;
+    }
+    return *number;
+  }
+  int wholeInt(const std::string& option, const std::string& text, int current) {
+    return static_cast<int>(whole(option, text, 0, kMostInt, current));
+  }
+  double real(const std::string& option, const std::string& text, double low, double high,
+              double current) {
+    const auto number = zorStringToRealC(text);
+    if (!number || !std::isfinite(*number) || *number < low || *number > high) {
+      if (low == -kMostDouble) {
+        miningError(msg::kOptionNotANumber, option, text);
+      } else {
+        miningError(msg::kBadOptionValue, option, zorRealToStringC(low), zorRealToStringC(high),
+                    text);
+      }
+      refused_ = true;
+      return current;
+    }
+    return *number;
+  }
+  float realFloat(const std::string& option, const std::string& text, double low, double high,
+                  float current) {
+    return static_cast<float>(real(option, text, low, high, current));
+  }
+  // A share given in percent, rounded to float before and after the division.
+  float percent(const std::string& option, const std::string& text, float current) {
+    const double value = real(option, text, 0.0, 100.0, current * 100.0);
+    if (refused_) return current;
+    return static_cast<float>(static_cast<float>(value) / 100.0F);
+  }
+
   // The keywords fall into three groups; every keyword is in one of them, so the order of the
   // groups does not matter.
   template <typename Value>
@@ -125,17 +167,12 @@ class OptionReader {
       o.OutFileName = value();
     } else if (token == "-buf") {
       // A count whose bytes do not fit the budget's 64 bits is refused, as is a negative one.
-      const std::string mib = value();
-      const long long count = std::atoll(mib.c_str());
-      if (count < 0 || count > kMostMiB) {
-        miningError(msg::kBadOptionValue, token, mib);
-        return OptionOutcome{true, kError};
-      }
-      o.BufSize = count * 1048576LL;
+      const long long count = whole(token, value(), 0, kMostMiB, 0);
+      if (!refused_) o.BufSize = count * 1048576LL;
     } else if (token == "-memChkRelax") {
-      o.MemCheckRelaxation = static_cast<float>(toReal(value()));
+      o.MemCheckRelaxation = realFloat(token, value(), 0.0, kMostFloat, o.MemCheckRelaxation);
     } else if (token == "-list") {
-      o.MinListSize = toInt(value());
+      o.MinListSize = wholeInt(token, value(), o.MinListSize);
     } else if (token == "-onDisk") {
       o.DiskBased = 1;
     } else if (token == "-multiple") {
@@ -157,24 +194,24 @@ class OptionReader {
   bool limitKeyword(const std::string& token, Value& value) {
     TreeOptions& o = options_;
     if (token == "-growthSize") {
-      o.GrowthMinNodeSize = toInt(value());
+      o.GrowthMinNodeSize = wholeInt(token, value(), o.GrowthMinNodeSize);
     } else if (token == "-pruneSize") {
-      o.PruneMinNodeSize = toInt(value());
+      o.PruneMinNodeSize = wholeInt(token, value(), o.PruneMinNodeSize);
     } else if (token == "-growthDepth") {
-      o.GrowthMaxDepth = toInt(value());
+      o.GrowthMaxDepth = wholeInt(token, value(), o.GrowthMaxDepth);
     } else if (token == "-pruneDepth") {
-      o.PruneMaxDepth = toInt(value());
+      o.PruneMaxDepth = wholeInt(token, value(), o.PruneMaxDepth);
     } else if (token == "-growthPurity") {
-      o.GrowthMinPurity = percent(value());
+      o.GrowthMinPurity = percent(token, value(), o.GrowthMinPurity);
     } else if (token == "-acc") {
-      o.MaxNodeAccuracy = percent(value());
+      o.MaxNodeAccuracy = percent(token, value(), o.MaxNodeAccuracy);
     } else if (token == "-pruneFactor") {
       // Read in the C notation: this system's texts do not depend on the locale.
-      o.PruneFactor = zorStringToRealC(value()).value_or(0.0);
+      o.PruneFactor = real(token, value(), -kMostDouble, kMostDouble, o.PruneFactor);
     } else if (token == "-pruningWeighting") {
-      o.PruningWeighting = toReal(value());
+      o.PruningWeighting = real(token, value(), -kMostDouble, kMostDouble, o.PruningWeighting);
     } else if (token == "-distrSizeThreshold") {
-      o.DistrSizeThreshold = toInt(value());
+      o.DistrSizeThreshold = wholeInt(token, value(), o.DistrSizeThreshold);
     } else {
       return false;
     }
@@ -191,7 +228,8 @@ class OptionReader {
       o.Scaling = 1;
     } else if (token == "-featureWeight") {
       const std::string name = value();
-      o.setWeight(name, static_cast<float>(toReal(value())));
+      const float weight = realFloat(token, value(), -kMostFloat, kMostFloat, 1.0F);
+      if (!refused_) o.setWeight(name, weight);
     } else if (token == "-mdl") {
       o.TreePruning = 1;
     } else if (token == "-S") {
@@ -201,9 +239,10 @@ class OptionReader {
     } else if (token == "-i") {
       o.splitIndexName = letter(value());
     } else if (token == "-numGainCharts") {
-      o.MaxNumGainCharts = static_cast<int>(std::trunc(toReal(value())));
+      o.MaxNumGainCharts =
+          static_cast<int>(std::trunc(real(token, value(), 0.0, kMostInt, o.MaxNumGainCharts)));
     } else if (token == "-sampleFraction") {
-      o.SampleFrac = static_cast<float>(toReal(value()));
+      o.SampleFrac = realFloat(token, value(), 0.0, 1.0, o.SampleFrac);
     } else if (token == "-confidenceOnlyforClass" || token == "-gains") {
       o.ConfidenceOnlyforClass = withoutTrailingBlanks(value());
       o.ConfidenceOnlyforClassSpecified = 1;
@@ -235,6 +274,7 @@ class OptionReader {
 
   TreeOptions& options_;
   std::ostream& console_;
+  bool refused_ = false;
 };
 
 }  // namespace
@@ -365,7 +405,35 @@ int SetFlags(TreeOptions& o) {
   return kDone;
 }
 
-void setOrdinaryOptions(const ZORTreeClassifParameters& p, TreeOptions& o) {
+namespace {
+
+// A setting outside its range is refused by name, with the range, before anything is read.
+bool settingFits(const char* name, long value, long low, long high) {
+  if (value >= low && value <= high) return true;
+  miningError(msg::kBadSettingValue, name, std::to_string(low), std::to_string(high),
+              std::to_string(value));
+  return false;
+}
+
+bool settingFits(const char* name, double value, double low, double high) {
+  if (value >= low && value <= high) return true;
+  miningError(msg::kBadSettingValue, name, zorRealToStringC(low), zorRealToStringC(high),
+              zorRealToStringC(value));
+  return false;
+}
+
+}  // namespace
+
+int setOrdinaryOptions(const ZORTreeClassifParameters& p, TreeOptions& o) {
+  const bool fits =
+      settingFits("MemorySize", p.cvMemorySize, 0L, static_cast<long>(kMostMiB)) &&
+      settingFits("MaxTreeDepth", p.cvMaxTreeDepth, 0L, static_cast<long>(kMostInt)) &&
+      settingFits("Purity", p.cvPurity, 0.0, 100.0) &&
+      settingFits("MinRecordsPerNode", p.cvMinNbRecordsPerNode, 0L, static_cast<long>(kMostInt)) &&
+      std::ranges::all_of(p.cvAttributeWeights, [](double w) {
+        return settingFits("AttributeWeights", w, -kMostFloat, kMostFloat);
+      });
+  if (!fits) return kError;
   o.WorkSpace = p.pcvTempDirectory;
   o.BufSize = static_cast<std::int64_t>(p.cvMemorySize) * 1048576LL;
   if (o.BufSize <= 0) o.BufSize = 67108864;
@@ -378,6 +446,7 @@ void setOrdinaryOptions(const ZORTreeClassifParameters& p, TreeOptions& o) {
     o.setWeight(p.pcvInputFields[i], static_cast<float>(p.cvAttributeWeights[i]));
   }
   if (!p.pcvInputResultFile.empty()) o.InFileName = p.pcvInputResultFile;
+  return kDone;
 }
 
 }  // namespace zor::tree

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/record_batch.h"
 
 namespace zor::tree {
 namespace {
-
-constexpr std::size_t kMaxNameLength = 1998;
 
 TreeRunSettings settingsOf(const TreeOptions& options) {
   TreeRunSettings settings;
@@ -59,8 +60,9 @@ int SPRINTClassifier::parseParamFile() {
     }
     inputFields_.push_back(field);
   }
-  o.TreeType = static_cast<int>(parameters_.cvTreeType);
-  if (o.TreeType == 0 || o.TreeType == 1) {
+  // The type is checked before it is narrowed, so that no larger number passes for 0 or 1.
+  if (parameters_.cvTreeType == 0 || parameters_.cvTreeType == 1) {
+    o.TreeType = static_cast<int>(parameters_.cvTreeType);
     o.TreeName = o.TreeType == 0 ? kPrunedLabel : kUnprunedLabel;
     o.DistrName = o.TreeType == 0 ? kPrunedDistrLabel : kUnprunedDistrLabel;
   } else {
@@ -147,7 +149,7 @@ void SPRINTClassifier::getFieldInfo() {
   features_.clear();
   stats_.clear();
   for (int i = 0; i < numFields_; ++i) {
-    std::string name = inputFields_[i]->getName().substr(0, kMaxNameLength);
+    std::string name(categoryPrefix(inputFields_[i]->getName()));
     std::unique_ptr<Feature> f;
     if (inputFields_[i]->isCategorical()) {
       f = std::make_unique<CategFtr>(name, Categorical);
@@ -159,7 +161,7 @@ void SPRINTClassifier::getFieldInfo() {
     features_.push_back(std::move(f));
   }
   if (o.LabelPresent != 0) {
-    std::string name = classField_->getName().substr(0, kMaxNameLength);
+    std::string name(categoryPrefix(classField_->getName()));
     if (classField_->isCategorical()) {
       o.Classification = 1;
       o.Regression = 0;
@@ -196,12 +198,13 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
         }
         continue;
       }
+      if (!fitsFloat(f, *number, forTraining)) stopRun();
       valid[i] = 1;
       values[i] = narrowToFloat(*number);
       continue;
     }
     std::string text;
-    if (field.hasValue()) text = field.getValueText().substr(0, kMaxNameLength);
+    if (field.hasValue()) text = categoryPrefix(field.getValueText());
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) {
       if (f.type == Classification) return -3;
@@ -210,7 +213,9 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     HashTable& table = f.categorical().table;
     const bool insert = forTraining || o.UseMode == 0 || f.type == Classification;
     const int index = table.convert(text, insert ? HashTable::kInsert : HashTable::kLookup);
-    valid[i] = index < table.count() ? 1 : 0;
+    // A category that the tree never saw is a value of its own, which no split's set holds, as it
+    // is when the tree is scored in SQL; only a missing one goes down both sides of a split.
+    valid[i] = index < table.count() || text != kMissingCategory ? 1 : 0;
     if (f.type == Classification) {
       valid[i] = 1;
       if (o.ApplyTree != 0 && index >= o.NumClasses) AddNewClassLabel(text);
@@ -219,6 +224,29 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
   }
   return 0;
+}
+
+// The tree keeps values in single precision. A value beyond the largest float would be infinite in
+// the lists, the thresholds and the tree file, which then could not be read: it is refused where it
+// would be kept, in the inputs of a training run and in every run's target. A value nearer to 0
+// than the smallest normal float keeps fewer digits or none: the first such value of a field is
+// named in a warning, and growth goes on with what a float keeps of it.
+bool SPRINTClassifier::fitsFloat(const Feature& f, double x, bool forTraining) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kSmallest = std::numeric_limits<float>::min();
+  if (!forTraining && f.type != Regression) return true;
+  if (std::fabs(x) > kLargest) {
+    miningError(msg::kValueBeyondFloat, f.name, zorRealToStringC(x));
+    return false;
+  }
+  if (forTraining && x != 0.0 && std::fabs(x) < kSmallest) {
+    if (tinyWarned_.size() <= static_cast<std::size_t>(f.index)) tinyWarned_.resize(f.index + 1);
+    if (tinyWarned_[f.index] == 0) {
+      tinyWarned_[f.index] = 1;
+      miningWarning(msg::kValueBelowFloat, f.name, zorRealToStringC(x));
+    }
+  }
+  return true;
 }
 
 double SPRINTClassifier::prob() {
@@ -801,6 +829,12 @@ int SPRINTClassifier::pruneTree() {
 
 int SPRINTClassifier::PruneTreeForAcc() {
   TreeOptions& o = options_;
+  context_.errorUnit = 1.0;
+  if (o.Regression != 0 && tree_->count > 0) {
+    const auto n = static_cast<double>(tree_->count);
+    const double variance = (tree_->sqSum - tree_->sum * tree_->sum / n) / n;
+    if (variance > 0.0 && std::isfinite(variance)) context_.errorUnit = variance;
+  }
   o.RootLeaves = tree_->countLeaves();
   o.RootNodes = tree_->countNodes();
   const std::vector<int> subsets = tree_->countSubsets(numFields_ + 1);

@@ -100,6 +100,8 @@ class SPRINTClassifier final : public TreeClassifier {
   void openInFile();
   void getFieldInfo();
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
+  // False after the message of a value that a float cannot hold.
+  bool fitsFloat(const Feature& f, double x, bool forTraining);
   void readData(float fraction);
   void appendToLists(std::span<const float> values);
   void afterReading();
@@ -174,6 +176,8 @@ class SPRINTClassifier final : public TreeClassifier {
   Count classified_ = 0;
   std::vector<float> classOnly_;  // The class values of a run without input attributes.
   std::uint32_t randx_ = 1;
+  // Per feature, whether a value too near 0 for a float was named in a warning.
+  std::vector<char> tinyWarned_;
 };
 
 }  // namespace zor::tree

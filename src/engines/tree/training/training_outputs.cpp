@@ -32,6 +32,24 @@ bool holdsLineEnd(std::string_view text) {
   return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
+// The readers of a tree file find its sections by lines that begin with this mark, so a name or
+// category that begins with it would be taken for one.
+constexpr std::string_view kLabelMark = "ZORSLIQLABEL___";
+
+// Whether a field's name or category can stand on a line of its own in a tree file; a message
+// when it cannot.
+bool writable(const Feature& f, std::string_view text) {
+  if (holdsLineEnd(text)) {
+    miningError(msg::kLineFeedInName, std::string(text));
+    return false;
+  }
+  if (text.starts_with(kLabelMark)) {
+    miningError(msg::kLabelInName, f.name, std::string(text), std::string(kLabelMark));
+    return false;
+  }
+  return true;
+}
+
 void stopRun() { ZORLAbort(kError); }
 
 }  // namespace
@@ -52,13 +70,11 @@ void SPRINTClassifier::printHeader(std::ostream& os) const {
 int SPRINTClassifier::printClassificationTree(const std::string& label, std::ostream& os) {
   const TreeOptions& o = options_;
   for (const auto& f : features_) {
-    if (holdsLineEnd(f->name)) return miningError(msg::kLineFeedInName, f->name);
+    if (!writable(*f, f->name)) return kError;
     if (!f->isCategory()) continue;
     const HashTable& table = f->categorical().table;
     for (int c = 0; c < table.count(); ++c) {
-      if (holdsLineEnd(table.lookup(c))) {
-        return miningError(msg::kLineFeedInName, std::string(table.lookup(c)));
-      }
+      if (!writable(*f, table.lookup(c))) return kError;
     }
   }
   os.precision(std::max<std::streamsize>(os.precision(), 9));
@@ -393,31 +409,35 @@ float SPRINTClassifier::classify(std::span<const float> record,
   TreeOptions& o = options_;
   std::vector<Count> classCounts(numClasses_, 0);
   float value = 3.4028234663852886e+38F;
-  tree_->classifyVector(record, valid, classCounts, value, countRecords);
+  const GrowNode* end = tree_->classifyVector(record, valid, classCounts, value, countRecords);
   float confidence = 0.0F;
   int best = 0;
   if (o.Classification != 0) {
-    Count bestCount = 0;
     Count total = 0;
-    double lowest = 2147483647.0;
+    constexpr double kNoCost = 2147483647.0;
+    double lowest = kNoCost;
+    std::vector<double> costs(numClasses_, 0.0);
     for (int j = 0; j < numClasses_; ++j) {
       if (o.ConfidenceOnlyforClassSpecified == 0) {
-        double cost = 0.0;
         for (int i = 0; i < numClasses_; ++i) {
-          if (i != j) cost += static_cast<double>(classCounts[i]) * costMatrix_->val(i, j);
+          if (i != j) costs[j] += static_cast<double>(classCounts[i]) * costMatrix_->val(i, j);
         }
-        if (cost < lowest) {
-          lowest = cost;
+        if (costs[j] < lowest) {
+          lowest = costs[j];
           best = j;
-          bestCount = classCounts[j];
         }
       }
       total += classCounts[j];
     }
-    if (o.ConfidenceOnlyforClassSpecified != 0) {
-      best = o.ConfidenceOnlyforClassNumber;
-      bestCount = classCounts[best];
+    // Of classes that cost the same, the score of the node where the walk ended wins, as it does
+    // when the tree is scored in SQL; failing that, the first of them.
+    const int scored = end != nullptr ? static_cast<int>(end->value) : -1;
+    if (o.ConfidenceOnlyforClassSpecified == 0 && lowest < kNoCost && scored >= 0 &&
+        scored < numClasses_ && costs[scored] == lowest) {
+      best = scored;
     }
+    if (o.ConfidenceOnlyforClassSpecified != 0) best = o.ConfidenceOnlyforClassNumber;
+    const Count bestCount = classCounts[best];
     value = static_cast<float>(best);
     if (o.WriteConfValue != 0 && total != 0) {
       confidence = static_cast<float>(bestCount) / static_cast<float>(total);
@@ -443,10 +463,12 @@ float SPRINTClassifier::classify(std::span<const float> record,
     }
     return actual == best ? 0.0F : 1.0F;
   }
-  const float d = record[numFields_] - value;
+  // In double: the difference of two targets near the largest float, and the square of one of
+  // about 2e19, pass the largest float.
+  const double d = static_cast<double>(record[numFields_]) - value;
   o.DIFF += d;
-  o.DIFFSQ += static_cast<double>(d * d);
-  return d * d;
+  o.DIFFSQ += d * d;
+  return narrowToFloat(d * d);
 }
 
 float SPRINTClassifier::classifyData(int mode) {
@@ -489,7 +511,7 @@ float SPRINTClassifier::classifyData(int mode) {
     miningError(msg::kNothingClassified);
     stopRun();
   }
-  return static_cast<float>(total / static_cast<double>(classified));
+  return narrowToFloat(total / static_cast<double>(classified));
 }
 
 void SPRINTClassifier::adjustCostMatrix() {
@@ -647,7 +669,7 @@ void SPRINTClassifier::readAttributeBlock(std::istream& in) {
     }
     if (feature != nullptr && static_cast<int>(feature->type) != type) {
       miningError(msg::kFeatureTypeDiffers, std::string(Feature::typeString(type)),
-                  std::string(Feature::typeString(feature->type)));
+                  std::string(Feature::typeString(feature->type)), name);
       ZORLAbort(kError);
     }
     if (feature == nullptr && o.LabelPresent == 0 && (type == 2 || type == 3)) {

@@ -134,6 +134,7 @@ int readOptionsFile(const std::string& name, std::string& text);
 void printHelp(std::ostream& out);
 // Decodes the three letters: 0, or -2 after the message of the first bad one.
 int SetFlags(TreeOptions& options);
-void setOrdinaryOptions(const ZORTreeClassifParameters& parameters, TreeOptions& options);
+// -2 after the message of a setting outside its range, before any option is set.
+int setOrdinaryOptions(const ZORTreeClassifParameters& parameters, TreeOptions& options);
 
 }  // namespace zor::tree

@@ -14,7 +14,7 @@ namespace {
 int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& commandLine,
         const std::string& optionText, std::ostream& console, TreeOptions& options,
         bool& usageOnly) {
-  setOrdinaryOptions(parameters, options);
+  if (setOrdinaryOptions(parameters, options) != kDone) return kError;
   const OptionOutcome outcome = setPowerAndCmdLineOptions(optionText, options, console);
   usageOnly = outcome.stop && outcome.status == 0;
   if (outcome.stop) return outcome.status;
