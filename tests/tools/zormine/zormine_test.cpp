@@ -146,12 +146,13 @@ TEST_F(Zormine, NoRunWritesItsResultOverTheModelThatItReads) {
 }
 
 // A write past the limit on file sizes ends the run with the status of the signal that the system
-// sends for it, after a line that says so, and leaves no staged result or temporary file. The
-// limit is in blocks of 512 bytes, which every result file here exceeds. The shell may add its own
-// word on the signal before the status that it is asked for.
+// sends for it, after a line that says so, and leaves no staged result or temporary file and an
+// earlier result as it was. The limit is in blocks of 512 bytes, which every result file here
+// exceeds. The shell may add its own word on the signal before the status that it is asked for.
 TEST_F(Zormine, ARunStoppedByTheLimitOnFileSizesSaysSoAndLeavesNoFileBehind) {
   ASSERT_EQ(
       scratch_.run("zormine demographic train --db data.db --table t --out groups.res").status, 0);
+  scratch_.write("model.res", "an earlier result\n");
   const std::vector<std::string> files = scratch_.list();
   for (const char* run :
        {"tree train --db data.db --table t --target c --out model.res",
@@ -167,6 +168,7 @@ TEST_F(Zormine, ARunStoppedByTheLimitOnFileSizesSaysSoAndLeavesNoFileBehind) {
         << run << ": " << outcome.errors;
     EXPECT_EQ(outcome.errors.find("zormine:", 1), std::string::npos) << outcome.errors;
     EXPECT_EQ(scratch_.list(), files) << run;
+    EXPECT_EQ(scratch_.read("model.res"), "an earlier result\n") << run;
   }
 }
 
