@@ -47,27 +47,9 @@ FLOAT_RANGE = (1.2e-38, 3.4e38)
 
 # The rows that fail on this branch, as (kind, scaled, scale); the mends of the engines empty it.
 KNOWN_FAILURES = [
-    ("neural", "inputs", 1e+160),
-    ("neural", "inputs", 1e+200),
-    ("neural", "inputs", 1e+300),
     ("rbf", "inputs", 1e+160),
     ("rbf", "inputs", 1e+200),
     ("rbf", "inputs", 1e+300),
-    ("demographic", "inputs", 1e-310),
-    ("demographic", "inputs", 1e-200),
-    ("demographic", "inputs", 1e+160),
-    ("demographic", "inputs", 1e+200),
-    ("demographic", "inputs", 1e+300),
-    ("kohonen", "inputs", 1e-310),
-    ("kohonen", "inputs", 1e+160),
-    ("kohonen", "inputs", 1e+200),
-    ("kohonen", "inputs", 1e+300),
-    ("neural", "lone input", 1e+300),
-    ("neural", "lone input", -1e+300),
-    ("demographic", "lone input", 1e+300),
-    ("demographic", "lone input", -1e+300),
-    ("kohonen", "lone input", 1e+300),
-    ("kohonen", "lone input", -1e+300),
 ]
 
 
