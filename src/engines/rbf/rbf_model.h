@@ -28,6 +28,12 @@ class ZORDataInput;
 struct ZORValuePredictionParameters;  // training/rbf_parameters.h
 struct ZORRBFRunState;                // training/rbf_run_state.h
 
+// Whether the statistics give a field a valid range: limits, or else the values they counted. The
+// outlier treatment leaves the values of a field without one as they are.
+inline bool hasValidRange(const ZORContinuousStatistics& stats) {
+  return stats.hasLimits() || stats.getNumberOfValues() > 0;
+}
+
 // What a run does with the model.
 enum class RBFUseMode : long { kTraining = 0, kTest = 1, kApplication = 2 };
 

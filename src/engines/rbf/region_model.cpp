@@ -1,8 +1,10 @@
 #include "engines/rbf/region_model.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
@@ -61,10 +63,21 @@ class PendingSons {
 
 ReturnCode brokenTree() { return miningError(rbf::msg::kRegionTreeBroken); }
 
-// Fixes the valid limits of the active continuous fields before any record reads them.
+// A region is reported by its number, which must fit the result's 32 bits; 0 is the mark of the
+// root's parent. The root is region 1 whatever its own text.
+constexpr long kLargestRegionNumber = 2147483647;
+
+ReturnCode badRegionNumber(const ZORDRegion& region) {
+  return miningError(rbf::msg::kModelNotRead, "X-Region number " + region.number);
+}
+
+// Fixes the valid limits of the active continuous fields before any record reads them. A field
+// that a document describes by neither statistics nor limits is given none: its values stay as
+// they are under every outlier treatment.
 void makeAbsoluteLimits(ZORRBFModel& model) {
   for (ZORNumericField* field : model.continuousFields()) {
-    field->continuousStatistics().makeAbsoluteLimits();
+    ZORContinuousStatistics& stats = field->continuousStatistics();
+    if (hasValidRange(stats)) stats.makeAbsoluteLimits();
   }
 }
 
@@ -152,6 +165,7 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
 
   // The leaves still to visit, the next one in pre-order on top.
   std::vector<ZORRBFTree*> leaves{root_.get()};
+  std::unordered_set<long> numbers{1};
   while (pending.left() > 0) {
     if (leaves.empty()) return brokenTree();
     ZORRBFTree* leaf = leaves.back();
@@ -162,7 +176,11 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
     for (long position = 0; position < 2; ++position) {
       const std::unique_ptr<ZORDRegion> son = pending.take(number);
       if (son == nullptr) return brokenTree();
-      auto region = makeRegion(*son, leadingInteger(son->number), false);
+      const long sonNumber = leadingInteger(son->number);
+      if (sonNumber < 1 || sonNumber > kLargestRegionNumber || !numbers.insert(sonNumber).second) {
+        return badRegionNumber(*son);
+      }
+      auto region = makeRegion(*son, sonNumber, false);
       if (region == nullptr) return kError;
       sons[position] = static_cast<ZORRBFTree*>(
           leaf->addAsSon(position, std::make_unique<ZORRBFTree>(std::move(region))));
@@ -175,6 +193,14 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
 
 std::unique_ptr<ZORRegion> ZORRegionModel::makeRegion(const ZORDRegion& stored, long number,
                                                       bool isRoot) {
+  // The vectors that a region stores run over the same positions.
+  const std::size_t lengths[] = {stored.variance.size(), stored.centre.size(),
+                                 stored.direction.size()};
+  const std::size_t stores = *std::ranges::max_element(lengths);
+  if (std::ranges::any_of(lengths, [stores](std::size_t n) { return n != 0 && n != stores; })) {
+    miningError(rbf::msg::kVectorLengthsDiffer, lengths[0], lengths[1], lengths[2], stored.number);
+    return nullptr;
+  }
   std::vector<double> variance;
   std::vector<double> direction;
   std::vector<double> centre;

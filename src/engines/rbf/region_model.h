@@ -80,6 +80,8 @@ class ZORRegionModel {
   // Removes a summed region from the sum; a region that is not summed is passed over.
   void inactivateRegion(ZORRegion* region);
   static bool setToNextLeaf(ZORTree*& node);
+  // Whether a refinement could still change a leaf.
+  bool hasRefinableLeaf() const;
   long numberOfSummedRegions() const { return std::ssize(summedRegions_); }
   const std::vector<double>& originalQuantiles() const { return originalQuantiles_; }
   const std::vector<double>& quantiles() const { return quantiles_; }

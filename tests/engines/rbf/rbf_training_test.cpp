@@ -597,6 +597,95 @@ TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
   }
 }
 
+// However many passes are allowed, the fit ends once no region is left to refine: each further
+// round would solve the same weights again. Over the step the third round is the first with
+// nothing to refine (see above), so a huge allowance gives the model of six passes.
+TEST(RBFFit, EndsWhenNoRegionIsLeftToRefine) {
+  std::vector<double> weights[2];
+  const long allowed[] = {6, 2147483647};
+  for (int k = 0; k < 2; ++k) {
+    auto table = stepTable();
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.cvMinNumberOfPasses = 2;
+    p.cvMaxNumberOfPasses = allowed[k];
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_TRUE(prePassDone(model, p));
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    log.clear();
+    ASSERT_EQ(control.fit(), kDone) << allowed[k];
+    const std::vector<long> raised = log.numbers();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), rbf::msg::kPass), 3) << allowed[k];
+    const long stop = k == 0 ? rbf::msg::kStopPasses : rbf::msg::kStopNothingToRefine;
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), stop), 1) << allowed[k];
+    for (const ZORRegion* region : control.regionModel()->summedRegions()) {
+      weights[k].push_back(region->weight());
+    }
+  }
+  EXPECT_EQ(weights[0], weights[1]);
+}
+
+// The limits of a training run are counts of 32 bits, and a negative maximum number of centres
+// has no logarithm to take the fewest passes from; quantiles are ascending percentages. Each
+// refusal names the setting, the value and what the setting takes.
+TEST(RBFFit, RefusesSettingsOutOfTheirRange) {
+  constexpr long kHuge = 2147483648;
+  const struct {
+    const char* setting;
+    void (*set)(ZORValuePredictionParameters&);
+    const char* value;
+  } cases[] = {
+      {"MaxNumberOfCenters", [](auto& p) { p.cvMaxNumberOfCenters = -1; }, "-1"},
+      {"MaxNumberOfCenters", [](auto& p) { p.cvMaxNumberOfCenters = kHuge; }, "2147483648"},
+      {"MaxNumberOfPasses", [](auto& p) { p.cvMaxNumberOfPasses = kHuge; }, "2147483648"},
+      {"MinNumberOfPasses", [](auto& p) { p.cvMinNumberOfPasses = kHuge; }, "2147483648"},
+      {"MinRegionSize", [](auto& p) { p.cvMinRegionSize = kHuge; }, "2147483648"},
+      {"InSample", [](auto& p) { p.cvInFraction = kHuge; }, "2147483648"},
+      {"OutOfSample", [](auto& p) { p.cvOutFraction = kHuge; }, "2147483648"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {-5, 50};
+       },
+       "-5"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {50, 150};
+       },
+       "150"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {50, 10, 90};
+       },
+       "10"},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.cvComputeQuantiles = true;
+    c.set(p);
+    MessageLog log;
+    RBFRunOutcome outcome;
+    EXPECT_EQ(zorRunRBF(p, outcome), kError) << c.setting << " " << c.value;
+    ASSERT_FALSE(log.messages.empty()) << c.setting;
+    const Message& refusal = log.messages.back();
+    EXPECT_EQ(refusal.number, rbf::msg::kSettingOutOfRange) << c.setting;
+    ASSERT_EQ(refusal.tokens.size(), 3U) << c.setting;
+    EXPECT_EQ(refusal.tokens[0], c.setting);
+    EXPECT_EQ(refusal.tokens[1], c.value) << c.setting;
+    EXPECT_NE(refusal.text().find(c.value), std::string::npos) << refusal.text();
+  }
+  // Below their ranges the other counts are raised or replaced as the defaults say.
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.cvMinNumberOfPasses = p.cvMaxNumberOfPasses = p.cvMinRegionSize = -1;
+  p.cvInFraction = p.cvOutFraction = -1;
+  MessageLog log;
+  ZORRBFModel model;
+  EXPECT_EQ(model.initialize(p), kDone);
+  EXPECT_EQ(model.run().inCount, 200);
+}
+
 // Under "MissingValues" a pass of its own gives x its valid range first. Its sample (two in, one
 // out) holds 100 of the 150 step records and 1e6: mean 9975 and standard deviation about 99000,
 // so the range ends near 208000. 1e6 is marked missing and leaves its record out; the pre-pass's

@@ -88,6 +88,14 @@ bool ZORRegionModel::setToNextLeaf(ZORTree*& node) {
   return node != nullptr;
 }
 
+bool ZORRegionModel::hasRefinableLeaf() const {
+  for (ZORTree* node = root_->setToFirst(ZORTreeTraversalOrder::kPostOrder); node != nullptr;
+       setToNextLeaf(node)) {
+    if (static_cast<ZORRBFTree*>(node)->getRegion()->isRefinable()) return true;
+  }
+  return false;
+}
+
 void ZORRegionModel::inactivateRegion(ZORRegion* region) {
   const long index = region->index();
   if (index < 0) return;

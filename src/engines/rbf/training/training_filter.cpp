@@ -34,7 +34,7 @@ bool ZORRTrainingFilter::getNextRecord() {
         if (run.isTest() && field == run.predicted) continue;
         const auto value = field->getNumericValue();
         const ZORContinuousStatistics& stats = field->continuousStatistics();
-        if (value &&
+        if (value && hasValidRange(stats) &&
             (*value < stats.getLowerValidLimit() || *value >= stats.getUpperValidLimit())) {
           field->replaceValue(*value, false);
         }
