@@ -108,6 +108,8 @@ class ZORRBFModel {
   ReturnCode doPrePass();
   ReturnCode extraPassForMissingOutliers();
   ReturnCode deleteInvalidFields();
+  // Refuses numeric fields whose numbers are too large or spread too little to be trained on.
+  ReturnCode checkMagnitudes() const;
   ReturnCode computeDefaults();
   ReturnCode initLookAsideBuffer();
   // Test and application runs: loads the model of the input result file and matches it to the

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -684,6 +687,126 @@ TEST(RBFFit, RefusesSettingsOutOfTheirRange) {
   ZORRBFModel model;
   EXPECT_EQ(model.initialize(p), kDone);
   EXPECT_EQ(model.run().inCount, 200);
+}
+
+// ---- Magnitudes: the step with x or y scaled, or one row replaced.
+
+struct Scaled {
+  double x = 1.0;
+  double y = 1.0;
+  // A row whose x or y is replaced: the third, which the sample of two in and one out holds out.
+  long row = -1;
+  double rowX = 0.0;
+  double rowY = 0.0;
+};
+
+std::unique_ptr<MemoryTable> scaledStep(const Scaled& s) {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) {
+    double rx = s.x * x;
+    double ry = s.y * (x > 100 ? 1.0 : 0.0);
+    if (x - 1 == s.row) {
+      rx = s.rowX != 0.0 ? s.rowX : rx;
+      ry = s.rowY != 0.0 ? s.rowY : ry;
+    }
+    rows.push_back({rx, ry});
+  }
+  return std::make_unique<MemoryTable>(
+      std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                         {"y", ZOR_FieldType::kContinuous}},
+      std::move(rows));
+}
+
+// The weights of a result file's regions, or nothing when it cannot be read back.
+std::optional<std::vector<double>> storedWeights(const std::string& path) {
+  MessageLog quiet;
+  ReturnCode code = kDone;
+  ZORDPredictionResult result(code, path);
+  if (code < 0) return std::nullopt;
+  std::vector<double> weights;
+  for (const auto& region : result.getRegions()) weights.push_back(region->weight);
+  return weights;
+}
+
+// Within about 1e±150 (1e150 squared and summed over the rows must stay below 1e307, a standard
+// deviation of 1e-150 has a normal variance) a step gives the model of scale 1; beyond, the run
+// refuses in words, naming the field, where it trained on squares that overflowed to inf (a
+// result that the import refuses) or on variances that underflowed to 0 ("no positive variance").
+TEST(RBFMagnitudes, TrainTheModelOfScaleOneOrSayWhatTheyCannotCarry) {
+  test::ScratchDirectory scratch;
+  const auto train = [&scratch](const Scaled& s, ReturnCode& code) {
+    auto table = scaledStep(s);
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.pcvResultFile = scratch.path("scaled.rbf");
+    std::remove(p.pcvResultFile.c_str());
+    RBFRunOutcome outcome;
+    code = zorRunRBF(p, outcome);
+    return storedWeights(p.pcvResultFile);
+  };
+  ReturnCode code = kDone;
+  MessageLog log;
+  const auto one = train({}, code);
+  ASSERT_EQ(code, kDone);
+  ASSERT_TRUE(one);
+  for (const Scaled& s :
+       {Scaled{.x = 1e149}, Scaled{.x = 1e-149}, Scaled{.y = 1e149}, Scaled{.y = 1e-149}}) {
+    MessageLog scaledLog;
+    const auto weights = train(s, code);
+    EXPECT_EQ(code, kDone) << s.x << " " << s.y;
+    ASSERT_TRUE(weights) << s.x << " " << s.y;
+    ASSERT_EQ(weights->size(), one->size()) << s.x << " " << s.y;
+    for (std::size_t i = 0; i < one->size(); ++i) {
+      EXPECT_NEAR((*weights)[i], (*one)[i] * s.y, 1e-9 * std::fabs((*one)[i] * s.y))
+          << s.x << " " << s.y << " region " << i;
+    }
+  }
+  const struct {
+    const char* what;
+    Scaled scaled;
+    long message;
+    const char* field;
+  } refused[] = {
+      {"x times 1e160", {.x = 1e160}, rbf::msg::kNumbersTooLarge, "x"},
+      {"x times 1e300", {.x = 1e300}, rbf::msg::kNumbersTooLarge, "x"},
+      {"y times 1e200", {.y = 1e200}, rbf::msg::kNumbersTooLarge, "y"},
+      {"one x of -1e300 in the sample",
+       {.row = 0, .rowX = -1e300},
+       rbf::msg::kNumbersTooLarge,
+       "x"},
+      {"one y of 1e300 held out", {.row = 2, .rowY = 1e300}, rbf::msg::kNumbersTooLarge, "y"},
+      {"x times 1e-200", {.x = 1e-200}, rbf::msg::kNumbersTooClose, "x"},
+      {"x times 1e-160", {.x = 1e-160}, rbf::msg::kNumbersTooClose, "x"},
+      {"y times 1e-200", {.y = 1e-200}, rbf::msg::kNumbersTooClose, "y"},
+  };
+  for (const auto& c : refused) {
+    MessageLog refusedLog;
+    EXPECT_FALSE(train(c.scaled, code)) << c.what;
+    EXPECT_LT(code, 0) << c.what;
+    ASSERT_FALSE(refusedLog.messages.empty()) << c.what;
+    EXPECT_EQ(refusedLog.messages.back().number, c.message) << c.what;
+    EXPECT_EQ(refusedLog.messages.back().tokens.front(), c.field) << c.what;
+  }
+}
+
+// A test run writes its target's statistics into its result: a target that the result cannot
+// carry is refused, and nothing is written.
+TEST(RBFMagnitudes, TestRunRefusesATargetItCannotCarry) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  auto huge = scaledStep({.y = 1e200});
+  p.pcvDataSourceInput = huge.get();
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  p.pcvResultFile = scratch.path("tested.rbf");
+  MessageLog log;
+  EXPECT_LT(zorRunRBF(p, outcome), 0);
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back().number, rbf::msg::kNumbersTooLarge);
+  EXPECT_FALSE(std::ifstream(p.pcvResultFile).good());
 }
 
 // Under "MissingValues" a pass of its own gives x its valid range first. Its sample (two in, one

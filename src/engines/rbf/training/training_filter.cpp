@@ -1,5 +1,7 @@
 #include "engines/rbf/training/training_filter.h"
 
+#include <cmath>
+
 #include "engines/rbf/rbf_model.h"
 #include "engines/rbf/training/rbf_run_state.h"
 
@@ -40,7 +42,15 @@ bool ZORRTrainingFilter::getNextRecord() {
         }
       }
     }
-    if (accept()) return true;
+    if (accept()) {
+      const ZORNumericField* target =
+          run.predicted != nullptr ? run.predicted->asNumeric() : nullptr;
+      if (target != nullptr) {
+        largestTarget_ =
+            std::fmax(largestTarget_, std::fabs(target->getNumericValue().value_or(0.0)));
+      }
+      return true;
+    }
   }
   return false;
 }
