@@ -149,8 +149,14 @@ void ZORRegionModel::takeQuantileSettings(ReturnCode& rc,
     }
     if (model_->computesQuantiles()) checkQuantilePowerOption();
   }
-  // Quantile regions of a test run are kept by the training code; scoring has no use for them.
-  std::erase_if(regions, [](const auto& region) { return isQuantile(*region); });
+  // A test run measures the quantile regions again; scoring has no use for them.
+  if (model_->computesQuantiles() && model_->useMode() == RBFUseMode::kTest) {
+    for (auto& region : regions) {
+      if (isQuantile(*region)) storedQuantileRegions_.push_back(std::move(region));
+    }
+  }
+  std::erase_if(regions,
+                [](const auto& region) { return region == nullptr || isQuantile(*region); });
 }
 
 ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> regions) {

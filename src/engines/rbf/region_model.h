@@ -65,8 +65,9 @@ class ZORRegionModel {
 
   // One refinement over the current leaves; `done` is 1 when no region was split. 0 or negative.
   ReturnCode updateAndRefineRegions(long pass, int& done);
-  // Gives every region of the tree, and the quantile regions, the statistics of a run; in a test
-  // run also the root its target variance.
+  // Gives every region of the tree the statistics of a run; in a test run also the root its target
+  // variance, and with quantiles makes the quantile regions of the loaded result, in its order and
+  // with its weights.
   void attachTrainingData();
   // The quantile limits from the sort filter (training only) and one region per interval.
   ReturnCode initializeQuantiles();
@@ -129,6 +130,8 @@ class ZORRegionModel {
   std::vector<double> quantiles_;
   std::vector<double> quantilesBeforeElimination_;
   std::vector<std::unique_ptr<ZORRegion>> quantileRegions_;
+  // The quantile regions of a loaded result, which a test run measures again.
+  std::vector<std::unique_ptr<ZORDRegion>> storedQuantileRegions_;
   bool variancesUnchecked_ = true;
 };
 

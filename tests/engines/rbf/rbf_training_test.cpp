@@ -905,6 +905,51 @@ TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   EXPECT_EQ(totals.errors, 150);
 }
 
+// With quantiles, a test measures the quantile regions of the result again: one for each that the
+// result stores, in its order and with its weight, numbered after the regions read.
+TEST(RBFTestPass, MeasuresTheQuantileRegionsOfTheResult) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.cvComputeQuantiles = true;
+  p.pcvQuantileLimits = {25, 50, 75};
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  ReturnCode code = kDone;
+  const ZORDPredictionResult stored(code, p.pcvResultFile);
+  ASSERT_GE(code, 0);
+  std::vector<double> weights;
+  for (const auto& region : stored.getRegions()) {
+    if (region->type == static_cast<long>(ZOR_RegionType::kQuantile)) {
+      weights.push_back(region->weight);
+    }
+  }
+  ASSERT_FALSE(weights.empty());
+  const long regions = std::ssize(stored.getRegions());
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.readResultStatistics(), kDone);
+  model.computeVectorSize();
+  ZORRBFControl control(&model);
+  ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
+  control.regionModel()->attachTrainingData();
+  const auto& measured = control.regionModel()->quantileRegions();
+  ASSERT_EQ(measured.size(), weights.size());
+  for (std::size_t i = 0; i < measured.size(); ++i) {
+    EXPECT_EQ(measured[i]->weight(), weights[i]) << i;
+    EXPECT_EQ(measured[i]->getRegionNumber(), regions + 1 + static_cast<long>(i)) << i;
+  }
+  ASSERT_EQ(control.doPassTestAndApplication(), kDone);
+  long records = 0;
+  for (const auto& region : measured) records += errorsOf(*region).outOfSampleCount;
+  EXPECT_EQ(records, 150);
+}
+
 // A test or application run names the result file that it cannot read.
 TEST(RBFTestPass, NamesAResultFileThatCannotBeRead) {
   test::ScratchDirectory scratch;
@@ -956,6 +1001,38 @@ TEST(RBFGainsChart, GivesSharesOfAllRecordsAndOfTheTrueOnes) {
   ASSERT_NE(allTrue, records.end());
   EXPECT_EQ(*allTrue, "record\t33\t100");
   EXPECT_EQ(records[99], "record\t100\t100");
+}
+
+// The chart ranks the records by their prediction, whatever the target's values: a step from 100
+// to 150 gives the chart of the step from 0 to 1 above, where every record used to fall into the
+// one bucket of predictions at or above 1, and no target was the true value 1.
+TEST(RBFGainsChart, RanksTheRecordsOfAnyNumericTarget) {
+  test::ScratchDirectory scratch;
+  std::vector<std::string> charts[2];
+  const double steps[2][2] = {{0.0, 1.0}, {100.0, 150.0}};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<test::Row> rows;
+    for (int x = 1; x <= 150; ++x) rows.push_back({double(x), steps[k][x > 100 ? 1 : 0]});
+    auto table = std::make_unique<MemoryTable>(
+        std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                           {"y", ZOR_FieldType::kContinuous}},
+        std::move(rows));
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.pcvResultFile = scratch.path("step.rbf");
+    RBFRunOutcome outcome;
+    ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+    p.cvUseMode = ZOR_UseMode::kTest;
+    p.pcvInputResultFile = p.pcvResultFile;
+    p.pcvResultFile = scratch.path("tested.rbf");
+    p.cvProduceGainChart = true;
+    ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+    charts[k] = sampleRecords(p.pcvResultFile);
+  }
+  ASSERT_EQ(charts[1].size(), 100U);
+  EXPECT_EQ(charts[1], charts[0]);
+  // The first 33 percent are the 50 records of the upper step.
+  EXPECT_EQ(charts[1][32], "record\t33\t100");
+  EXPECT_EQ(charts[1][31], "record\t32\t96");
 }
 
 // With a working directory the later passes read the records back from the buffer, which must
