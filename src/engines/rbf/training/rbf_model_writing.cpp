@@ -123,7 +123,8 @@ ReturnCode ZORRBFControl::writeGainsChart() {
     for (const long end = (k * n + 99) / 100; b < end; ++b) a += ranked[b].target - smallest;
     // Whole percentages, as the chart has always shown them.
     ofTrue.setValue(total > 0.0 ? std::floor(100.0 * a / total) : 0.0);
-    records.setValue(static_cast<double>(100 * b / n));
+    const long percentRecords = 100 * b / n;
+    records.setValue(static_cast<double>(percentRecords));
     if (sample.putRecord() != kDone) return miningError(rbf::msg::kRecordNotWritten);
   }
   if (const ReturnCode code = sample.close(); code < 0) {
