@@ -288,14 +288,19 @@ double ZORRegionModel::predict(int& valid, double& nearestDistance) const {
   return sum;
 }
 
+std::vector<double> ZORRegionModel::quantileLabelsOf(std::string_view option) {
+  std::string text(option);
+  std::ranges::replace(text, ';', ' ');
+  std::vector<double> labels;
+  for (const std::string_view word : words(text)) {
+    if (const auto value = zorStringToRealC(word)) labels.push_back(*value);
+  }
+  return labels;
+}
+
 void ZORRegionModel::checkQuantilePowerOption() {
   if (!model_->computesQuantiles() || model_->quantileOption().empty()) return;
-  std::string text = model_->quantileOption();
-  std::ranges::replace(text, ';', ' ');
-  quantileLabels_.clear();
-  for (const std::string_view word : words(text)) {
-    if (const auto value = zorStringToRealC(word)) quantileLabels_.push_back(*value);
-  }
+  quantileLabels_ = quantileLabelsOf(model_->quantileOption());
   numberOfQuantiles_ = std::ssize(quantileLabels_);
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engines/rbf/prediction_result.h"
@@ -94,6 +95,8 @@ class ZORRegionModel {
   long numberOfQuantiles() const { return numberOfQuantiles_; }
   // Reads the model's quantile option ("5;50;95" or "5 50 95") into the quantile labels.
   void checkQuantilePowerOption();
+  // The labels of such an option; words that are no number are passed over.
+  static std::vector<double> quantileLabelsOf(std::string_view option);
 
  private:
   // Where each model field's values lie in a stored region's vectors, and how many it has.

@@ -661,6 +661,7 @@ TEST(RBFFit, RefusesSettingsOutOfTheirRange) {
          p.pcvQuantileLimits = {50, 10, 90};
        },
        "10"},
+      {"-quantiles", [](auto& p) { p.pcvOptions = "-quantiles 5;101"; }, "101"},
   };
   for (const auto& c : cases) {
     auto table = stepTable();

@@ -11,6 +11,7 @@
 #include "engines/rbf/messages.h"
 #include "engines/rbf/radial_function.h"
 #include "engines/rbf/rbf_model.h"
+#include "engines/rbf/region_model.h"
 #include "engines/rbf/training/messages.h"
 #include "engines/rbf/training/rbf_run_state.h"
 
@@ -98,7 +99,18 @@ namespace {
 
 // The limits are counts of 32 bits. Below its range a count is raised or replaced as the defaults
 // say, except the maximum number of centres: the fewest passes are derived from its logarithm.
-ReturnCode checkTrainingLimits(const ZORValuePredictionParameters& p) {
+ReturnCode checkQuantiles(const std::vector<double>& q, const char* setting) {
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    if (!(q[i] >= 0.0 && q[i] <= 100.0) || (i > 0 && q[i] < q[i - 1])) {
+      return miningError(rbf::msg::kSettingOutOfRange, setting, q[i],
+                         "percentages from 0 to 100 in ascending order");
+    }
+  }
+  return kDone;
+}
+
+ReturnCode checkTrainingLimits(const ZORValuePredictionParameters& p,
+                               const std::string& quantileOption) {
   constexpr long kLargest = 2147483647;
   const struct {
     const char* name;
@@ -120,15 +132,12 @@ ReturnCode checkTrainingLimits(const ZORValuePredictionParameters& p) {
     }
   }
   if (!p.cvComputeQuantiles) return kDone;
-  // Each quantile is a percentage, and each interval between two lies above the one before.
-  const std::vector<double>& q = p.pcvQuantileLimits;
-  for (std::size_t i = 0; i < q.size(); ++i) {
-    if (!(q[i] >= 0.0 && q[i] <= 100.0) || (i > 0 && q[i] < q[i - 1])) {
-      return miningError(rbf::msg::kSettingOutOfRange, "QuantileLimits", q[i],
-                         "percentages from 0 to 100 in ascending order");
-    }
+  // Each quantile is a percentage, and each interval between two lies above the one before. The
+  // option -quantiles gives them in place of the setting.
+  if (!quantileOption.empty()) {
+    return checkQuantiles(ZORRegionModel::quantileLabelsOf(quantileOption), "-quantiles");
   }
-  return kDone;
+  return checkQuantiles(p.pcvQuantileLimits, "QuantileLimits");
 }
 
 }  // namespace
@@ -136,7 +145,7 @@ ReturnCode checkTrainingLimits(const ZORValuePredictionParameters& p) {
 // The accuracy, limits and sample sizes of a training run.
 ReturnCode ZORRBFModel::setTrainingLimits(const ZORValuePredictionParameters& p) {
   ZORRBFRunState& run = *run_;
-  if (const ReturnCode code = checkTrainingLimits(p); code < 0) return code;
+  if (const ReturnCode code = checkTrainingLimits(p, quantileOption_); code < 0) return code;
   run.accuracy = p.cvAccuracy;
   run.minRegionSize = p.cvMinRegionSize;
   run.maxPasses = p.cvMaxNumberOfPasses;
