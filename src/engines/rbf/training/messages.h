@@ -28,7 +28,7 @@ enum : long {
   kNotPositiveDefinite = 3223,
   kZeroRow = 3224,
   kSingularMatrix = 3225,
-  kNumbersTooClose = 3229,
+  kNumbersTooClose = 3230,
   kConstantRegion = 3234,
   kNoVariance = 3236,
   kNoTargetVariance = 3237,
