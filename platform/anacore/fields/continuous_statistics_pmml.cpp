@@ -1,7 +1,9 @@
 // The PMML form of continuous statistics. PMML's arrays cover the inner buckets; the two outer ones
 // are attributes.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "anacore/fields/continuous_statistics.h"
 #include "anacore/fields/counts_element.h"
@@ -25,13 +27,26 @@ void writeIntervals(ZORUXMLostream& xml, std::span<const double> limits) {
   }
 }
 
-// Nothing unless the intervals ascend and each begins where the one before ends.
+// Statistics of finite values are finite; an infinite or undefined one is refused like an
+// unreadable one, since a row scored against it would get no finite score either.
+bool isFiniteOrAbsent(std::optional<double> value) { return !value || std::isfinite(*value); }
+
+// The squares of values beyond about 1e154 overflow, so a spread may be infinite in a document of
+// such values, and is then read as unbounded. It is never undefined, nor infinitely negative.
+bool isSpreadOrAbsent(std::optional<double> value) {
+  return !value || std::isfinite(*value) || *value == std::numeric_limits<double>::infinity();
+}
+
+// Nothing unless the intervals have finite margins, ascend and each begins where the one before
+// ends.
 std::optional<std::vector<double>> readLimits(DOM_Element contStats) {
   std::vector<double> limits;
   for (const DOM_Element interval : contStats.getElementChildrenWithName("Interval")) {
     const auto left = interval.getRealAttribute("leftMargin");
     const auto right = interval.getRealAttribute("rightMargin");
-    if (!left || !right || !(*left <= *right)) return std::nullopt;
+    if (!left || !right || !std::isfinite(*left) || !std::isfinite(*right) || !(*left <= *right)) {
+      return std::nullopt;
+    }
     if (limits.empty()) limits.push_back(*left);
     if (limits.back() != *left) return std::nullopt;
     limits.push_back(*right);
@@ -83,19 +98,28 @@ bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element c
   if (!numericInfo) return values_ == 0;
   const auto minimum = numericInfo.getRealAttribute("minimum");
   const auto maximum = numericInfo.getRealAttribute("maximum");
-  if (!minimum || !maximum || !(*minimum <= *maximum)) return false;
+  if (!minimum || !maximum || !std::isfinite(*minimum) || !std::isfinite(*maximum) ||
+      !(*minimum <= *maximum)) {
+    return false;
+  }
   includeInRange(*minimum, *maximum);
 
   // The sums are exact. Where a document lacks them they follow from mean and deviation.
   const auto count = static_cast<double>(values_);
-  const double mean = numericInfo.getRealAttribute("mean").value_or(0.0);
-  const double deviation = numericInfo.getRealAttribute("standardDeviation").value_or(0.0);
-  sum_ = contStats.getRealAttribute("totalValuesSum").value_or(mean * count);
-  squaresAboutMean_ = contStats.getRealAttribute("x-squaresAboutMean")
-                          .value_or(deviation * deviation * (count - 1.0));
-  sumOfSquares_ =
-      contStats.getRealAttribute("totalSquaresSum").value_or(squaresAboutMean_ + sum_ * getMean());
-  return true;
+  const auto mean = numericInfo.getRealAttribute("mean");
+  const auto deviation = numericInfo.getRealAttribute("standardDeviation");
+  const auto sum = contStats.getRealAttribute("totalValuesSum");
+  const auto squaresAboutMean = contStats.getRealAttribute("x-squaresAboutMean");
+  const auto sumOfSquares = contStats.getRealAttribute("totalSquaresSum");
+  if (!isFiniteOrAbsent(mean) || !isFiniteOrAbsent(sum) || !isSpreadOrAbsent(deviation) ||
+      !isSpreadOrAbsent(squaresAboutMean) || !isSpreadOrAbsent(sumOfSquares)) {
+    return false;
+  }
+  sum_ = sum.value_or(mean.value_or(0.0) * count);
+  squaresAboutMean_ =
+      squaresAboutMean.value_or(deviation.value_or(0.0) * deviation.value_or(0.0) * (count - 1.0));
+  sumOfSquares_ = sumOfSquares.value_or(squaresAboutMean_ + sum_ * getMean());
+  return std::isfinite(sum_);
 }
 
 bool ZORContinuousStatistics::loadHistogram(DOM_Element contStats,
@@ -121,7 +145,8 @@ bool ZORContinuousStatistics::loadHistogram(DOM_Element contStats,
   frequencies_.back() = contStats.getIntegerAttribute("x-highFreq").value_or(0);
   sums_.front() = contStats.getRealAttribute("x-lowSum").value_or(0.0);
   sums_.back() = contStats.getRealAttribute("x-highSum").value_or(0.0);
-  return arePlausible(frequencies_);
+  return arePlausible(frequencies_) &&
+         std::ranges::all_of(sums_, [](double sum) { return std::isfinite(sum); });
 }
 
 }  // namespace zor

@@ -32,6 +32,7 @@ enum : long {
   kNoStorage = 7505,
   kModelNotRead = 7506,
   kTextNotParsed = 7507,
+  kMeanNotFinite = 7520,
 };
 
 }  // namespace zor::regression::msg

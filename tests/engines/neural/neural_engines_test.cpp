@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -239,6 +240,45 @@ TEST_F(NeuralEngines, MapAssignsTheClosestUnitsWithTheirScores) {
   const std::string from = scratch.write("bad.res", clusteringFile({{"lost", 5, {}}}));
   EXPECT_LT(zorNeuralClusterConvertV6XML(from.c_str(), scratch.path("bad.xml").c_str()), 0);
   EXPECT_EQ(messages.pending().number, 4008);
+}
+
+// Statistics that no finite values give would score rows with no finite confidence or score.
+TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string map =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+
+  const struct {
+    const char* engine;
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+  } engines[] = {{"classification", zorNeuralClassApply_openL, classifier},
+                 {"Kohonen", zorNeuralClusterApply_openL, map},
+                 {"prediction", zorNeuralPredApply_openL, prediction}};
+  for (const auto& e : engines) {
+    for (const auto& [attribute, value] :
+         {std::pair{"minimum", "-inf"}, std::pair{"maximum", "inf"},
+          std::pair{"totalValuesSum", "-inf"}, std::pair{"totalValuesSum", "nan"}}) {
+      std::string document = e.document;
+      const std::size_t at = document.find(std::string(" ") + attribute + "=\"");
+      ASSERT_NE(at, std::string::npos) << e.engine << " " << attribute;
+      const std::size_t from = at + std::strlen(attribute) + 3;
+      document.replace(from, document.find('"', from) - from, value);
+      const Opened opened = openDocument(e.open, document);
+      EXPECT_LT(opened.code, 0) << e.engine << " " << attribute << "=" << value;
+      EXPECT_EQ(opened.handle, nullptr);
+      EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
+    }
+  }
 }
 
 }  // namespace
