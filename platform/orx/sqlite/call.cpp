@@ -72,13 +72,13 @@ sqludf_dbinfo utf8DatabaseInfo() {
 
 void raiseError(sqlite3_context* context, std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(withWords(message));
+  text.append(sqlstate).append(": ").append(wholeMessage(sqlstate, message));
   sqlite3_result_error(context, text.c_str(), static_cast<int>(text.size()));
 }
 
 void logOutcome(std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(withWords(message));
+  text.append(sqlstate).append(": ").append(wholeMessage(sqlstate, message));
   sqlite3_log(sqlstate.starts_with("01") ? SQLITE_WARNING : SQLITE_ERROR, "%s", text.c_str());
 }
 

@@ -251,6 +251,30 @@ TEST_F(SqliteBinding, AnEnginesMessageGetsTheWordsOfItsNumber) {
                             "be evaluated and counts as true."}));
 }
 
+// The system's own messages are their SQLSTATE's number and text, cut to 70 characters.
+TEST_F(SqliteBinding, AMessageWithoutTokensIsShownWhole) {
+  const std::string cut = "The model differs from the one on the statement's first row, and a cal";
+  ASSERT_EQ(cut.size(), 70u);
+  std::string quoted = cut;
+  quoted.insert(quoted.find('\''), 1, '\'');
+  const std::string shown = db.value("SELECT textOf('38916:" + quoted + "')");
+  EXPECT_TRUE(shown.starts_with("SQLSTATE 38916: " + cut)) << shown;
+  EXPECT_NE(shown.find("import it once, before the statement"), std::string::npos) << shown;
+  // With tokens the words cannot be known whole; a text that is not the catalogue's stays.
+  const struct {
+    const char* state;
+    const char* message;
+  } kept[] = {
+      {"38906", "The model file \"/a/path/that/is/long/enough/to/be/cut/at/seventy/cha"},
+      {"38916", "The model differs from another"},
+      {"38914", "The value is not a model image."},
+  };
+  for (const auto& c : kept) {
+    EXPECT_EQ(db.value("SELECT textOf('" + std::string(c.state) + ":" + c.message + "')"),
+              "SQLSTATE " + std::string(c.state) + ": " + c.message);
+  }
+}
+
 TEST_F(SqliteBinding, NumericArgumentsTakeNumbersOnly) {
   const struct {
     const char* call;
