@@ -301,6 +301,20 @@ TEST_F(SqliteBinding, ResultsBeyondTheirRoomAreErrors) {
             "SQLSTATE 58004: textOf handed back a character result without its end");
 }
 
+// SQLite's own words for a value beyond its limit name neither the limit nor the length.
+TEST_F(SqliteBinding, AResultLongerThanSQLiteHoldsNamesItsLimit) {
+  const std::string fits(200 - 9, 'p');  // "image of " and the path.
+  db.execute("CREATE TABLE paths(n, path); INSERT INTO paths VALUES (1, '" + fits + "'), (2, '" +
+             fits + "p')");
+  sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, 200);
+  EXPECT_EQ(db.value("SELECT impFile(path) FROM paths WHERE n = 1"), "b:image of " + fits);
+  const std::string tooLong =
+      "SQLSTATE 38921: The result of 201 bytes exceeds SQLite's limit of 200 bytes on the length "
+      "of a value (SQLITE_LIMIT_LENGTH).";
+  EXPECT_EQ(db.value("SELECT impFile(path) FROM paths WHERE n = 2"), tooLong);
+  EXPECT_EQ(db.value("SELECT impFileF(path) FROM paths WHERE n = 2"), tooLong);
+}
+
 TEST_F(SqliteBinding, OrxLobReadsTheCellItNames) {
   db.execute(
       "CREATE TABLE models(id INTEGER PRIMARY KEY, image BLOB);"
