@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "anacore/fields/continuous_statistics.h"
 #include "anacore/fields/counts_element.h"
@@ -30,12 +29,6 @@ void writeIntervals(ZORUXMLostream& xml, std::span<const double> limits) {
 // Statistics of finite values are finite; an infinite or undefined one is refused like an
 // unreadable one, since a row scored against it would get no finite score either.
 bool isFiniteOrAbsent(std::optional<double> value) { return !value || std::isfinite(*value); }
-
-// The squares of values beyond about 1e154 overflow, so a spread may be infinite in a document of
-// such values, and is then read as unbounded. It is never undefined, nor infinitely negative.
-bool isSpreadOrAbsent(std::optional<double> value) {
-  return !value || std::isfinite(*value) || *value == std::numeric_limits<double>::infinity();
-}
 
 // Nothing unless the intervals have finite margins, ascend and each begins where the one before
 // ends.
@@ -111,10 +104,10 @@ bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element c
   const auto sum = contStats.getRealAttribute("totalValuesSum");
   const auto squaresAboutMean = contStats.getRealAttribute("x-squaresAboutMean");
   const auto sumOfSquares = contStats.getRealAttribute("totalSquaresSum");
-  if (!isFiniteOrAbsent(mean) || !isFiniteOrAbsent(sum) || !isSpreadOrAbsent(deviation) ||
-      !isSpreadOrAbsent(squaresAboutMean) || !isSpreadOrAbsent(sumOfSquares)) {
-    return false;
-  }
+  // The squares of values beyond about 1e154 overflow, and taking a value out of the statistics
+  // of a cluster then leaves inf - inf: the spreads of such values are infinite or undefined in the
+  // documents written of them, and are taken as they stand.
+  if (!isFiniteOrAbsent(mean) || !isFiniteOrAbsent(sum)) return false;
   sum_ = sum.value_or(mean.value_or(0.0) * count);
   squaresAboutMean_ =
       squaresAboutMean.value_or(deviation.value_or(0.0) * deviation.value_or(0.0) * (count - 1.0));

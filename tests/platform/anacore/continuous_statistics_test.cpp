@@ -60,19 +60,10 @@ TEST(ContinuousStatistics, RefusesStatisticsThatNoFiniteValuesGive) {
     const char* attribute;
     const char* value;
   } refused[] = {
-      {"minimum", "-inf"},
-      {"maximum", "inf"},
-      {"minimum", "nan"},
-      {"mean", "inf"},
-      {"totalValuesSum", "-inf"},
-      {"totalValuesSum", "nan"},
-      {"leftMargin", "-inf"},
-      {"rightMargin", "inf"},
-      {"x-lowSum", "nan"},
+      {"minimum", "-inf"},    {"maximum", "inf"},         {"minimum", "nan"},
+      {"mean", "inf"},        {"totalValuesSum", "-inf"}, {"totalValuesSum", "nan"},
+      {"leftMargin", "-inf"}, {"rightMargin", "inf"},     {"x-lowSum", "nan"},
       {"x-highSum", "-inf"},
-      {"standardDeviation", "nan"},
-      {"totalSquaresSum", "-inf"},
-      {"x-squaresAboutMean", "nan"},
   };
   for (const auto& c : refused) {
     const Loaded loaded(withAttribute(written, c.attribute, c.value));
@@ -90,9 +81,10 @@ TEST(ContinuousStatistics, RefusesStatisticsThatNoFiniteValuesGive) {
   EXPECT_LT(Loaded(withAttribute(withoutSum, "mean", "1e308")).code, 0);
 }
 
-// The squares of values beyond about 1e154 overflow, and the statistics of such values are written
-// with an infinite spread. They load as they were written.
-TEST(ContinuousStatistics, TakesTheInfiniteSpreadOfVeryLargeValues) {
+// The squares of values beyond about 1e154 overflow: the statistics of such values are written with
+// an infinite spread, and those of a part of them, once a value is taken out, with an undefined
+// one. They load as they were written.
+TEST(ContinuousStatistics, TakesTheSpreadsOfVeryLargeValues) {
   const std::string written = statisticsOf({2e200, 5e200, 9e200}, false);
   EXPECT_NE(written.find("totalSquaresSum=\"inf\""), std::string::npos) << written;
   const Loaded loaded(written);
@@ -100,6 +92,19 @@ TEST(ContinuousStatistics, TakesTheInfiniteSpreadOfVeryLargeValues) {
   EXPECT_DOUBLE_EQ(loaded.stats.getMean(), 16e200 / 3.0);
   EXPECT_EQ(loaded.stats.getVariance(), std::numeric_limits<double>::infinity());
   EXPECT_EQ(loaded.stats.getHighestValue(), 9e200);
+
+  ZORContinuousStatistics part;
+  for (const double value : {2e200, 5e200, 9e200}) part.update(value);
+  ASSERT_EQ(part.updateRemove(9e200), kDone);
+  std::ostringstream out;
+  ZORUXMLostream xml(out);
+  xml.startElem("UnivariateStats");
+  part.saveXML(xml);
+  xml.flushPendingStuff();
+  EXPECT_NE(out.str().find("nan\""), std::string::npos) << out.str();
+  const Loaded partLoaded(out.str());
+  EXPECT_EQ(partLoaded.code, kDone) << out.str();
+  EXPECT_DOUBLE_EQ(partLoaded.stats.getMean(), 3.5e200);
 }
 
 }  // namespace
