@@ -161,8 +161,8 @@ TEST(ContinuousStatistics, TakesTheSpreadsOfVeryLargeValuesAsWrittenBefore) {
   ASSERT_NE(contStats, std::string::npos) << written;
   for (const char* spread : {"inf", "nan"}) {
     std::string before = written;
-    before.insert(contStats + 11, std::string("totalSquaresSum=\"inf\" x-squaresAboutMean=\"") +
-                                      spread + "\" ");
+    before.insert(contStats + 11,
+                  std::string("totalSquaresSum=\"inf\" x-squaresAboutMean=\"") + spread + "\" ");
     const Loaded loaded(before);
     ASSERT_EQ(loaded.code, kDone) << before;
     EXPECT_DOUBLE_EQ(loaded.stats.getMean(), 16e200 / 3.0);
