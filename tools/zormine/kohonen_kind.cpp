@@ -2,6 +2,7 @@
 // map trained before.
 #include "engines/neural/training/kohonen_run.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -23,6 +24,11 @@ class KohonenRun final : public MiningRun {
 
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvActiveFields = context.fields;
+    // A map is applied to each column as the map types its field, which is how SQL reads it.
+    auto* table = dynamic_cast<ZORDataSourceInput*>(parameters_.pcvDataSourceInput);
+    if (table != nullptr && parameters_.cvUseMode != ZOR_UseMode::kTraining) {
+      table->takeDataTypesOfResult(parameters_.pcvInputResultFile);
+    }
     ZORRClusterRun run(parameters_);
     if (const ReturnCode code = run.initParameters(); code < 0) return code;
     const ReturnCode code =
