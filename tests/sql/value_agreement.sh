@@ -104,12 +104,14 @@ CREATE TABLE words_integer (id INTEGER, a REAL, c INTEGER, y REAL, k TEXT);
 CREATE TABLE words_untyped (id INTEGER, a REAL, c, y REAL, k TEXT);
 CREATE TABLE numbers_text (id INTEGER, a TEXT, c TEXT, y TEXT, k REAL);
 CREATE TABLE numbers_untyped (id INTEGER, a, c TEXT, y, k TEXT);
+CREATE TABLE numbers_target (id INTEGER, a REAL, c TEXT, value TEXT);
 INSERT INTO words_real SELECT * FROM words;
 INSERT INTO words_integer SELECT * FROM words;
 INSERT INTO words_untyped SELECT id, a, CASE id WHEN 1 THEN 5 ELSE c END, y, k FROM words;
 INSERT INTO numbers_text SELECT * FROM words;
 INSERT INTO numbers_untyped SELECT id, CASE id WHEN 1 THEN 'none' ELSE a END, c,
                                    CASE id WHEN 1 THEN 'none' ELSE y END, k FROM words;
+INSERT INTO numbers_target SELECT id, a, c, y FROM words;
 SQL
   # Each kind reads every column as the model's field takes it, whatever its declared type.
   for kind in demographic kohonen rbf tree; do
@@ -120,18 +122,21 @@ SQL
     done
   done
   # So does a test, its target too: a tree's classes in a column declared REAL, an rbf model's
-  # values in one declared TEXT.
+  # values in one declared TEXT, whatever the target's name.
   "$zormine" tree test --db data.db --table numbers_text --target k --fields a,c --model tree.res \
     --out tested.res --into tested_tree
   sql "SELECT 'tree test numbers_text: ' || count(*) || ' rows, ' ||
          sum($(score_of tree "$(record a,c)") IS NOT a.predicted) || ' disagree'
        FROM numbers_text t JOIN tested_tree a USING (id), (SELECT $(import_of tree) AS image) m"
   errors() {
-    "$zormine" rbf test --db data.db --table "$1" --target y --fields a,c --model rbf.res \
+    "$zormine" rbf test --db data.db --table "$1" --target "$2" --fields a,c --model rbf.res \
       --out "tested_$1.res" 2>/dev/null
     grep -o 'x-rootMeanSquaredError="[^"]*"' "tested_$1.res" | head -1
   }
-  [[ $(errors numbers_text) == "$(errors words)" ]] && echo "rbf test numbers_text: as on words"
+  for table in numbers_text numbers_target; do
+    target=$(case $table in numbers_target) echo value ;; *) echo y ;; esac)
+    [[ $(errors $table $target) == "$(errors words y)" ]] && echo "rbf test $table: as on words"
+  done
 
   # Texts and reals that are no finite number are missing values, in SQL as in zormine.
   sql <<'SQL'
