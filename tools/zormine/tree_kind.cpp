@@ -71,7 +71,7 @@ class TreeRun final : public MiningRun {
       const bool isClass = attribute.type == 2 || attribute.type == 3;
       if (isClass && parameters_.cvUseMode == ZOR_UseMode::kApplication) {
         std::erase(parameters_.pcvInputFields, attribute.name);
-      } else if (table != nullptr && attribute.type >= 0 && attribute.type <= 3) {
+      } else if (table != nullptr) {
         table->takeDataTypeOf(attribute.name, attribute.type == 1 || attribute.type == 2);
       }
     }

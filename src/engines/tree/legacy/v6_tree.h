@@ -64,7 +64,7 @@ inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULT
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label);
 
 // An attribute of a tree file, with the type its block gives it: 0 continuous, 1 categorical,
-// 2 the class of a classification, 3 the target of a regression.
+// 2 the class of a classification, 3 the target of a regression, 4 continuous without statistics.
 struct TreeAttribute {
   std::string name;
   int type = 0;
