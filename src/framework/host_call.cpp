@@ -4,17 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "anacore/text/words.h"
+
 namespace zor {
 
-std::size_t wholeCharacters(std::string_view text, std::size_t length) {
-  if (length >= text.size()) return text.size();
-  // A continuation byte at the cut means that a character would be split.
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  return length;
-}
-
 void copyMessage(const HostCall& call, std::string_view text) {
-  const std::size_t length = wholeCharacters(text, SQLUDF_MSGTEXT_LEN);
+  const std::size_t length = wholeCharacters(text, SQLUDF_MSGTEXT_LEN).size();
   std::memcpy(call.message, text.data(), length);
   call.message[length] = '\0';
 }

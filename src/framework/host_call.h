@@ -26,8 +26,6 @@ inline void copySqlState(const HostCall& call, std::string_view state) {
 }
 // The first SQLUDF_MSGTEXT_LEN bytes of `text`, never half a UTF-8 character.
 void copyMessage(const HostCall& call, std::string_view text);
-// Where `text` may be cut at `length` bytes or fewer without splitting a UTF-8 character.
-std::size_t wholeCharacters(std::string_view text, std::size_t length);
 
 // Raises a framework error and reports it as the SQLSTATE of its number with its text. Returns
 // the severity.

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 #include "anacore/text/files.h"
 #include "framework/engine_table.h"
@@ -30,6 +32,7 @@ ReturnCode readWholeFile(const HostCall& call, const std::string& path, std::str
   if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
     return reportError(call, framework::msg::kModelFileNotRead, {path});
   }
+  if (status.st_size == 0) return reportError(call, framework::msg::kEmptyDocument, {path});
   contents.resize(static_cast<std::size_t>(status.st_size) + 2);
   const std::size_t read = std::fread(contents.data(), 1, contents.size() - 2, file.get());
   if (read != contents.size() - 2 || std::ferror(file.get()) != 0) {
@@ -52,7 +55,11 @@ ReturnCode convertOldFile(const HostCall& call, const std::string& path, ZORV6Re
     encoding.reset();
   }
   std::optional<TemporaryFile> converted = ZORUFile::newTempFileName("ZOR");
-  if (!converted) return reportError(call, framework::msg::kNoTemporaryFile, {"NULL"});
+  if (!converted) {
+    const std::string reason = std::generic_category().message(errno);
+    return reportError(call, framework::msg::kNoTemporaryFile,
+                       {ZORUFile::getTempDirectory(), reason});
+  }
   const ConverterEntry* converter = converterOf(kind);
   if (converter == nullptr) return reportError(call, libraryTable().wrongKindMessage);
 
@@ -132,6 +139,10 @@ std::optional<std::vector<std::byte>> imageOfDocument(const ImportArguments& arg
   const std::string encoding = context.converter->getConverterName();
   // The document ends at its first zero byte, as a text from the host does.
   document = document.substr(0, std::min(document.size(), document.find('\0')));
+  if (document.empty()) {
+    reportError(call, framework::msg::kEmptyDocument, {"the text given"});
+    return std::nullopt;
+  }
   return zorCreateHeader({arguments.family, document, kAnonymousModel, encoding}, call);
 }
 

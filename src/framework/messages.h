@@ -35,6 +35,8 @@ enum : long {
   kNameTooLong = 38922,
   kUnexpectedFailure = 38923,
   kFailedWithoutMessage = 38924,
+  kEmptyDocument = 38925,
+  kDocumentTooLong = 38926,
 };
 
 }  // namespace zor::framework::msg

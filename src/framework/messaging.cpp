@@ -8,6 +8,7 @@
 #include "anacore/messages/messages.h"
 #include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
 #include "framework/messages.h"
 
 namespace zor {
@@ -51,7 +52,7 @@ std::vector<std::string> fittedTokens(const Tokens& tokens) {
   if (longTokens == 0) return fitted;
   const auto limit = static_cast<std::size_t>(room + spare / longTokens);
   for (std::string& token : fitted) {
-    if (token.size() > limit) token.resize(wholeCharacters(token, limit));
+    if (token.size() > limit) token.resize(wholeCharacters(token, limit).size());
   }
   return fitted;
 }

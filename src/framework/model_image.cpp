@@ -15,11 +15,18 @@ constexpr std::size_t kNameLengthOffset = 32;
 constexpr std::size_t kNameOffset = 34;
 constexpr std::uint16_t kVersion = 1;
 constexpr std::uint32_t kBodyHeaderTag = 16;
-constexpr std::size_t kCompressionOffset = 16;  // Within the body header.
+// Within the body header.
+constexpr std::size_t kTextLengthOffset = 8;
+constexpr std::size_t kStoredLengthOffset = 12;
+constexpr std::size_t kCompressionOffset = 16;
 
 std::uint16_t read16(std::span<const std::byte> bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[offset]) << 8 |
                                     std::to_integer<unsigned>(bytes[offset + 1]));
+}
+
+std::uint32_t read32(std::span<const std::byte> bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(read16(bytes, offset)) << 16 | read16(bytes, offset + 2);
 }
 
 // The units from `offset` up to the first zero unit, or up to the end of the bytes.
@@ -59,7 +66,7 @@ class ImageWriter {
 }  // namespace
 
 std::optional<ModelImage> ModelImage::check(std::span<const std::byte> bytes) {
-  if (bytes.size() < kBodyOffsetOffset + 2 || !std::ranges::equal(bytes.first(4), kImageMagic)) {
+  if (bytes.size() < kNameOffset || !std::ranges::equal(bytes.first(4), kImageMagic)) {
     return std::nullopt;
   }
   const auto bodyOffset = static_cast<std::int16_t>(read16(bytes, kBodyOffsetOffset));
@@ -67,7 +74,27 @@ std::optional<ModelImage> ModelImage::check(std::span<const std::byte> bytes) {
       !std::ranges::equal(bytes.subspan(bodyOffset, 4), kBodyMagic)) {
     return std::nullopt;
   }
-  return ModelImage(bytes, static_cast<std::size_t>(bodyOffset));
+  const ModelImage image(bytes, static_cast<std::size_t>(bodyOffset));
+  if (!image.lengthsFit()) return std::nullopt;
+  return image;
+}
+
+// The name fills the room before the body, and the text the room after its header: the image ends
+// with the text's zero unit, or is cut inside the text. A header that claims other lengths was not
+// written with the image, and would send a reader past its end or have it read less than the text.
+bool ModelImage::lengthsFit() const {
+  const auto nameUnits = static_cast<std::int16_t>(read16(bytes_, kNameLengthOffset));
+  if (nameUnits < 0 || bodyOffset_ != kNameOffset + 2 * static_cast<std::size_t>(nameUnits) + 2) {
+    return false;
+  }
+  const std::size_t textStart = bodyOffset_ + kBodyHeaderSize;
+  const std::uint32_t textLength = read32(bytes_, bodyOffset_ + kTextLengthOffset);
+  if (textLength != read32(bytes_, bodyOffset_ + kStoredLengthOffset) || textLength % 2 != 0) {
+    return false;
+  }
+  const std::size_t end = textStart + textLength + 2;
+  if (bytes_.size() == end) return true;
+  return bytes_.size() < end && textStart + textBytes().size() + 1 >= bytes_.size();
 }
 
 std::int16_t ModelImage::algorithmOf(std::span<const std::byte> headerPrefix) {

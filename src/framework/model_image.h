@@ -43,7 +43,8 @@ inline constexpr std::size_t kMostNameUnits = 16365;
 // the length fields claim.
 class ModelImage {
  public:
-  // Nothing unless the magics are in place and the body header lies inside the bytes.
+  // Nothing unless the magics are in place, the body header lies inside the bytes, and the lengths
+  // in the headers are those of the name and the text.
   static std::optional<ModelImage> check(std::span<const std::byte> bytes);
 
   // The algorithm code of an image or of its header prefix.
@@ -62,6 +63,7 @@ class ModelImage {
  private:
   ModelImage(std::span<const std::byte> bytes, std::size_t bodyOffset)
       : bytes_(bytes), bodyOffset_(bodyOffset) {}
+  bool lengthsFit() const;
 
   std::span<const std::byte> bytes_;
   std::size_t bodyOffset_;

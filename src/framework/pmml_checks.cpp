@@ -150,6 +150,12 @@ std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const
 std::optional<std::vector<std::byte>> zorCreateHeader(const ImportRequest& request,
                                                       const HostCall& call) {
   const std::uint32_t creationTime = secondsNow();
+  // Found before the document is parsed, which would take long and much memory to no end.
+  if (request.document.size() > Converter::kLongestText) {
+    reportError(call, framework::msg::kDocumentTooLong,
+                makeTokens(request.document.size(), Converter::kLongestText));
+    return std::nullopt;
+  }
   const std::optional<CheckedDocument> checked = checkDocument(request, call);
   if (!checked) return std::nullopt;
 

@@ -1,12 +1,16 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include "anacore/text/converter.h"
 #include "anacore/text/zor_string.h"
 #include "framework/documents.h"
 #include "framework/host.h"
 #include "framework/model_image.h"
+#include "framework/pmml_checks.h"
 #include "framework/scripted_engine.h"
 #include "support/scratch_directory.h"
 
@@ -254,6 +258,47 @@ TEST_F(FileImport, AValueResultMustHoldTheImage) {
   const CallOutcome tooSmall = importInto(size - 1);
   EXPECT_EQ(tooSmall.sqlstate, "38919");
   EXPECT_NE(tooSmall.message.find(std::to_string(size)), std::string::npos) << tooSmall.message;
+}
+
+// Each refusal names what it refuses and why.
+TEST_F(FileImport, SaysWhatIsWrongWithTheFileOrItsFolder) {
+  const std::string empty = files.write("empty.pmml", "");
+  CallOutcome outcome = importFile(udf_impClassifFile, empty);
+  EXPECT_EQ(outcome.sqlstate, "38925");
+  EXPECT_EQ(outcome.message, ("The model document is empty: " + empty).substr(0, 70));
+  const Imported text = importDocument(udf_impClassifModel, "");
+  EXPECT_EQ(text.sqlstate, "38925");
+  EXPECT_EQ(text.message, "The model document is empty: the text given");
+
+  // An old result file is converted in the temporary folder, which must exist.
+  const std::string old = files.write("tree.v6", "ZOR-CLASSIFICATION-RESULTS,tree\n");
+  setenv("TMPDIR", "/nonexistent", 1);
+  outcome = importFile(udf_impClassifFile, old);
+  EXPECT_EQ(outcome.sqlstate, "38907");
+  EXPECT_EQ(outcome.message,
+            std::string("No temporary file can be made in /nonexistent/: No such file or directory")
+                .substr(0, 70));
+  EXPECT_EQ(scriptedEngineCounts().conversions, 0);
+}
+
+// A document longer than a conversion takes is refused before it is parsed. Its pages are never
+// touched, so they take no memory.
+TEST(Import, RefusesADocumentLongerThanAnImportConverts) {
+  const std::size_t length = Converter::kLongestText + 1;
+  void* pages =
+      mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  HostCallBuffers buffers;
+  const HostCall call{buffers.sqlstate, buffers.message, "DM_impClasFile"};
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  const auto image = zorCreateHeader(
+      {ZORModelType::kClassification, {static_cast<const char*>(pages), length}, "big", {}}, call);
+  munmap(pages, length);
+  EXPECT_FALSE(image);
+  EXPECT_STREQ(buffers.sqlstate, "38926");
+  EXPECT_STREQ(buffers.message,
+               "The model document is too long: 536870912 bytes, of at most 536870911.");
 }
 
 }  // namespace

@@ -61,5 +61,41 @@ TEST(ModelImage, RefusesBadOffsetsAndTruncation) {
   EXPECT_EQ(cut->textBytes().size(), 4u);
 }
 
+TEST(ModelImage, RefusesLengthsThatDisagreeWithTheImage) {
+  // A file with a zero byte after its document gives a text with a zero unit inside, which the
+  // reader stops at.
+  const std::vector<std::byte> image =
+      writeModelImage(ZORAlgorithmCode::kDecisionTree, u"n", std::u16string(u"text\0", 5), 0);
+  ASSERT_TRUE(ModelImage::check(image));
+  EXPECT_EQ(ModelImage::check(image)->textBytes().size(), 8u);
+
+  constexpr int kBody = 38;
+  const auto with = [&](std::size_t offset, std::initializer_list<int> values) {
+    std::vector<std::byte> changed = image;
+    for (const int value : values) changed[offset++] = std::byte(value);
+    return changed;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::byte> image;
+  } refused[] = {
+      {"text length of 2 GB", with(kBody + 8, {0x7F, 0xFF, 0xFF, 0xFF})},
+      {"stored length of 2 GB", with(kBody + 12, {0x7F, 0xFF, 0xFF, 0xFF})},
+      {"both lengths beyond the image",
+       with(kBody + 8, {0x7F, 0xFF, 0xFF, 0xFE, 0x7F, 0xFF, 0xFF, 0xFE})},
+      {"both lengths short of the text", with(kBody + 8, {0, 0, 0, 8, 0, 0, 0, 8})},
+      {"odd lengths", with(kBody + 8, {0, 0, 0, 9, 0, 0, 0, 9})},
+      {"name length above the most", with(32, {0x3F, 0xEE})},
+      {"name length one more", with(32, {0, 2})},
+      {"name length negative", with(32, {0xFF, 0xFF})},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(ModelImage::check(c.image)) << c.what;
+  std::vector<std::byte> longer = image;
+  longer.push_back(std::byte{0});
+  EXPECT_FALSE(ModelImage::check(longer));
+  // Cut after the zero unit inside the text: the length claims more text than could follow it.
+  EXPECT_FALSE(ModelImage::check(std::span(image).first(kBody + 22 + 10 + 1)));
+}
+
 }  // namespace
 }  // namespace zor

@@ -2,12 +2,13 @@
 // loads it: each writes its notice into the file it is given and returns 1.
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ std::string contents(const std::string& path) {
 }
 
 TEST(DeploymentNotice, EveryScoringLibraryWritesItThroughEachFunction) {
-  const std::string file = ::testing::TempDir() + "deployment_notice.txt";
+  // A folder of the test's own: a fixed name in the shared temporary folder is another run's too.
+  const zor::test::ScratchDirectory directory;
+  const std::string file = directory.path("deployment_notice.txt");
   for (const char* library : {ZOR_PREDIX, ZOR_CLASSIX, ZOR_CLUSTIX}) {
     void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -36,7 +39,6 @@ TEST(DeploymentNotice, EveryScoringLibraryWritesItThroughEachFunction) {
     }
     dlclose(handle);
   }
-  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ a status other than 0 and says in words what it cannot carry. Nothing else passe
 result that holds nan or inf for a fit that is not exact, a result that the import refuses, a row
 that the scaled model scores otherwise than the model at scale 1 scores it unscaled (another class or
 cluster, or a value that is not the scale-1 value times the target's scale), or scratch files left
-behind. The rows of KNOWN_FAILURES are skipped; each names the kind, what is scaled and the scale.
+behind.
 
 ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 """
@@ -44,31 +44,6 @@ SETTINGS = {
 APPLIED_KINDS = {"tree", "rbf", "demographic", "kohonen"}
 # Single precision holds 1.2e-38 to 3.4e38 in full: a tree beyond that must refuse or warn.
 FLOAT_RANGE = (1.2e-38, 3.4e38)
-
-# The rows that fail on this branch, as (kind, scaled, scale); the mends of the engines empty it.
-KNOWN_FAILURES = [
-    ("neural", "inputs", 1e+160),
-    ("neural", "inputs", 1e+200),
-    ("neural", "inputs", 1e+300),
-    ("rbf", "inputs", 1e+160),
-    ("rbf", "inputs", 1e+200),
-    ("rbf", "inputs", 1e+300),
-    ("demographic", "inputs", 1e-310),
-    ("demographic", "inputs", 1e-200),
-    ("demographic", "inputs", 1e+160),
-    ("demographic", "inputs", 1e+200),
-    ("demographic", "inputs", 1e+300),
-    ("kohonen", "inputs", 1e-310),
-    ("kohonen", "inputs", 1e+160),
-    ("kohonen", "inputs", 1e+200),
-    ("kohonen", "inputs", 1e+300),
-    ("neural", "lone input", 1e+300),
-    ("neural", "lone input", -1e+300),
-    ("demographic", "lone input", 1e+300),
-    ("demographic", "lone input", -1e+300),
-    ("kohonen", "lone input", 1e+300),
-    ("kohonen", "lone input", -1e+300),
-]
 
 
 def lcg(seed):
@@ -247,17 +222,14 @@ def sweep(tools):
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         futures = {case: pool.submit(check, tools, reference, *case)
-                   for case in cases if case not in KNOWN_FAILURES}
+                   for case in cases}
         for case in cases:
             kind, scaled, scale = case
-            if case in KNOWN_FAILURES:
-                print(f"skipped: {kind}, {scaled} at {scale:g}")
-                continue
             faults = futures[case].result()
             failed += bool(faults)
             print(f"{'FAILED' if faults else 'ok'}: {kind}, {scaled} at {scale:g}"
                   + "".join(f"\n    {fault}" for fault in faults))
-    print(f"{failed} of {len(cases)} rows failed, {len(KNOWN_FAILURES)} skipped")
+    print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

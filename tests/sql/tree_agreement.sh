@@ -57,7 +57,7 @@ INSERT INTO long SELECT i, CASE WHEN i <= 4 OR i = 13
                                      CASE WHEN i = 13 THEN 'two' ELSE 'one' END
                                 WHEN i <= 8 THEN 'm' ELSE 'n' END,
                         CASE WHEN i <= 4 OR i = 13 THEN 'p' ELSE 'q' END FROM n;
--- A number where the tree was trained on text.
+-- A number where the tree was trained on text, which is read as a category, as SQL reads it.
 CREATE TABLE numbers (id INTEGER, c REAL);
 INSERT INTO numbers VALUES (1, 3);
 -- A category that reads as a label line of the tree file.
@@ -70,8 +70,7 @@ SQL
   # The table still holds its class column, which apply leaves out.
   agree nulls nulls c '' 1,11,15
   agree nulls unseen c '' 1,2,3,4,5
-  "$zormine" tree apply --db data.db --table numbers --model nulls.res --into numbers_applied ||
-    echo "exit status $?"
+  agree nulls numbers c '' 1
   agree long long c '' 1,5,13
   "$zormine" tree train --db data.db --table labels --target class --fields c --out labels.res ||
     echo "exit status $?"

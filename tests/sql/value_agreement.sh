@@ -92,7 +92,8 @@ as_null() {
 
 {
   # Categories in columns declared REAL or INTEGER or without a type whose first value is a
-  # number: SQLite keeps the letters as TEXT, and SQL takes them as the categories they are.
+  # number: SQLite keeps the letters as TEXT, and SQL takes them as the categories they are. And
+  # numbers in columns declared TEXT, which SQL takes as numbers for a numeric field.
   sql <<'SQL'
 CREATE TABLE words (id INTEGER, a REAL, c TEXT, y REAL, k TEXT);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90)
@@ -101,19 +102,40 @@ UPDATE words SET y = a + 10 * instr('xyz', c), k = CASE WHEN c = 'x' OR a > 8 TH
 CREATE TABLE words_real (id INTEGER, a REAL, c REAL, y REAL, k TEXT);
 CREATE TABLE words_integer (id INTEGER, a REAL, c INTEGER, y REAL, k TEXT);
 CREATE TABLE words_untyped (id INTEGER, a REAL, c, y REAL, k TEXT);
+CREATE TABLE numbers_text (id INTEGER, a TEXT, c TEXT, y TEXT, k REAL);
+CREATE TABLE numbers_untyped (id INTEGER, a, c TEXT, y, k TEXT);
+CREATE TABLE numbers_target (id INTEGER, a REAL, c TEXT, value TEXT);
 INSERT INTO words_real SELECT * FROM words;
 INSERT INTO words_integer SELECT * FROM words;
 INSERT INTO words_untyped SELECT id, a, CASE id WHEN 1 THEN 5 ELSE c END, y, k FROM words;
+INSERT INTO numbers_text SELECT * FROM words;
+INSERT INTO numbers_untyped SELECT id, CASE id WHEN 1 THEN 'none' ELSE a END, c,
+                                   CASE id WHEN 1 THEN 'none' ELSE y END, k FROM words;
+INSERT INTO numbers_target SELECT id, a, c, y FROM words;
 SQL
-  train demographic words a,c
-  for table in words_real words_integer words_untyped; do agree demographic $table a,c; done
-  # The other kinds refuse a column whose type differs from the model's, and say so; --discrete
-  # makes it categorical for a tree and a map, which then read each value as SQL does.
-  for kind in kohonen rbf tree; do
+  # Each kind reads every column as the model's field takes it, whatever its declared type.
+  for kind in demographic kohonen rbf tree; do
     target=$(case $kind in rbf) echo y ;; tree) echo k ;; esac)
     train $kind words a,c "$target"
-    agree $kind words_real a,c
-    [[ $kind == rbf ]] || agree $kind words_untyped a,c c
+    for table in words_real words_integer words_untyped numbers_text numbers_untyped; do
+      agree $kind $table a,c
+    done
+  done
+  # So does a test, its target too: a tree's classes in a column declared REAL, an rbf model's
+  # values in one declared TEXT, whatever the target's name.
+  "$zormine" tree test --db data.db --table numbers_text --target k --fields a,c --model tree.res \
+    --out tested.res --into tested_tree
+  sql "SELECT 'tree test numbers_text: ' || count(*) || ' rows, ' ||
+         sum($(score_of tree "$(record a,c)") IS NOT a.predicted) || ' disagree'
+       FROM numbers_text t JOIN tested_tree a USING (id), (SELECT $(import_of tree) AS image) m"
+  errors() {
+    "$zormine" rbf test --db data.db --table "$1" --target "$2" --fields a,c --model rbf.res \
+      --out "tested_$1.res" 2>/dev/null
+    grep -o 'x-rootMeanSquaredError="[^"]*"' "tested_$1.res" | head -1
+  }
+  for table in numbers_text numbers_target; do
+    target=$(case $table in numbers_target) echo value ;; *) echo y ;; esac)
+    [[ $(errors $table $target) == "$(errors words y)" ]] && echo "rbf test $table: as on words"
   done
 
   # Texts and reals that are no finite number are missing values, in SQL as in zormine.

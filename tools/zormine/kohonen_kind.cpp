@@ -6,6 +6,7 @@
 #include "engines/neural/training/kohonen_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -35,6 +36,11 @@ class KohonenRun final : public MiningRun {
           "a whole number from 1 to " + std::to_string(kMapSide.most) + " when Rows is given");
     }
     parameters_.pcvActiveFields = context.fields;
+    // A map is applied to each column as the map types its field, which is how SQL reads it.
+    auto* table = dynamic_cast<ZORDataSourceInput*>(parameters_.pcvDataSourceInput);
+    if (table != nullptr && parameters_.cvUseMode != ZOR_UseMode::kTraining) {
+      table->takeDataTypesOfResult(parameters_.pcvInputResultFile);
+    }
     ZORRClusterRun run(parameters_);
     if (const ReturnCode code = run.initParameters(); code < 0) return code;
     const ReturnCode code =

@@ -3,6 +3,7 @@
 #include "engines/rbf/training/rbf_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -45,6 +46,12 @@ class RBFRun final : public MiningRun {
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvPredictedField = context.target;
     parameters_.pcvActiveFields = context.fields;
+    // A model is tested or applied on each column as the model types its field, which is how SQL
+    // reads it; a test's target as the model's predicted field.
+    auto* table = dynamic_cast<ZORDataSourceInput*>(parameters_.pcvDataSourceInput);
+    if (table != nullptr && parameters_.cvUseMode != ZOR_UseMode::kTraining) {
+      table->takeDataTypesOfResult(parameters_.pcvInputResultFile, context.target);
+    }
     RBFRunOutcome outcome;
     const ReturnCode code = zorRunRBF(parameters_, outcome);
     fatal_ = outcome.fatal;

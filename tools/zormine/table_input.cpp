@@ -5,6 +5,7 @@
 
 #include "anacore/data/record_text.h"
 #include "anacore/messages/message_service.h"
+#include "anacore/results/basic_result.h"
 #include "anacore/text/numbers.h"
 #include "zormine/messages.h"
 
@@ -105,10 +106,28 @@ void ZORDataSourceInput::setFieldType(std::string_view name, ZOR_FieldType type)
 }
 
 void ZORDataSourceInput::takeDataTypeOf(const ZORField& modelField) {
-  const ZORField* column = getField(modelField.getName());
-  if (column == nullptr || column->isCategorical() == modelField.isCategorical()) return;
-  setFieldType(modelField.getName(), modelField.isCategorical() ? ZOR_FieldType::kCategorical
-                                                                : ZOR_FieldType::kContinuous);
+  takeDataTypeOf(modelField.getName(), modelField.isCategorical());
+}
+
+void ZORDataSourceInput::takeDataTypeOf(std::string_view name, bool categorical) {
+  const ZORField* column = getField(name);
+  if (column == nullptr || column->isCategorical() == categorical) return;
+  setFieldType(name, categorical ? ZOR_FieldType::kCategorical : ZOR_FieldType::kContinuous);
+}
+
+void ZORDataSourceInput::takeDataTypesOfResult(const std::string& path, std::string_view target) {
+  ZORDBasicDescrStatsResult result;
+  {
+    ZORMsg quiet;
+    const ZORMsg::Scope scope(quiet);
+    if (result.load(path) < 0) return;
+  }
+  for (const ZORField* field :
+       concatFields(result.getContinuousFields(), result.getDiscreteFields())) {
+    takeDataTypeOf(*field);
+  }
+  const ZORField* predicted = result.findFieldByIndicator(usage::kPredicted);
+  if (!target.empty() && predicted != nullptr) takeDataTypeOf(target, predicted->isCategorical());
 }
 
 const std::string* ZORDataSourceInput::declaredType(const ZORField& field) const {

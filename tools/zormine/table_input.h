@@ -37,6 +37,12 @@ class ZORDataSourceInput final : public ZORDataInput {
   // each value is read as the model takes it in SQL, whatever the column's declared type: a text in
   // a REAL column is a category for a categorical field. Its field is replaced, as above.
   void takeDataTypeOf(const ZORField& modelField);
+  // The same for a model that tells of a field only its name and whether it is categorical.
+  void takeDataTypeOf(std::string_view name, bool categorical);
+  // The same for every field of the version-6 result stored at `path`, and for the column `target`
+  // with the type of the result's predicted field, whatever its name. A file that cannot be read
+  // changes nothing and raises no message here: the run that reads it next says what is wrong.
+  void takeDataTypesOfResult(const std::string& path, std::string_view target = {});
   // The declared type of the column behind a field; null for a field that is not this table's.
   const std::string* declaredType(const ZORField& field) const;
   // The current row's value of the column behind a field, as the table holds it, while the field

@@ -9,6 +9,7 @@
 #include "engines/tree/training/tree_training_run.h"
 #include "zormine/messages.h"
 #include "zormine/run_kinds.h"
+#include "zormine/table_input.h"
 
 namespace zor::tool {
 namespace {
@@ -40,7 +41,7 @@ class TreeRun final : public MiningRun {
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvClassField = context.target;
     parameters_.pcvInputFields = context.fields;
-    if (parameters_.cvUseMode == ZOR_UseMode::kApplication) leaveOutClassField();
+    if (parameters_.cvUseMode != ZOR_UseMode::kTraining) readAsTheTreeDoes();
     if (!errorWeights_.empty()) {
       parameters_.pcvErrorWeights = context.openTable(errorWeights_);
       if (parameters_.pcvErrorWeights == nullptr) return kError;
@@ -57,13 +58,23 @@ class TreeRun final : public MiningRun {
   bool madeResult() const override { return !usageOnly_; }
 
  private:
+  // Each column that the tree names is read as the tree's attribute is typed, whatever the
+  // column's declared type, so that a value is the category or number that SQL makes of it.
   // A table that a tree is applied to often still holds the column that the tree predicts, the
   // table it was trained on above all. That column is no input of the tree, so it is not read.
-  void leaveOutClassField() {
+  void readAsTheTreeDoes() {
     std::ifstream model(parameters_.pcvInputResultFile, std::ios::binary);
-    const std::optional<std::string> classField = tree::treeClassField(
+    const std::vector<tree::TreeAttribute> attributes = tree::treeAttributes(
         model, parameters_.cvTreeType == 1 ? tree::kUnprunedTreeLabel : tree::kPrunedTreeLabel);
-    if (classField) std::erase(parameters_.pcvInputFields, *classField);
+    auto* table = dynamic_cast<ZORDataSourceInput*>(parameters_.pcvDataSourceInput);
+    for (const tree::TreeAttribute& attribute : attributes) {
+      const bool isClass = attribute.type == 2 || attribute.type == 3;
+      if (isClass && parameters_.cvUseMode == ZOR_UseMode::kApplication) {
+        std::erase(parameters_.pcvInputFields, attribute.name);
+      } else if (table != nullptr) {
+        table->takeDataTypeOf(attribute.name, attribute.type == 1 || attribute.type == 2);
+      }
+    }
   }
 
   ZORTreeClassifParameters parameters_;

@@ -9,6 +9,7 @@
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
 #include "anacore/text/numbers.h"
+#include "anacore/text/words.h"
 
 namespace zor {
 namespace {
@@ -109,11 +110,11 @@ ReturnCode assign(ZORField& field, std::string_view text) {
   }
   field.setMissing();
   return ZORMsg::exception(kWarning, ZOR_Component::kFiles, msg::kNotANumber, field.getName(),
-                           text.substr(0, kExcerptLength));
+                           wholeCharacters(text, kExcerptLength));
 }
 
 ReturnCode malformed(std::string_view where) {
-  return fileError(msg::kMalformedRecord, where.substr(0, kExcerptLength));
+  return fileError(msg::kMalformedRecord, wholeCharacters(where, kExcerptLength));
 }
 
 }  // namespace

@@ -26,13 +26,20 @@ void writeIntervals(ZORUXMLostream& xml, std::span<const double> limits) {
   }
 }
 
-// Nothing unless the intervals ascend and each begins where the one before ends.
+// Statistics of finite values are finite; an infinite or undefined one is refused like an
+// unreadable one, since a row scored against it would get no finite score either.
+bool isFiniteOrAbsent(std::optional<double> value) { return !value || std::isfinite(*value); }
+
+// Nothing unless the intervals have finite margins, ascend and each begins where the one before
+// ends.
 std::optional<std::vector<double>> readLimits(DOM_Element contStats) {
   std::vector<double> limits;
   for (const DOM_Element interval : contStats.getElementChildrenWithName("Interval")) {
     const auto left = interval.getRealAttribute("leftMargin");
     const auto right = interval.getRealAttribute("rightMargin");
-    if (!left || !right || !(*left <= *right)) return std::nullopt;
+    if (!left || !right || !std::isfinite(*left) || !std::isfinite(*right) || !(*left <= *right)) {
+      return std::nullopt;
+    }
     if (limits.empty()) limits.push_back(*left);
     if (limits.back() != *left) return std::nullopt;
     limits.push_back(*right);
@@ -88,14 +95,22 @@ bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element c
   if (!numericInfo) return values_ == 0;
   const auto minimum = numericInfo.getRealAttribute("minimum");
   const auto maximum = numericInfo.getRealAttribute("maximum");
-  if (!minimum || !maximum || !(*minimum <= *maximum)) return false;
+  if (!minimum || !maximum || !std::isfinite(*minimum) || !std::isfinite(*maximum) ||
+      !(*minimum <= *maximum)) {
+    return false;
+  }
   includeInRange(*minimum, *maximum);
 
   // The sums are exact. Where a document lacks them they follow from mean and deviation.
   const auto count = static_cast<double>(values_);
-  const double mean = numericInfo.getRealAttribute("mean").value_or(0.0);
+  const auto mean = numericInfo.getRealAttribute("mean");
+  const auto sum = contStats.getRealAttribute("totalValuesSum");
+  if (!isFiniteOrAbsent(mean) || !isFiniteOrAbsent(sum)) return false;
   const double deviation = numericInfo.getRealAttribute("standardDeviation").value_or(0.0);
-  sum_ = contStats.getRealAttribute("totalValuesSum").value_or(mean * count);
+  sum_ = sum.value_or(mean.value_or(0.0) * count);
+  // Documents written before the squares were kept in scaled units hold an infinite or undefined
+  // spread for values beyond about 1e154 (and a cluster's statistics inf - inf once a value is
+  // taken out): spreads are taken as they stand.
   widenScale(std::max(std::abs(*minimum), std::abs(*maximum)));
   if (const auto squares = contStats.getRealAttribute("x-squaresAboutMean"); scale_ == 0.0) {
     scaledSquares_ = 0.0;
@@ -107,7 +122,7 @@ bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element c
   }
   sumOfSquares_ =
       contStats.getRealAttribute("totalSquaresSum").value_or(squaresAboutMean() + sum_ * getMean());
-  return true;
+  return std::isfinite(sum_);
 }
 
 bool ZORContinuousStatistics::loadHistogram(DOM_Element contStats,
@@ -133,7 +148,8 @@ bool ZORContinuousStatistics::loadHistogram(DOM_Element contStats,
   frequencies_.back() = contStats.getIntegerAttribute("x-highFreq").value_or(0);
   sums_.front() = contStats.getRealAttribute("x-lowSum").value_or(0.0);
   sums_.back() = contStats.getRealAttribute("x-highSum").value_or(0.0);
-  return arePlausible(frequencies_);
+  return arePlausible(frequencies_) &&
+         std::ranges::all_of(sums_, [](double sum) { return std::isfinite(sum); });
 }
 
 }  // namespace zor

@@ -56,14 +56,29 @@ std::string fillIn(std::string_view pattern, std::span<const std::string> tokens
   return text;
 }
 
+const Catalogue& catalogue() {
+  static const Catalogue kCatalogue = readCatalogue();
+  return kCatalogue;
+}
+
 }  // namespace
 
 std::optional<std::string> catalogueText(long number, std::span<const std::string> tokens) {
-  static const Catalogue kCatalogue = readCatalogue();
-  if (const auto entry = kCatalogue.find(number); entry != kCatalogue.end()) {
+  if (const auto entry = catalogue().find(number); entry != catalogue().end()) {
     return fillIn(entry->second, tokens);
   }
   return std::nullopt;
+}
+
+bool catalogueTextHasTokens(long number) {
+  const auto entry = catalogue().find(number);
+  if (entry == catalogue().end()) return false;
+  const std::string& pattern = entry->second;
+  for (std::size_t at = pattern.find('%'); at != std::string::npos;
+       at = pattern.find('%', at + 1)) {
+    if (at + 1 < pattern.size() && pattern[at + 1] >= '1' && pattern[at + 1] <= '9') return true;
+  }
+  return false;
 }
 
 std::string messageText(long number, std::span<const std::string> tokens) {

@@ -15,4 +15,7 @@ std::string messageText(long number, std::span<const std::string> tokens = {});
 // The same for a number that the catalogue has; nothing for any other.
 std::optional<std::string> catalogueText(long number, std::span<const std::string> tokens = {});
 
+// Whether the catalogue's text of the number has places for tokens; false for a number it lacks.
+bool catalogueTextHasTokens(long number);
+
 }  // namespace zor

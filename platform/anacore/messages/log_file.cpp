@@ -11,7 +11,7 @@
 namespace zor {
 namespace {
 
-constexpr mode_t kEverybodyReadsAndWrites = 0666;
+constexpr mode_t kOwnerReadsAndWrites = 0600;
 
 std::string timeStamp() {
   const std::time_t now = std::time(nullptr);
@@ -23,22 +23,25 @@ std::string timeStamp() {
 
 }  // namespace
 
-bool LogFile::open(const std::string& path) {
+LogFile::Opened LogFile::open(const std::string& path) {
   file_ = File();
   constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   // In a sticky directory the kernel may refuse O_CREAT on another user's file.
   File file(::open(path.c_str(), kFlags));
   if (!file && errno == ENOENT) {
-    file = File(::open(path.c_str(), kFlags | O_CREAT, kEverybodyReadsAndWrites));
+    file = File(::open(path.c_str(), kFlags | O_CREAT, kOwnerReadsAndWrites));
   }
   struct stat status {};
-  if (!file || fstat(file.descriptor(), &status) != 0) return false;
-  if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
-  if ((status.st_mode & ACCESSPERMS) != kEverybodyReadsAndWrites) {
-    fchmod(file.descriptor(), kEverybodyReadsAndWrites);
+  if (!file || fstat(file.descriptor(), &status) != 0) return Opened::kFailed;
+  if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return Opened::kFailed;
+  if (status.st_uid != geteuid()) return Opened::kOthersFile;
+  // A log made before by a version that let everybody read and write it.
+  if ((status.st_mode & ACCESSPERMS) != kOwnerReadsAndWrites &&
+      fchmod(file.descriptor(), kOwnerReadsAndWrites) != 0) {
+    return Opened::kFailed;
   }
   file_ = std::move(file);
-  return true;
+  return Opened::kOpened;
 }
 
 void LogFile::writeLine(std::string_view text) const {

@@ -37,13 +37,22 @@ ReturnCode ZORMsg::init(const std::string& errorLog, long traceLevel,
                         const std::string& traceFile) {
   exit();
   clearPending();
+  // Without its error log a call goes on: there is nowhere else to say that it is missing.
   if (!errorLog.empty()) errorLog_.open(errorLog);
   if (traceFile.empty()) return kDone;
-  if (!traceFile_.open(traceFile)) {
-    return iexception(kError, ZOR_Component::kFiles, msg::kTraceNotOpened, {traceFile});
+  switch (traceFile_.open(traceFile)) {
+    case LogFile::Opened::kOpened:
+      traceLevel_ = traceLevel;
+      return kDone;
+    case LogFile::Opened::kOthersFile:
+      // Another user's trace file, perhaps the default one in a shared folder, leaves the call
+      // untraced rather than failed; the error log says why.
+      errorLog_.writeLine(logEntry('W', ZOR_Component::kFiles, msg::kOthersTraceFile, {traceFile}));
+      return kDone;
+    case LogFile::Opened::kFailed:
+      break;
   }
-  traceLevel_ = traceLevel;
-  return kDone;
+  return iexception(kError, ZOR_Component::kFiles, msg::kTraceNotOpened, {traceFile});
 }
 
 void ZORMsg::exit() {

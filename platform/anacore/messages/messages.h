@@ -26,6 +26,7 @@ enum : long {
   kBufferFailed = 2131,
 
   kTraceNotOpened = 38990,
+  kOthersTraceFile = 38991,
 };
 
 }  // namespace zor::msg

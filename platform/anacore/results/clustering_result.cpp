@@ -207,6 +207,15 @@ ReturnCode ZORDClusteringResult::loadModelXML(DOM_Element model) {
   clusters_.clear();
   fieldsByName_.clear();
   clusteringFieldNames_.clear();
+  // The clusters are read from the members' statistics, which a model of another kind, or a
+  // clustering model of centres, does not have: read as this one, it would assign rows at random
+  // or to no cluster.
+  if (!model.elementHasTagName("ClusteringModel")) {
+    return fileError(msg::kElementMissing, "ClusteringModel");
+  }
+  if (model.getAttributeValue("modelClass").value_or("distributionBased") != "distributionBased") {
+    return fileError(msg::kBadElement, "ClusteringModel", "modelClass");
+  }
   passes_ = model.getIntegerAttribute("x-numberOfPasses").value_or(0);
   accuracy_ = model.getRealAttribute("x-accuracy").value_or(0.0);
   condorcet_ = model.getRealAttribute("x-condorcet");

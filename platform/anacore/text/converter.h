@@ -3,6 +3,9 @@
 // lacks become its substitution character.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,9 @@ class Converter {
  public:
   // The code page of the system's own files and of all text inside the libraries: UTF-8.
   static constexpr long kSystemCodePage = 0;
+  // The longest text, in bytes or units, that a conversion takes: ICU counts in 32 bits, and one
+  // character may grow fourfold. A longer one fails as memory that runs out.
+  static constexpr std::size_t kLongestText = std::numeric_limits<std::int32_t>::max() / 4;
 
   // Nothing when ICU does not know the encoding.
   static std::optional<Converter> createConverter(std::string_view encoding);

@@ -7,14 +7,15 @@
 #include <limits>
 #include <new>
 
+#include "anacore/text/converter.h"
+
 namespace zor {
 
 // Runs `convert(target, capacity, source, length, &status)`, which returns the length it needs,
 // and runs it once more when the first guess at that length was short.
 template <typename Target, typename Source, typename Convert>
 Target convertWithIcu(Source source, Convert convert) {
-  // One character may grow fourfold, and ICU counts in 32 bits.
-  if (source.size() > std::numeric_limits<std::int32_t>::max() / 4) throw std::bad_alloc();
+  if (source.size() > Converter::kLongestText) throw std::bad_alloc();
   Target target(source.size(), 0);
   UErrorCode status = U_BUFFER_OVERFLOW_ERROR;
   while (status == U_BUFFER_OVERFLOW_ERROR && !source.empty()) {

@@ -18,6 +18,14 @@ constexpr std::string_view trim(std::string_view text) {
   return text;
 }
 
+// The longest start of a UTF-8 text of at most `length` bytes that ends with a whole character.
+constexpr std::string_view wholeCharacters(std::string_view text, std::size_t length) {
+  if (length >= text.size()) return text;
+  // A continuation byte at the cut belongs to a character that begins before it.
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  return text.substr(0, length);
+}
+
 // The runs of characters between white space.
 std::vector<std::string_view> words(std::string_view text);
 

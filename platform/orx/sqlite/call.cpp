@@ -72,15 +72,38 @@ sqludf_dbinfo utf8DatabaseInfo() {
 
 void raiseError(sqlite3_context* context, std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(withWords(message));
+  text.append(sqlstate).append(": ").append(wholeMessage(sqlstate, message));
   sqlite3_result_error(context, text.c_str(), static_cast<int>(text.size()));
 }
 
 void logOutcome(std::string_view sqlstate, std::string_view message) {
   std::string text = "SQLSTATE ";
-  text.append(sqlstate).append(": ").append(withWords(message));
+  text.append(sqlstate).append(": ").append(wholeMessage(sqlstate, message));
   sqlite3_log(sqlstate.starts_with("01") ? SQLITE_WARNING : SQLITE_ERROR, "%s", text.c_str());
 }
+
+namespace {
+
+// SQLite refuses a value beyond its limit on a value's length, 1,000,000,000 bytes unless the
+// application lowers it, with words that name neither the limit nor the length.
+bool fitsAValue(sqlite3_context* context, std::size_t length) {
+  const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+  if (length <= static_cast<std::size_t>(limit)) return true;
+  raiseError(context, kValueTooLong,
+             "The result of " + std::to_string(length) + " bytes exceeds SQLite's limit of " +
+                 std::to_string(limit) + " bytes on the length of a value (SQLITE_LIMIT_LENGTH).");
+  return false;
+}
+
+void resultBytes(sqlite3_context* context, const char* data, std::size_t length, ResultType type) {
+  if (!fitsAValue(context, length)) return;
+  if (type == ResultType::kBlob) {
+    return sqlite3_result_blob64(context, data, length, SQLITE_TRANSIENT);
+  }
+  sqlite3_result_text64(context, data, length, SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
 
 Call::Call(sqlite3_context* context, sqlite3_value** values, CallSite& site)
     : context_(context), values_(values), site_(site) {}
@@ -253,7 +276,7 @@ void Call::finish(const Diagnostics& diagnostics, const CharacterResult& result)
     return raiseError(context_, kBadResult,
                       site_.function().name + " handed back a character result without its end");
   }
-  sqlite3_result_text64(context_, result.text, length, SQLITE_TRANSIENT, SQLITE_UTF8);
+  resultBytes(context_, result.text, length, ResultType::kText);
 }
 
 void Call::finish(const Diagnostics& diagnostics, LocatorResult& result, ResultType type) {
@@ -266,10 +289,7 @@ void Call::finish(const Diagnostics& diagnostics, LocatorResult& result, ResultT
     return raiseError(context_, kBadResult,
                       site_.function().name + " handed back no locator of its own");
   }
-  if (type == ResultType::kBlob) {
-    return sqlite3_result_blob64(context_, bytes->data(), bytes->size(), SQLITE_TRANSIENT);
-  }
-  sqlite3_result_text64(context_, bytes->data(), bytes->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  resultBytes(context_, bytes->data(), bytes->size(), type);
 }
 
 void Call::finish(const Diagnostics& diagnostics, const ValueResult& result, ResultType type) {
@@ -281,11 +301,7 @@ void Call::finish(const Diagnostics& diagnostics, const ValueResult& result, Res
                       site_.function().name + " handed back a length of " + std::to_string(length) +
                           " for room of " + std::to_string(result.size));
   }
-  const char* data = dataOf(result.lob);
-  if (type == ResultType::kBlob) {
-    return sqlite3_result_blob64(context_, data, length, SQLITE_TRANSIENT);
-  }
-  sqlite3_result_text64(context_, data, length, SQLITE_TRANSIENT, SQLITE_UTF8);
+  resultBytes(context_, dataOf(result.lob), static_cast<std::size_t>(length), type);
 }
 
 void Call::finish(const Diagnostics& diagnostics, const ScalarResult<double>& result) {

@@ -16,6 +16,8 @@ inline constexpr std::string_view kBadLocator = "0F001";
 // A function handed back what it may not: no locator of its own, a length beyond its buffer, a
 // character result without its terminating zero.
 inline constexpr std::string_view kBadResult = "58004";
+// A result longer than SQLite holds in a value: the SQLSTATE of a result beyond its room.
+inline constexpr std::string_view kValueTooLong = "38921";
 
 void raiseError(sqlite3_context* context, std::string_view sqlstate, std::string_view message);
 // The log entry of a warning, or of an error that no statement can fail with any more.

@@ -76,4 +76,19 @@ std::string withWords(std::string_view message) {
   return text.append(*words);
 }
 
+std::string wholeMessage(std::string_view sqlstate, std::string_view message) {
+  long number = 0;
+  const auto [end, error] =
+      std::from_chars(sqlstate.data(), sqlstate.data() + sqlstate.size(), number);
+  if (error != std::errc() || end != sqlstate.data() + sqlstate.size() || number <= 0 ||
+      zor::catalogueTextHasTokens(number)) {
+    return withWords(message);
+  }
+  std::optional<std::string> whole = zor::catalogueText(number);
+  if (!whole || whole->size() <= message.size() || !whole->starts_with(message)) {
+    return withWords(message);
+  }
+  return std::move(*whole);
+}
+
 }  // namespace orx::sqlite

@@ -1,5 +1,6 @@
 #include "engines/neural/cluster_agent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engines/neural/import_object.h"
@@ -9,7 +10,7 @@ namespace zor {
 double ZORRClusterAgent::confidence(double s1, double s2, double inputs) {
   if (!(inputs > 0.0 && s1 >= 0.0 && s2 >= 0.0)) return 0.0;
   const double root = std::sqrt(inputs);
-  if (s2 >= inputs) return 1.0 - std::sqrt(s1) / root;
+  if (s2 >= inputs) return std::max(0.0, 1.0 - std::sqrt(s1) / root);
   return 0.5 + 0.5 * (std::sqrt(s2) - std::sqrt(s1)) / root;
 }
 

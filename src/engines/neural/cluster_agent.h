@@ -21,8 +21,9 @@ class ZORRClusterAgent final : public ZORRAgent {
   ZORRCluModel* myModel() const override { return model_.get(); }
 
   // How clearly the winner (score s1) beats the runner-up (s2), both squared distances over
-  // `inputs` encoded values. All encoded inputs lie in [0, 1], so the square root of the input
-  // count is the largest distance possible: the distances are scaled by it.
+  // `inputs` encoded values, from 0 to 1. Normalised inputs lie in [0, 1], so the square root of
+  // the input count is the largest distance possible: the distances are scaled by it. The inputs
+  // of a map trained without normalisation may lie farther out; a winner that far is given 0.
   static double confidence(double s1, double s2, double inputs);
   // A training run gives the agent the model that it builds.
   void setModel(std::unique_ptr<ZORRCluModel> model) { model_ = std::move(model); }

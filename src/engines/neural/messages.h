@@ -12,6 +12,7 @@ enum : long {
   kOutputNotNormalized = 4007,
   kClusterWithoutUnit = 4008,
   kNoClassOutputs = 4009,
+  kBeyondMapReach = 4015,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,

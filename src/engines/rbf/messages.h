@@ -7,6 +7,7 @@ namespace zor::rbf::msg {
 inline constexpr const char* kModelElement = "RBFModel";
 
 enum : long {
+  kVectorLengthsDiffer = 3221,
   kModelNotRead = 3226,  // Token: the input field, the model's file or its element.
   kRegionsOutOfLayout = 3227,
   kNoOpenModel = 3228,

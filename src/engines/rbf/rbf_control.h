@@ -82,12 +82,17 @@ class ZORRBFControl {
   // target with the error histogram; also the statistics of its fields.
   enum class Bookkeeping { kErrors, kTarget, kStatistics };
   void recordOutcome(ZORRegion& region, double v, double y, bool inSample, Bookkeeping bookkeeping);
+  // Keeps a scored test record for the gains chart.
   void countForGainsChart(double prediction, double y);
 
   ZORRBFModel* model_;  // Borrowed.
   std::unique_ptr<ZORRegionModel> regionModel_;
-  std::vector<long> trueCounts_;
-  std::vector<long> otherCounts_;
+  // The prediction and target of each test record that the gains chart ranks.
+  struct ChartRecord {
+    double prediction;
+    double target;
+  };
+  std::vector<ChartRecord> chartRecords_;
   std::unique_ptr<ZORNumericField> valueOutput_;
   std::unique_ptr<ZORNumericField> lowerOutput_;
   std::unique_ptr<ZORNumericField> upperOutput_;

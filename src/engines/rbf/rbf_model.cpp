@@ -112,7 +112,8 @@ bool ZORRBFModel::checkOutlierTreatment(const ZORNumericField& field, double& va
   const std::optional<double> number = field.getNumericValue();
   if (!number) return false;
   value = *number;
-  if (!field.isContinuous() || outlierTreatment_ == ZOR_OutlierTreatment::kValidValues) {
+  if (!field.isContinuous() || outlierTreatment_ == ZOR_OutlierTreatment::kValidValues ||
+      !hasValidRange(field.continuousStatistics())) {
     return true;
   }
   const double lower = field.continuousStatistics().getLowerValidLimit();

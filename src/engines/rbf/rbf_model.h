@@ -28,6 +28,12 @@ class ZORDataInput;
 struct ZORValuePredictionParameters;  // training/rbf_parameters.h
 struct ZORRBFRunState;                // training/rbf_run_state.h
 
+// Whether the statistics give a field a valid range: limits, or else the values they counted. The
+// outlier treatment leaves the values of a field without one as they are.
+inline bool hasValidRange(const ZORContinuousStatistics& stats) {
+  return stats.hasLimits() || stats.getNumberOfValues() > 0;
+}
+
 // What a run does with the model.
 enum class RBFUseMode : long { kTraining = 0, kTest = 1, kApplication = 2 };
 
@@ -102,6 +108,8 @@ class ZORRBFModel {
   ReturnCode doPrePass();
   ReturnCode extraPassForMissingOutliers();
   ReturnCode deleteInvalidFields();
+  // Refuses numeric fields whose numbers are too large or spread too little to be trained on.
+  ReturnCode checkMagnitudes() const;
   ReturnCode computeDefaults();
   ReturnCode initLookAsideBuffer();
   // Test and application runs: loads the model of the input result file and matches it to the

@@ -1,8 +1,10 @@
 #include "engines/rbf/region_model.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
@@ -61,10 +63,21 @@ class PendingSons {
 
 ReturnCode brokenTree() { return miningError(rbf::msg::kRegionTreeBroken); }
 
-// Fixes the valid limits of the active continuous fields before any record reads them.
+// A region is reported by its number, which must fit the result's 32 bits; 0 is the mark of the
+// root's parent. The root is region 1 whatever its own text.
+constexpr long kLargestRegionNumber = 2147483647;
+
+ReturnCode badRegionNumber(const ZORDRegion& region) {
+  return miningError(rbf::msg::kModelNotRead, "X-Region number " + region.number);
+}
+
+// Fixes the valid limits of the active continuous fields before any record reads them. A field
+// that a document describes by neither statistics nor limits is given none: its values stay as
+// they are under every outlier treatment.
 void makeAbsoluteLimits(ZORRBFModel& model) {
   for (ZORNumericField* field : model.continuousFields()) {
-    field->continuousStatistics().makeAbsoluteLimits();
+    ZORContinuousStatistics& stats = field->continuousStatistics();
+    if (hasValidRange(stats)) stats.makeAbsoluteLimits();
   }
 }
 
@@ -136,8 +149,14 @@ void ZORRegionModel::takeQuantileSettings(ReturnCode& rc,
     }
     if (model_->computesQuantiles()) checkQuantilePowerOption();
   }
-  // Quantile regions of a test run are kept by the training code; scoring has no use for them.
-  std::erase_if(regions, [](const auto& region) { return isQuantile(*region); });
+  // A test run measures the quantile regions again; scoring has no use for them.
+  if (model_->computesQuantiles() && model_->useMode() == RBFUseMode::kTest) {
+    for (auto& region : regions) {
+      if (isQuantile(*region)) storedQuantileRegions_.push_back(std::move(region));
+    }
+  }
+  std::erase_if(regions,
+                [](const auto& region) { return region == nullptr || isQuantile(*region); });
 }
 
 ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> regions) {
@@ -152,6 +171,7 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
 
   // The leaves still to visit, the next one in pre-order on top.
   std::vector<ZORRBFTree*> leaves{root_.get()};
+  std::unordered_set<long> numbers{1};
   while (pending.left() > 0) {
     if (leaves.empty()) return brokenTree();
     ZORRBFTree* leaf = leaves.back();
@@ -162,7 +182,11 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
     for (long position = 0; position < 2; ++position) {
       const std::unique_ptr<ZORDRegion> son = pending.take(number);
       if (son == nullptr) return brokenTree();
-      auto region = makeRegion(*son, leadingInteger(son->number), false);
+      const long sonNumber = leadingInteger(son->number);
+      if (sonNumber < 1 || sonNumber > kLargestRegionNumber || !numbers.insert(sonNumber).second) {
+        return badRegionNumber(*son);
+      }
+      auto region = makeRegion(*son, sonNumber, false);
       if (region == nullptr) return kError;
       sons[position] = static_cast<ZORRBFTree*>(
           leaf->addAsSon(position, std::make_unique<ZORRBFTree>(std::move(region))));
@@ -175,6 +199,14 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
 
 std::unique_ptr<ZORRegion> ZORRegionModel::makeRegion(const ZORDRegion& stored, long number,
                                                       bool isRoot) {
+  // The vectors that a region stores run over the same positions.
+  const std::size_t lengths[] = {stored.variance.size(), stored.centre.size(),
+                                 stored.direction.size()};
+  const std::size_t stores = *std::ranges::max_element(lengths);
+  if (std::ranges::any_of(lengths, [stores](std::size_t n) { return n != 0 && n != stores; })) {
+    miningError(rbf::msg::kVectorLengthsDiffer, lengths[0], lengths[1], lengths[2], stored.number);
+    return nullptr;
+  }
   std::vector<double> variance;
   std::vector<double> direction;
   std::vector<double> centre;
@@ -256,14 +288,19 @@ double ZORRegionModel::predict(int& valid, double& nearestDistance) const {
   return sum;
 }
 
+std::vector<double> ZORRegionModel::quantileLabelsOf(std::string_view option) {
+  std::string text(option);
+  std::ranges::replace(text, ';', ' ');
+  std::vector<double> labels;
+  for (const std::string_view word : words(text)) {
+    if (const auto value = zorStringToRealC(word)) labels.push_back(*value);
+  }
+  return labels;
+}
+
 void ZORRegionModel::checkQuantilePowerOption() {
   if (!model_->computesQuantiles() || model_->quantileOption().empty()) return;
-  std::string text = model_->quantileOption();
-  std::ranges::replace(text, ';', ' ');
-  quantileLabels_.clear();
-  for (const std::string_view word : words(text)) {
-    if (const auto value = zorStringToRealC(word)) quantileLabels_.push_back(*value);
-  }
+  quantileLabels_ = quantileLabelsOf(model_->quantileOption());
   numberOfQuantiles_ = std::ssize(quantileLabels_);
 }
 

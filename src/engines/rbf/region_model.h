@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engines/rbf/prediction_result.h"
@@ -65,8 +66,9 @@ class ZORRegionModel {
 
   // One refinement over the current leaves; `done` is 1 when no region was split. 0 or negative.
   ReturnCode updateAndRefineRegions(long pass, int& done);
-  // Gives every region of the tree, and the quantile regions, the statistics of a run; in a test
-  // run also the root its target variance.
+  // Gives every region of the tree the statistics of a run; in a test run also the root its target
+  // variance, and with quantiles makes the quantile regions of the loaded result, in its order and
+  // with its weights.
   void attachTrainingData();
   // The quantile limits from the sort filter (training only) and one region per interval.
   ReturnCode initializeQuantiles();
@@ -80,6 +82,8 @@ class ZORRegionModel {
   // Removes a summed region from the sum; a region that is not summed is passed over.
   void inactivateRegion(ZORRegion* region);
   static bool setToNextLeaf(ZORTree*& node);
+  // Whether a refinement could still change a leaf.
+  bool hasRefinableLeaf() const;
   long numberOfSummedRegions() const { return std::ssize(summedRegions_); }
   const std::vector<double>& originalQuantiles() const { return originalQuantiles_; }
   const std::vector<double>& quantiles() const { return quantiles_; }
@@ -91,6 +95,8 @@ class ZORRegionModel {
   long numberOfQuantiles() const { return numberOfQuantiles_; }
   // Reads the model's quantile option ("5;50;95" or "5 50 95") into the quantile labels.
   void checkQuantilePowerOption();
+  // The labels of such an option; words that are no number are passed over.
+  static std::vector<double> quantileLabelsOf(std::string_view option);
 
  private:
   // Where each model field's values lie in a stored region's vectors, and how many it has.
@@ -127,6 +133,8 @@ class ZORRegionModel {
   std::vector<double> quantiles_;
   std::vector<double> quantilesBeforeElimination_;
   std::vector<std::unique_ptr<ZORRegion>> quantileRegions_;
+  // The quantile regions of a loaded result, which a test run measures again.
+  std::vector<std::unique_ptr<ZORDRegion>> storedQuantileRegions_;
   bool variancesUnchecked_ = true;
 };
 

@@ -35,6 +35,7 @@ enum : long {
   kNoStorage = 7505,
   kModelNotRead = 7506,
   kTextNotParsed = 7507,
+  kMeanNotFinite = 7520,
 };
 
 }  // namespace zor::regression::msg

@@ -1,4 +1,5 @@
 // Reading a regression model from its PMML text.
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,12 @@ ReturnCode ZORStatXMLDevice::Reading::readNumericPredictors() {
     if (!exponent) return missing("exponent");
     const std::optional<double> coefficient = predictor.getRealAttribute("coefficient");
     if (!coefficient) return missing("coefficient");
+    // A record without the predictor scores its mean, so the mean must be a finite number.
     const double mean = predictor.getRealAttribute("mean").value_or(0.0);
+    if (!std::isfinite(mean)) {
+      return miningError(regression::msg::kMeanNotFinite, *name,
+                         predictor.getAttributeValue("mean").value_or(""));
+    }
     device_.model_->addNumericPredictorTerm(*name, *exponent, *coefficient, mean,
                                             1.0 - significance(*name));
   }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "anacore/text/words.h"
+
 namespace zor::tree {
 namespace {
 
@@ -29,11 +31,7 @@ std::string_view Feature::typeString(int type) {
 }
 
 std::string_view categoryPrefix(std::string_view text) {
-  if (text.size() <= kMaxCategoryLength) return text;
-  std::size_t length = kMaxCategoryLength;
-  // A continuation byte at the cut belongs to a character that begins before it.
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  return text.substr(0, length);
+  return wholeCharacters(text, kMaxCategoryLength);
 }
 
 float narrowToFloat(double value) {

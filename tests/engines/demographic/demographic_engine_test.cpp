@@ -504,6 +504,31 @@ TEST(DemographicEngine, RecordWithoutUsableFieldHasNoValues) {
                scored.result.conf);
 }
 
+// An image whose algorithm code was changed to this engine's brings the document of another kind
+// of model: it has no clusters of members to score against.
+TEST(DemographicEngine, RefusesDocumentsOfOtherModels) {
+  Fields fields;
+  const std::string document = fields.document({});
+  const auto renamed = [&](const std::string& from, const std::string& to) {
+    std::string changed = document;
+    for (auto at = changed.find(from); at != std::string::npos; at = changed.find(from, at)) {
+      changed.replace(at, from.size(), to);
+    }
+    EXPECT_NE(changed, document) << from;
+    return changed;
+  };
+  ASSERT_GE(scoreOnce(document, false, recordACX()).code, 0);
+  for (const std::string& other :
+       {renamed("ClusteringModel", "TreeModel"), renamed("ClusteringModel", "NeuralNetwork"),
+        renamed("distributionBased", "centerBased")}) {
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    const Scored scored = scoreOnce(other, false, recordACX());
+    EXPECT_LT(scored.code, 0) << other;
+    EXPECT_EQ(service.pending().number, 3112);
+  }
+}
+
 TEST(DemographicEngine, NullHandlesAndUnreadableModelsAreErrors) {
   ZORModelAssignedCluster* result = nullptr;
   EXPECT_LT(zorDemogrClusterApply_fetch(nullptr, "", &result), 0);

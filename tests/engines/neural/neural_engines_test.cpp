@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "anacore/data/record_text.h"
@@ -239,6 +241,92 @@ TEST_F(NeuralEngines, MapAssignsTheClosestUnitsWithTheirScores) {
   const std::string from = scratch.write("bad.res", clusteringFile({{"lost", 5, {}}}));
   EXPECT_LT(zorNeuralClusterConvertV6XML(from.c_str(), scratch.path("bad.xml").c_str()), 0);
   EXPECT_EQ(messages.pending().number, 4008);
+}
+
+// Statistics that no finite values give would score rows with no finite confidence or score.
+TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string map =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+
+  const struct {
+    const char* engine;
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+  } engines[] = {{"classification", zorNeuralClassApply_openL, classifier},
+                 {"Kohonen", zorNeuralClusterApply_openL, map},
+                 {"prediction", zorNeuralPredApply_openL, prediction}};
+  for (const auto& e : engines) {
+    for (const auto& [attribute, value] :
+         {std::pair{"minimum", "-inf"}, std::pair{"maximum", "inf"},
+          std::pair{"totalValuesSum", "-inf"}, std::pair{"totalValuesSum", "nan"}}) {
+      std::string document = e.document;
+      const std::size_t at = document.find(std::string(" ") + attribute + "=\"");
+      ASSERT_NE(at, std::string::npos) << e.engine << " " << attribute;
+      const std::size_t from = at + std::strlen(attribute) + 3;
+      document.replace(from, document.find('"', from) - from, value);
+      const Opened opened = openDocument(e.open, document);
+      EXPECT_LT(opened.code, 0) << e.engine << " " << attribute << "=" << value;
+      EXPECT_EQ(opened.handle, nullptr);
+      EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
+    }
+  }
+}
+
+// Without normalisation the inputs are the raw values. Far out, the squared distances first round
+// to one value for every unit and then overflow; a value beyond 2^26 times the map's extent (1
+// here, with weights 0.2 and 0.9) is scored as missing, 0.5 to the map, with a warning.
+TEST_F(NeuralEngines, MapWithoutNormalisationScoresValuesFarOutsideIt) {
+  std::string document =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::size_t normalize = document.find("NormalizeData 1");
+  ASSERT_NE(normalize, std::string::npos);
+  document[normalize + 14] = '0';
+  const Opened opened = openDocument(zorNeuralClusterApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  const double reach = std::ldexp(1.0, 26);
+  const struct {
+    double x;
+    ReturnCode code;
+    std::int32_t winner;
+    double score1, score2, conf;
+    int warning = 4015;
+  } cases[] = {
+      // Both beyond N = 1: the confidence would be 1 - 1.1 without its floor of 0.
+      {2.0, kDone, 1, 1.1 * 1.1, 1.8 * 1.8, 0.0},
+      {-reach, kDone, 0, (reach + 0.2) * (reach + 0.2), (reach + 0.9) * (reach + 0.9), 0.0},
+      {reach, kDone, 1, (reach - 0.9) * (reach - 0.9), (reach - 0.2) * (reach - 0.2), 0.0},
+      {1e100, kWarning, 0, 0.3 * 0.3, 0.4 * 0.4, 0.5 + 0.5 * (0.4 - 0.3)},
+      {-1e300, kWarning, 0, 0.3 * 0.3, 0.4 * 0.4, 0.5 + 0.5 * (0.4 - 0.3)},
+      // No finite number at all: the record itself holds it as missing.
+      {std::numeric_limits<double>::infinity(), kWarning, 0, 0.3 * 0.3, 0.4 * 0.4,
+       0.5 + 0.5 * (0.4 - 0.3), 2112},
+  };
+  for (const auto& c : cases) {
+    std::string record;
+    zorRecordDataNum(record, "X", c.x);
+    ZORModelAssignedCluster* out = nullptr;
+    ASSERT_EQ(zorNeuralClusterApply_fetch(opened.handle, record.c_str(), &out), c.code) << c.x;
+    EXPECT_EQ(out->clusId1, c.winner) << c.x;
+    EXPECT_EQ(out->clusId2, 1 - c.winner) << c.x;
+    EXPECT_DOUBLE_EQ(*out->score1, c.score1) << c.x;
+    EXPECT_DOUBLE_EQ(*out->score2, c.score2) << c.x;
+    EXPECT_NEAR(*out->conf, c.conf, 1e-12) << c.x;
+    if (c.code == kWarning) {
+      EXPECT_EQ(messages.pending().number, c.warning) << c.x;
+      EXPECT_EQ(messages.pending().tokens.front(), "X");
+    }
+  }
+  zorNeuralClusterApply_close(opened.handle);
 }
 
 }  // namespace

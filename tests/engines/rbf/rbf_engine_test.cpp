@@ -152,6 +152,21 @@ TEST(RBFEngine, TreatsOutliersAsTheModelSays) {
                       ": " + c.record);
     }
   }
+  // A document that gives X neither statistics nor limits leaves its values as they are: no
+  // outlier treatment makes up a range for it.
+  const Score asGiven[] = {{summed(14.5525, 6.0, 21.25, 7.0), 2},
+                           {summed(20.5525, 18.0, 31.25, 7.0), 2},
+                           // D1 = 36/4 + 8.3025, D2 = 81 + 2, D5 = 4/4 + 1.
+                           {summed(17.3025, 83.0, 2.0, 7.0), 5}};
+  for (const int treatment : {2, 3}) {
+    Statement statement(handModel({.outlierTreatment = treatment, .modelStats = false}));
+    ASSERT_EQ(statement.code, kDone);
+    const std::string* records[] = {&x10, &x12, &xLow};
+    for (int i = 0; i < 3; ++i) {
+      expectScore(statement.score(*records[i]), asGiven[i],
+                  "treatment " + std::to_string(treatment) + " without a range: " + *records[i]);
+    }
+  }
 }
 
 TEST(RBFEngine, GivesNoValueWithoutEnoughOfTheInputs) {
@@ -227,24 +242,43 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
       region("1", "0", 1, "2", ".2 .3 .5 5 .5 .5 12", "0 0 0 1 0 0 0", ".1 .1 .1 4 .25 .25 16");
   const std::string leaf = region("2", "1", 3, "3", "0 0 1 8 1 0 23");
   const std::string constant = region("3", "1", 2, "1");
+  const std::string stored = "0 0 1 8 1 0 23";
   const struct {
     const char* what;
     std::string document;
     long message;
+    // What the message names, beside the number.
+    std::string names;
   } cases[] = {
-      {"not a document", "<PMML", 3226},
+      {"not a document", "<PMML", 3226, ""},
       {"a valid range upside down",
-       handModel({.modelStats = false, .xLimits = R"(lowValue="10" highValue="0")"}), 3226},
-      {"half a valid range", handModel({.modelStats = false, .xLimits = R"(lowValue="0")"}), 3226},
-      {"no root", handModel({.regions = leaf + constant}), 3233},
-      {"a parent with one son", handModel({.regions = root + leaf}), 3233},
-      {"an orphan", handModel({.regions = root + leaf + constant + region("9", "7", 2, "1")}),
-       3233},
+       handModel({.modelStats = false, .xLimits = R"(lowValue="10" highValue="0")"}), 3226, ""},
+      {"half a valid range", handModel({.modelStats = false, .xLimits = R"(lowValue="0")"}), 3226,
+       ""},
+      {"no root", handModel({.regions = leaf + constant}), 3233, ""},
+      {"a parent with one son", handModel({.regions = root + leaf}), 3233, ""},
+      {"an orphan", handModel({.regions = root + leaf + constant + region("9", "7", 2, "1")}), 3233,
+       ""},
       {"a third son", handModel({.regions = root + leaf + constant + region("4", "1", 2, "1")}),
-       3233},
+       3233, ""},
       // H needs position 6 of the stored vectors.
       {"a short vector",
-       handModel({.regions = root + region("2", "1", 3, "3", "0 0 1 8 1 0") + constant}), 3227},
+       handModel({.regions = root + region("2", "1", 3, "3", "0 0 1 8 1 0") + constant}), 3227, ""},
+      // A region number is reported as a 32-bit RegionID, and names one region.
+      {"a region number beyond 32 bits",
+       handModel({.regions = root + region("9999999999", "1", 3, "3", stored) + constant}), 3226,
+       "X-Region number 9999999999"},
+      {"a region number of 0",
+       handModel({.regions = root + region("0", "1", 3, "3", stored) + constant}), 3226,
+       "X-Region number 0"},
+      {"a number twice", handModel({.regions = root + leaf + region("2", "1", 2, "1")}), 3226,
+       "X-Region number 2"},
+      {"a son numbered as the root", handModel({.regions = root + leaf + region("1", "1", 2, "1")}),
+       3226, "X-Region number 1"},
+      {"vectors of different lengths",
+       handModel({.regions = root + region("2", "1", 3, "3", stored, "", ".1 .1 .1 1 .1 .1 4 4") +
+                             constant}),
+       3221, "region 2 of the RBF model differ in length: 8 variances, 7 centre values and 0"},
   };
   for (const auto& c : cases) {
     Statement statement(c.document);
@@ -252,6 +286,8 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     EXPECT_EQ(statement.pending().number, c.message) << c.what;
     // Every message names what was wrong.
     EXPECT_EQ(statement.pending().text().find("\"\""), std::string::npos)
+        << c.what << ": " << statement.pending().text();
+    EXPECT_NE(statement.pending().text().find(c.names), std::string::npos)
         << c.what << ": " << statement.pending().text();
     EXPECT_EQ(statement.handle, nullptr) << c.what;
   }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -597,6 +600,216 @@ TEST(RBFFit, MeasuresAgainOnlyAfterASplit) {
   }
 }
 
+// However many passes are allowed, the fit ends once no region is left to refine: each further
+// round would solve the same weights again. Over the step the third round is the first with
+// nothing to refine (see above), so a huge allowance gives the model of six passes.
+TEST(RBFFit, EndsWhenNoRegionIsLeftToRefine) {
+  std::vector<double> weights[2];
+  const long allowed[] = {6, 2147483647};
+  for (int k = 0; k < 2; ++k) {
+    auto table = stepTable();
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.cvMinNumberOfPasses = 2;
+    p.cvMaxNumberOfPasses = allowed[k];
+    MessageLog log;
+    ZORRBFModel model;
+    ASSERT_TRUE(prePassDone(model, p));
+    ZORRBFControl control(&model);
+    ASSERT_EQ(control.doInitialDecomposition(), kDone);
+    log.clear();
+    ASSERT_EQ(control.fit(), kDone) << allowed[k];
+    const std::vector<long> raised = log.numbers();
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), rbf::msg::kPass), 3) << allowed[k];
+    const long stop = k == 0 ? rbf::msg::kStopPasses : rbf::msg::kStopNothingToRefine;
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), stop), 1) << allowed[k];
+    for (const ZORRegion* region : control.regionModel()->summedRegions()) {
+      weights[k].push_back(region->weight());
+    }
+  }
+  EXPECT_EQ(weights[0], weights[1]);
+}
+
+// The limits of a training run are counts of 32 bits, and a negative maximum number of centres
+// has no logarithm to take the fewest passes from; quantiles are ascending percentages. Each
+// refusal names the setting, the value and what the setting takes.
+TEST(RBFFit, RefusesSettingsOutOfTheirRange) {
+  constexpr long kHuge = 2147483648;
+  const struct {
+    const char* setting;
+    void (*set)(ZORValuePredictionParameters&);
+    const char* value;
+  } cases[] = {
+      {"MaxNumberOfCenters", [](auto& p) { p.cvMaxNumberOfCenters = -1; }, "-1"},
+      {"MaxNumberOfCenters", [](auto& p) { p.cvMaxNumberOfCenters = kHuge; }, "2147483648"},
+      {"MaxNumberOfPasses", [](auto& p) { p.cvMaxNumberOfPasses = kHuge; }, "2147483648"},
+      {"MinNumberOfPasses", [](auto& p) { p.cvMinNumberOfPasses = kHuge; }, "2147483648"},
+      {"MinRegionSize", [](auto& p) { p.cvMinRegionSize = kHuge; }, "2147483648"},
+      {"InSample", [](auto& p) { p.cvInFraction = kHuge; }, "2147483648"},
+      {"OutOfSample", [](auto& p) { p.cvOutFraction = kHuge; }, "2147483648"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {-5, 50};
+       },
+       "-5"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {50, 150};
+       },
+       "150"},
+      {"QuantileLimits",
+       [](auto& p) {
+         p.pcvQuantileLimits = {50, 10, 90};
+       },
+       "10"},
+      {"-quantiles", [](auto& p) { p.pcvOptions = "-quantiles 5;101"; }, "101"},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.cvComputeQuantiles = true;
+    c.set(p);
+    MessageLog log;
+    RBFRunOutcome outcome;
+    EXPECT_EQ(zorRunRBF(p, outcome), kError) << c.setting << " " << c.value;
+    ASSERT_FALSE(log.messages.empty()) << c.setting;
+    const Message& refusal = log.messages.back();
+    EXPECT_EQ(refusal.number, rbf::msg::kSettingOutOfRange) << c.setting;
+    ASSERT_EQ(refusal.tokens.size(), 3U) << c.setting;
+    EXPECT_EQ(refusal.tokens[0], c.setting);
+    EXPECT_EQ(refusal.tokens[1], c.value) << c.setting;
+    EXPECT_NE(refusal.text().find(c.value), std::string::npos) << refusal.text();
+  }
+  // Below their ranges the other counts are raised or replaced as the defaults say.
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.cvMinNumberOfPasses = p.cvMaxNumberOfPasses = p.cvMinRegionSize = -1;
+  p.cvInFraction = p.cvOutFraction = -1;
+  MessageLog log;
+  ZORRBFModel model;
+  EXPECT_EQ(model.initialize(p), kDone);
+  EXPECT_EQ(model.run().inCount, 200);
+}
+
+// ---- Magnitudes: the step with x or y scaled, or one row replaced.
+
+struct Scaled {
+  double x = 1.0;
+  double y = 1.0;
+  // A row whose x or y is replaced: the third, which the sample of two in and one out holds out.
+  long row = -1;
+  double rowX = 0.0;
+  double rowY = 0.0;
+};
+
+std::unique_ptr<MemoryTable> scaledStep(const Scaled& s) {
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 150; ++x) {
+    double rx = s.x * x;
+    double ry = s.y * (x > 100 ? 1.0 : 0.0);
+    if (x - 1 == s.row) {
+      rx = s.rowX != 0.0 ? s.rowX : rx;
+      ry = s.rowY != 0.0 ? s.rowY : ry;
+    }
+    rows.push_back({rx, ry});
+  }
+  return std::make_unique<MemoryTable>(
+      std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                         {"y", ZOR_FieldType::kContinuous}},
+      std::move(rows));
+}
+
+// The weights of a result file's regions, or nothing when it cannot be read back.
+std::optional<std::vector<double>> storedWeights(const std::string& path) {
+  MessageLog quiet;
+  ReturnCode code = kDone;
+  ZORDPredictionResult result(code, path);
+  if (code < 0) return std::nullopt;
+  std::vector<double> weights;
+  for (const auto& region : result.getRegions()) weights.push_back(region->weight);
+  return weights;
+}
+
+// Within about 1e±150 (1e150 squared and summed over the rows must stay below 1e307, a standard
+// deviation of 1e-150 has a normal variance) a step gives the model of scale 1; beyond, the run
+// refuses in words, naming the field, where it trained on squares that overflowed to inf (a
+// result that the import refuses) or on variances that underflowed to 0 ("no positive variance").
+TEST(RBFMagnitudes, TrainTheModelOfScaleOneOrSayWhatTheyCannotCarry) {
+  test::ScratchDirectory scratch;
+  const auto train = [&scratch](const Scaled& s, ReturnCode& code) {
+    auto table = scaledStep(s);
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.pcvResultFile = scratch.path("scaled.rbf");
+    std::remove(p.pcvResultFile.c_str());
+    RBFRunOutcome outcome;
+    code = zorRunRBF(p, outcome);
+    return storedWeights(p.pcvResultFile);
+  };
+  ReturnCode code = kDone;
+  MessageLog log;
+  const auto one = train({}, code);
+  ASSERT_EQ(code, kDone);
+  ASSERT_TRUE(one);
+  for (const Scaled& s :
+       {Scaled{.x = 1e149}, Scaled{.x = 1e-149}, Scaled{.y = 1e149}, Scaled{.y = 1e-149}}) {
+    MessageLog scaledLog;
+    const auto weights = train(s, code);
+    EXPECT_EQ(code, kDone) << s.x << " " << s.y;
+    ASSERT_TRUE(weights) << s.x << " " << s.y;
+    ASSERT_EQ(weights->size(), one->size()) << s.x << " " << s.y;
+    for (std::size_t i = 0; i < one->size(); ++i) {
+      EXPECT_NEAR((*weights)[i], (*one)[i] * s.y, 1e-9 * std::fabs((*one)[i] * s.y))
+          << s.x << " " << s.y << " region " << i;
+    }
+  }
+  const struct {
+    const char* what;
+    Scaled scaled;
+    long message;
+    const char* field;
+  } refused[] = {
+      {"x times 1e160", {.x = 1e160}, rbf::msg::kNumbersTooLarge, "x"},
+      {"x times 1e300", {.x = 1e300}, rbf::msg::kNumbersTooLarge, "x"},
+      {"y times 1e200", {.y = 1e200}, rbf::msg::kNumbersTooLarge, "y"},
+      {"one x of -1e300 in the sample",
+       {.row = 0, .rowX = -1e300},
+       rbf::msg::kNumbersTooLarge,
+       "x"},
+      {"one y of 1e300 held out", {.row = 2, .rowY = 1e300}, rbf::msg::kNumbersTooLarge, "y"},
+      {"x times 1e-200", {.x = 1e-200}, rbf::msg::kNumbersTooClose, "x"},
+      {"x times 1e-160", {.x = 1e-160}, rbf::msg::kNumbersTooClose, "x"},
+      {"y times 1e-200", {.y = 1e-200}, rbf::msg::kNumbersTooClose, "y"},
+  };
+  for (const auto& c : refused) {
+    MessageLog refusedLog;
+    EXPECT_FALSE(train(c.scaled, code)) << c.what;
+    EXPECT_LT(code, 0) << c.what;
+    ASSERT_FALSE(refusedLog.messages.empty()) << c.what;
+    EXPECT_EQ(refusedLog.messages.back().number, c.message) << c.what;
+    EXPECT_EQ(refusedLog.messages.back().tokens.front(), c.field) << c.what;
+  }
+}
+
+// A test run writes its target's statistics into its result: a target that the result cannot
+// carry is refused, and nothing is written.
+TEST(RBFMagnitudes, TestRunRefusesATargetItCannotCarry) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  auto huge = scaledStep({.y = 1e200});
+  p.pcvDataSourceInput = huge.get();
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  p.pcvResultFile = scratch.path("tested.rbf");
+  MessageLog log;
+  EXPECT_LT(zorRunRBF(p, outcome), 0);
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back().number, rbf::msg::kNumbersTooLarge);
+  EXPECT_FALSE(std::ifstream(p.pcvResultFile).good());
+}
+
 // Under "MissingValues" a pass of its own gives x its valid range first. Its sample (two in, one
 // out) holds 100 of the 150 step records and 1e6: mean 9975 and standard deviation about 99000,
 // so the range ends near 208000. 1e6 is marked missing and leaves its record out; the pre-pass's
@@ -693,6 +906,51 @@ TEST(RBFTestPass, GivesEachLeafItsRecordsTargetsAndErrors) {
   EXPECT_EQ(totals.errors, 150);
 }
 
+// With quantiles, a test measures the quantile regions of the result again: one for each that the
+// result stores, in its order and with its weight, numbered after the regions read.
+TEST(RBFTestPass, MeasuresTheQuantileRegionsOfTheResult) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.cvComputeQuantiles = true;
+  p.pcvQuantileLimits = {25, 50, 75};
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  ReturnCode code = kDone;
+  const ZORDPredictionResult stored(code, p.pcvResultFile);
+  ASSERT_GE(code, 0);
+  std::vector<double> weights;
+  for (const auto& region : stored.getRegions()) {
+    if (region->type == static_cast<long>(ZOR_RegionType::kQuantile)) {
+      weights.push_back(region->weight);
+    }
+  }
+  ASSERT_FALSE(weights.empty());
+  const long regions = std::ssize(stored.getRegions());
+  p.cvUseMode = ZOR_UseMode::kTest;
+  p.pcvInputResultFile = p.pcvResultFile;
+  MessageLog log;
+  ZORRBFModel model;
+  ASSERT_EQ(model.initialize(p), kDone);
+  ASSERT_EQ(model.openDataCursor(), kDone);
+  ASSERT_EQ(model.readResultStatistics(), kDone);
+  model.computeVectorSize();
+  ZORRBFControl control(&model);
+  ASSERT_EQ(control.buildResultRegions(model.loadedResult()), kDone);
+  control.regionModel()->attachTrainingData();
+  const auto& measured = control.regionModel()->quantileRegions();
+  ASSERT_EQ(measured.size(), weights.size());
+  for (std::size_t i = 0; i < measured.size(); ++i) {
+    EXPECT_EQ(measured[i]->weight(), weights[i]) << i;
+    EXPECT_EQ(measured[i]->getRegionNumber(), regions + 1 + static_cast<long>(i)) << i;
+  }
+  ASSERT_EQ(control.doPassTestAndApplication(), kDone);
+  long records = 0;
+  for (const auto& region : measured) records += errorsOf(*region).outOfSampleCount;
+  EXPECT_EQ(records, 150);
+}
+
 // A test or application run names the result file that it cannot read.
 TEST(RBFTestPass, NamesAResultFileThatCannotBeRead) {
   test::ScratchDirectory scratch;
@@ -744,6 +1002,38 @@ TEST(RBFGainsChart, GivesSharesOfAllRecordsAndOfTheTrueOnes) {
   ASSERT_NE(allTrue, records.end());
   EXPECT_EQ(*allTrue, "record\t33\t100");
   EXPECT_EQ(records[99], "record\t100\t100");
+}
+
+// The chart ranks the records by their prediction, whatever the target's values: a step from 100
+// to 150 gives the chart of the step from 0 to 1 above, where every record used to fall into the
+// one bucket of predictions at or above 1, and no target was the true value 1.
+TEST(RBFGainsChart, RanksTheRecordsOfAnyNumericTarget) {
+  test::ScratchDirectory scratch;
+  std::vector<std::string> charts[2];
+  const double steps[2][2] = {{0.0, 1.0}, {100.0, 150.0}};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<test::Row> rows;
+    for (int x = 1; x <= 150; ++x) rows.push_back({double(x), steps[k][x > 100 ? 1 : 0]});
+    auto table = std::make_unique<MemoryTable>(
+        std::vector<std::pair<std::string, ZOR_FieldType>>{{"x", ZOR_FieldType::kContinuous},
+                                                           {"y", ZOR_FieldType::kContinuous}},
+        std::move(rows));
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.pcvResultFile = scratch.path("step.rbf");
+    RBFRunOutcome outcome;
+    ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+    p.cvUseMode = ZOR_UseMode::kTest;
+    p.pcvInputResultFile = p.pcvResultFile;
+    p.pcvResultFile = scratch.path("tested.rbf");
+    p.cvProduceGainChart = true;
+    ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+    charts[k] = sampleRecords(p.pcvResultFile);
+  }
+  ASSERT_EQ(charts[1].size(), 100U);
+  EXPECT_EQ(charts[1], charts[0]);
+  // The first 33 percent are the 50 records of the upper step.
+  EXPECT_EQ(charts[1][32], "record\t33\t100");
+  EXPECT_EQ(charts[1][31], "record\t32\t96");
 }
 
 // With a working directory the later passes read the records back from the buffer, which must

@@ -125,6 +125,24 @@ TEST(RegressionDocument, RefusesDocumentsThatLackWhatItNeeds) {
   }
 }
 
+// A record without the predictor scores its mean, which would then be no number.
+TEST(RegressionDocument, RefusesAMeanThatIsNoFiniteNumber) {
+  for (const char* mean : {"nan", "inf", "-inf"}) {
+    const Load load(regressionDocument(
+        "", std::string(R"(<NumericPredictor name="A" exponent="1" coefficient="2" mean=")") +
+                mean + "\"/>"));
+    EXPECT_EQ(load.code, kError) << mean;
+    ASSERT_FALSE(load.messages.empty()) << mean;
+    EXPECT_EQ(load.messages.back().number, 7520) << mean;
+    EXPECT_EQ(load.messages.back().tokens, (Tokens{"A", mean}));
+  }
+  EXPECT_EQ(
+      Load(regressionDocument(
+               "", R"(<NumericPredictor name="A" exponent="1" coefficient="2" mean="1e300"/>)"))
+          .code,
+      kDone);
+}
+
 TEST(RegressionDocument, IgnoresRepeatedQualityBlocks) {
   const Load load(
       regressionDocument("", "", "1",

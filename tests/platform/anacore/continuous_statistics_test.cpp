@@ -1,20 +1,23 @@
-// The moments of continuous statistics at every magnitude that a double holds: the spread of tiny
-// and of huge values, and a document of them that carries no infinite or undefined figure.
+// Continuous statistics at every magnitude that a double holds: the spread of tiny and of huge
+// values, the documents written of them, and the documents that are refused because no finite
+// values could have given them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "anacore/fields/continuous_statistics.h"
 #include "anacore/messages/message_service.h"
+#include "anacore/messages/messages.h"
 #include "anacore/xml/dom_document.h"
 #include "anacore/xml/markup_writer.h"
 
 namespace zor {
 namespace {
-
 // Three groups of ten near 0, 1 and 2. Their sample standard deviation, and that of the first
 // twenty, computed apart with exact fractions.
 std::vector<double> groups(double scale) {
@@ -82,6 +85,89 @@ TEST(ContinuousStatistics, WritesAndReadsBackFiniteMoments) {
     EXPECT_NEAR(read.getStandardDeviation(), statistics.getStandardDeviation(),
                 statistics.getStandardDeviation() * 1e-15)
         << scale;
+  }
+}
+
+// The UnivariateStats element of the values, with two inner buckets when `withBuckets`.
+std::string statisticsOf(std::initializer_list<double> values, bool withBuckets) {
+  ZORContinuousStatistics stats;
+  if (withBuckets) stats.updateBucketLimits({0.0, 5.0, 10.0});
+  for (const double value : values) stats.update(value);
+  std::ostringstream out;
+  ZORUXMLostream xml(out);
+  xml.startElem("UnivariateStats");
+  stats.saveXML(xml);
+  xml.flushPendingStuff();
+  return out.str();
+}
+
+struct Loaded {
+  explicit Loaded(const std::string& text) {
+    const ZORMsg::Scope scope(service);
+    ZORDOMDocument document;
+    code = ZORDOMDocument::parseDocument({text.data(), text.size()}, nullptr, document);
+    if (code == kDone) code = stats.loadXML(document.getDocumentElement());
+  }
+  ZORMsg service;
+  ZORContinuousStatistics stats;
+  ReturnCode code = kDone;
+};
+
+// Replaces the first value of the attribute, which must be there.
+std::string withAttribute(const std::string& text, const std::string& name,
+                          const std::string& value) {
+  const std::regex attribute(" " + name + "=\"[^\"]*\"");
+  EXPECT_TRUE(std::regex_search(text, attribute)) << name << " in " << text;
+  return std::regex_replace(text, attribute, " " + name + "=\"" + value + "\"",
+                            std::regex_constants::format_first_only);
+}
+
+TEST(ContinuousStatistics, RefusesStatisticsThatNoFiniteValuesGive) {
+  const std::string written = statisticsOf({0.0, 2.0, 10.0}, true);
+  ASSERT_EQ(Loaded(written).code, kDone) << written;
+  EXPECT_DOUBLE_EQ(Loaded(written).stats.getMean(), 4.0);
+
+  const struct {
+    const char* attribute;
+    const char* value;
+  } refused[] = {
+      {"minimum", "-inf"},    {"maximum", "inf"},         {"minimum", "nan"},
+      {"mean", "inf"},        {"totalValuesSum", "-inf"}, {"totalValuesSum", "nan"},
+      {"leftMargin", "-inf"}, {"rightMargin", "inf"},     {"x-lowSum", "nan"},
+      {"x-highSum", "-inf"},
+  };
+  for (const auto& c : refused) {
+    const Loaded loaded(withAttribute(written, c.attribute, c.value));
+    EXPECT_LT(loaded.code, 0) << c.attribute << "=" << c.value;
+    EXPECT_EQ(loaded.service.pending().number, msg::kBadElement) << c.attribute;
+  }
+
+  // A sum of bucket values inside the array, and a mean that only gives the sum through the count.
+  std::string inArray = written;
+  inArray.replace(inArray.rfind("12"), 2, "inf");  // The sum of the second bucket: 2 + 10.
+  EXPECT_LT(Loaded(inArray).code, 0) << inArray;
+  const std::string withoutSum =
+      std::regex_replace(written, std::regex(" totalValuesSum=\"[^\"]*\""), "");
+  EXPECT_EQ(Loaded(withoutSum).code, kDone);
+  EXPECT_LT(Loaded(withAttribute(withoutSum, "mean", "1e308")).code, 0);
+}
+
+// Documents written before the squares were kept in scaled units give the spread of values beyond
+// about 1e154 as infinite, and that of a part of them, once a value is taken out, as undefined.
+// They load as they were written.
+TEST(ContinuousStatistics, TakesTheSpreadsOfVeryLargeValuesAsWrittenBefore) {
+  const std::string written = statisticsOf({2e200, 5e200, 9e200}, false);
+  const std::size_t contStats = written.find("<ContStats ");
+  ASSERT_NE(contStats, std::string::npos) << written;
+  for (const char* spread : {"inf", "nan"}) {
+    std::string before = written;
+    before.insert(contStats + 11,
+                  std::string("totalSquaresSum=\"inf\" x-squaresAboutMean=\"") + spread + "\" ");
+    const Loaded loaded(before);
+    ASSERT_EQ(loaded.code, kDone) << before;
+    EXPECT_DOUBLE_EQ(loaded.stats.getMean(), 16e200 / 3.0);
+    EXPECT_EQ(loaded.stats.getHighestValue(), 9e200);
+    EXPECT_FALSE(std::isfinite(loaded.stats.getVariance())) << before;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "anacore/data/record_text.h"
+#include "anacore/messages/message_service.h"
 
 namespace zor {
 namespace {
@@ -48,6 +49,21 @@ TEST(RecordFeeder, ANumericFieldTakesFiniteNumbersOnly) {
   feeder.setFields({&c});
   EXPECT_EQ(feeder.setRecordValues("<field name=\"x\">inf</field>"), kDone);
   EXPECT_EQ(c.getStringValue(), "inf");
+}
+
+// A message quotes at most 40 bytes of what it found, and never half of a character: a text with
+// an accented letter across byte 40 is quoted up to the letter.
+TEST(RecordFeeder, QuotesWholeCharactersOfAValueOrRecord) {
+  const std::string value = std::string(39, 'a') + "\xC3\xA9" + "b";
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  ZORNumericField x("x", ZOR_FieldType::kContinuous);
+  ZORDSingleRecordFeeder feeder;
+  feeder.setFields({&x});
+  ASSERT_EQ(feeder.setRecordValues("<field name=\"x\">" + value + "</field>"), kWarning);
+  EXPECT_EQ(service.pending().tokens.back(), std::string(39, 'a'));
+  EXPECT_LT(feeder.setRecordValues(value + "<field"), 0);
+  EXPECT_EQ(service.pending().tokens.back(), std::string(39, 'a'));
 }
 
 }  // namespace

@@ -255,6 +255,30 @@ TEST_F(SqliteBinding, AnEnginesMessageGetsTheWordsOfItsNumber) {
                             "be evaluated and counts as true."}));
 }
 
+// The system's own messages are their SQLSTATE's number and text, cut to 70 characters.
+TEST_F(SqliteBinding, AMessageWithoutTokensIsShownWhole) {
+  const std::string cut = "The model differs from the one on the statement's first row, and a cal";
+  ASSERT_EQ(cut.size(), 70u);
+  std::string quoted = cut;
+  quoted.insert(quoted.find('\''), 1, '\'');
+  const std::string shown = db.value("SELECT textOf('38916:" + quoted + "')");
+  EXPECT_TRUE(shown.starts_with("SQLSTATE 38916: " + cut)) << shown;
+  EXPECT_NE(shown.find("import it once, before the statement"), std::string::npos) << shown;
+  // With tokens the words cannot be known whole; a text that is not the catalogue's stays.
+  const struct {
+    const char* state;
+    const char* message;
+  } kept[] = {
+      {"38906", "The model file \"/a/path/that/is/long/enough/to/be/cut/at/seventy/cha"},
+      {"38916", "The model differs from another"},
+      {"38914", "The value is not a model image."},
+  };
+  for (const auto& c : kept) {
+    EXPECT_EQ(db.value("SELECT textOf('" + std::string(c.state) + ":" + c.message + "')"),
+              "SQLSTATE " + std::string(c.state) + ": " + c.message);
+  }
+}
+
 TEST_F(SqliteBinding, NumericArgumentsTakeNumbersOnly) {
   const struct {
     const char* call;
@@ -279,6 +303,20 @@ TEST_F(SqliteBinding, ResultsBeyondTheirRoomAreErrors) {
             "SQLSTATE 58004: impFileF handed back a length of 67108865 for room of 67108864");
   EXPECT_EQ(db.value("SELECT textOf('unterminated')"),
             "SQLSTATE 58004: textOf handed back a character result without its end");
+}
+
+// SQLite's own words for a value beyond its limit name neither the limit nor the length.
+TEST_F(SqliteBinding, AResultLongerThanSQLiteHoldsNamesItsLimit) {
+  const std::string fits(200 - 9, 'p');  // "image of " and the path.
+  db.execute("CREATE TABLE paths(n, path); INSERT INTO paths VALUES (1, '" + fits + "'), (2, '" +
+             fits + "p')");
+  sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, 200);
+  EXPECT_EQ(db.value("SELECT impFile(path) FROM paths WHERE n = 1"), "b:image of " + fits);
+  const std::string tooLong =
+      "SQLSTATE 38921: The result of 201 bytes exceeds SQLite's limit of 200 bytes on the length "
+      "of a value (SQLITE_LIMIT_LENGTH).";
+  EXPECT_EQ(db.value("SELECT impFile(path) FROM paths WHERE n = 2"), tooLong);
+  EXPECT_EQ(db.value("SELECT impFileF(path) FROM paths WHERE n = 2"), tooLong);
 }
 
 TEST_F(SqliteBinding, OrxLobReadsTheCellItNames) {

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "anacore/messages/message_service.h"
 #include "support/scratch_directory.h"
@@ -335,6 +337,22 @@ TEST_F(Zormine, RbfTrainsDiscreteNumericAndCyclicInputs) {
     EXPECT_NE(result.find(c.field), std::string::npos) << c.arguments << ": " << result;
     EXPECT_NE(result.find("<DataField name=\"c\" optype=\"categorical\">"), std::string::npos)
         << c.arguments;
+  }
+}
+
+// An rbf setting out of its range is refused in one line that names it, before any pass: a
+// maximum of -1 centres used to leave a run that never ended.
+TEST_F(Zormine, RbfRefusesSettingsOutOfTheirRange) {
+  const std::string train = "zormine rbf train --db data.db --table t --target y --out model.res ";
+  for (const char* setting :
+       {"MaxNumberOfCenters=-1", "MaxNumberOfPasses=99999999999", "InSample=99999999999",
+        "QuantileLimits=50,10 --set ComputeQuantiles=1"}) {
+    const Outcome outcome = scratch_.run(train + "--set " + setting);
+    EXPECT_NE(outcome.status, 0) << setting;
+    EXPECT_EQ(lines(outcome.errors), 1U) << setting << ": " << outcome.errors;
+    const std::string name(setting, std::string_view(setting).find('='));
+    EXPECT_NE(outcome.errors.find("The setting " + name), std::string::npos) << outcome.errors;
+    EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"}) << setting;
   }
 }
 

@@ -1,6 +1,7 @@
 // The mining-run half of the RBF model: set-up, pre-pass, field screening, training defaults and
 // the reading of a model for test and application runs.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "engines/rbf/messages.h"
 #include "engines/rbf/radial_function.h"
 #include "engines/rbf/rbf_model.h"
+#include "engines/rbf/region_model.h"
 #include "engines/rbf/training/messages.h"
 #include "engines/rbf/training/rbf_run_state.h"
 
@@ -93,9 +95,57 @@ void ZORRBFModel::buildFilterChain(const ZORValuePredictionParameters& p) {
   }
 }
 
+namespace {
+
+// The limits are counts of 32 bits. Below its range a count is raised or replaced as the defaults
+// say, except the maximum number of centres: the fewest passes are derived from its logarithm.
+ReturnCode checkQuantiles(const std::vector<double>& q, const char* setting) {
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    if (!(q[i] >= 0.0 && q[i] <= 100.0) || (i > 0 && q[i] < q[i - 1])) {
+      return miningError(rbf::msg::kSettingOutOfRange, setting, q[i],
+                         "percentages from 0 to 100 in ascending order");
+    }
+  }
+  return kDone;
+}
+
+ReturnCode checkTrainingLimits(const ZORValuePredictionParameters& p,
+                               const std::string& quantileOption) {
+  constexpr long kLargest = 2147483647;
+  const struct {
+    const char* name;
+    long value;
+    long lowest;
+    const char* range;
+  } limits[] = {
+      {"MaxNumberOfCenters", p.cvMaxNumberOfCenters, 0,
+       "0, to let the run choose, or a whole number up to 2147483647"},
+      {"MaxNumberOfPasses", p.cvMaxNumberOfPasses, LONG_MIN, "a whole number up to 2147483647"},
+      {"MinNumberOfPasses", p.cvMinNumberOfPasses, LONG_MIN, "a whole number up to 2147483647"},
+      {"MinRegionSize", p.cvMinRegionSize, LONG_MIN, "a whole number up to 2147483647"},
+      {"InSample", p.cvInFraction, LONG_MIN, "a whole number up to 2147483647"},
+      {"OutOfSample", p.cvOutFraction, LONG_MIN, "a whole number up to 2147483647"},
+  };
+  for (const auto& limit : limits) {
+    if (limit.value < limit.lowest || limit.value > kLargest) {
+      return miningError(rbf::msg::kSettingOutOfRange, limit.name, limit.value, limit.range);
+    }
+  }
+  if (!p.cvComputeQuantiles) return kDone;
+  // Each quantile is a percentage, and each interval between two lies above the one before. The
+  // option -quantiles gives them in place of the setting.
+  if (!quantileOption.empty()) {
+    return checkQuantiles(ZORRegionModel::quantileLabelsOf(quantileOption), "-quantiles");
+  }
+  return checkQuantiles(p.pcvQuantileLimits, "QuantileLimits");
+}
+
+}  // namespace
+
 // The accuracy, limits and sample sizes of a training run.
 ReturnCode ZORRBFModel::setTrainingLimits(const ZORValuePredictionParameters& p) {
   ZORRBFRunState& run = *run_;
+  if (const ReturnCode code = checkTrainingLimits(p, quantileOption_); code < 0) return code;
   run.accuracy = p.cvAccuracy;
   run.minRegionSize = p.cvMinRegionSize;
   run.maxPasses = p.cvMaxNumberOfPasses;

@@ -98,26 +98,32 @@ ReturnCode ZORRBFControl::printResults() {
 
 ReturnCode ZORRBFControl::saveResultsAndCloseDataSamples() { return writeModel(); }
 
+// The chart ranks the test records from the highest prediction down. Its row k holds the first
+// k percent of them (the rank rounded up, as the quantiles of a training run are taken), as
+// "% records", and their share of the target, as "% of true": of the true records of a 0/1 target,
+// and of any other target the share of its sum above the smallest value, so that both columns
+// reach 100 with the last row whatever the scale of the target.
 ReturnCode ZORRBFControl::writeGainsChart() {
   const ZORValuePredictionParameters& p = *model_->run().parameters;
-  // "% records" is a share of all records counted, "% of true" a share of the true ones, so that
-  // both reach 100 at the last percentile.
-  const long trueRecords = std::accumulate(trueCounts_.begin(), trueCounts_.end(), 0L);
-  const long n = trueRecords + std::accumulate(otherCounts_.begin(), otherCounts_.end(), 0L);
+  std::vector<ChartRecord> ranked = chartRecords_;
+  std::ranges::stable_sort(ranked, std::ranges::greater(), &ChartRecord::prediction);
+  const long n = std::ssize(ranked);
+  double smallest = 0.0;
+  if (n > 0) smallest = std::ranges::min(ranked, std::ranges::less(), &ChartRecord::target).target;
+  double total = 0.0;
+  for (const ChartRecord& record : ranked) total += record.target - smallest;
   ZORNumericField records("% records", ZOR_FieldType::kContinuous);
   ZORNumericField ofTrue("% of true", ZOR_FieldType::kContinuous);
   ZORDDataSample sample(p.pcvSettingsName, p.pcvResultFile);
   sample.setChartingInformation(ZOR_ChartingType::kGains);
   if (const ReturnCode code = sample.initialize({&records, &ofTrue}); code != kDone) return code;
-  long a = 0;
   long b = 0;
-  for (std::size_t i = 0; i < 100 && n > 0; ++i) {
-    a += trueCounts_[i];
-    b += trueCounts_[i] + otherCounts_[i];
+  double a = 0.0;
+  for (long k = 1; k <= 100 && n > 0; ++k) {
+    for (const long end = (k * n + 99) / 100; b < end; ++b) a += ranked[b].target - smallest;
     // Whole percentages, as the chart has always shown them.
-    const long percentTrue = trueRecords > 0 ? 100 * a / trueRecords : 0;
+    ofTrue.setValue(total > 0.0 ? std::floor(100.0 * a / total) : 0.0);
     const long percentRecords = 100 * b / n;
-    ofTrue.setValue(static_cast<double>(percentTrue));
     records.setValue(static_cast<double>(percentRecords));
     if (sample.putRecord() != kDone) return miningError(rbf::msg::kRecordNotWritten);
   }

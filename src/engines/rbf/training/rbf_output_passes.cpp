@@ -177,10 +177,7 @@ ReturnCode ZORRBFControl::createOutputTable() {
 }
 
 void ZORRBFControl::countForGainsChart(double prediction, double y) {
-  // Highest predictions first: bucket 0 holds those from 0.99 to 1.0.
-  const long bucket = std::clamp(static_cast<long>(std::floor(prediction * 100.0)), 0L, 99L);
-  std::vector<long>& counts = y == 1.0 ? trueCounts_ : otherCounts_;
-  ++counts[99 - bucket];
+  chartRecords_.push_back({prediction, y});
 }
 
 ReturnCode ZORRBFControl::doPassTestAndApplication() {
@@ -191,10 +188,7 @@ ReturnCode ZORRBFControl::doPassTestAndApplication() {
   if (output) {
     if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
   }
-  if (test && run.produceGainsChart) {
-    trueCounts_.assign(100, 0);
-    otherCounts_.assign(100, 0);
-  }
+  chartRecords_.clear();
   if (const ReturnCode code = run.current->rewind(); code < 0) return code;
   ZORRegion& root = *regionModel_->currentRegion();
   const double offset = model_->offset();

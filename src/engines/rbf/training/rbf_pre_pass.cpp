@@ -2,6 +2,7 @@
 // model for test and application runs.
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,67 @@ long positiveCategories(const ZORField& field) {
   return count;
 }
 
+// Training sums the squares of its numbers and the products of two of them over the rows, and
+// errors of up to twice the target's reach: squares that add up past this leave no room for
+// those. Variances below the other limit, and the products of two deviations, would leave the
+// normal numbers and lose their digits.
+constexpr double kLargestSumOfSquares = DBL_MAX / 16.0;
+constexpr double kSmallestVariance = 1e-300;
+
+// The largest magnitude that `rows` numbers may reach, as a power of ten.
+double largestMagnitude(double rows) {
+  return std::pow(10.0, std::floor(std::log10(std::sqrt(kLargestSumOfSquares / rows))));
+}
+
+// Whether a numeric field's numbers, of which `rows` reach up to `largest` in magnitude and lie
+// between `lowest` and `highest` with that variance, can be carried through training and into
+// the result.
+ReturnCode checkMagnitude(const ZORField& field, double rows, double largest, double lowest,
+                          double highest, double variance) {
+  rows = std::fmax(rows, 1.0);
+  if (!(largest <= largestMagnitude(rows)) || !std::isfinite(variance)) {
+    return miningError(rbf::msg::kNumbersTooLarge, field.getName(), largest, rows,
+                       largestMagnitude(rows));
+  }
+  // A variance that underflows to 0 while the numbers differ is as small as any.
+  if (lowest != highest && variance < kSmallestVariance) {
+    return miningError(rbf::msg::kNumbersTooClose, field.getName(), lowest, highest);
+  }
+  return kDone;
+}
+
+// The same from the statistics that the pre-pass collected.
+ReturnCode checkMagnitude(const ZORNumericField& field) {
+  const ZORNumericField::NumericStats stats = field.numericStats();
+  const double largest = std::fmax(std::fabs(stats.minimum), std::fabs(stats.maximum));
+  const double rows = field.isContinuous()
+                          ? static_cast<double>(field.continuousStatistics().getNumberOfValues())
+                          : static_cast<double>(field.discreteStatistics().getSumOfFrequencies());
+  return checkMagnitude(field, rows, largest, stats.minimum, stats.maximum, stats.variance);
+}
+
 }  // namespace
+
+// Every numeric input, supplementary field and target of a training run, and the target of a test
+// run: the target over every row the run reads, since the errors of the rows held out of the
+// sample are summed too.
+ReturnCode ZORRBFModel::checkMagnitudes() const {
+  const ZORRBFRunState& run = *run_;
+  if (run.isTraining()) {
+    for (const NumericFieldList* fields :
+         {&continuous_, &discreteNumeric_, &run.supplementaryContinuous,
+          &run.supplementaryDiscreteNumeric}) {
+      for (const ZORNumericField* field : *fields) {
+        if (const ReturnCode code = checkMagnitude(*field); code < 0) return code;
+      }
+    }
+  }
+  const ZORNumericField* target = run.predicted->asNumeric();
+  if (target == nullptr) return kDone;
+  if (const ReturnCode code = checkMagnitude(*target); code < 0) return code;
+  const double largest = run.trainingFilter->largestTargetMagnitude();
+  return checkMagnitude(*target, static_cast<double>(recordsTotal_), largest, 0.0, 0.0, 1.0);
+}
 
 ReturnCode ZORRBFModel::doPrePass() {
   ZORRBFRunState& run = *run_;
@@ -48,6 +109,7 @@ ReturnCode ZORRBFModel::doPrePass() {
   }
   retrieveFieldArrays();
   if (const ReturnCode code = deleteInvalidFields(); code < 0) return code;
+  if (const ReturnCode code = checkMagnitudes(); code < 0) return code;
   for (ZORCategoricalField* field : categorical_) {
     std::vector<std::string> seen;
     for (long i = 0; i < field->numberOfValues(); ++i) {

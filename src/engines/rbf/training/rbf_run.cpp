@@ -27,6 +27,8 @@ ReturnCode testOrApply(ZORRBFModel& model, ZORRBFControl& control) {
   if (model.useMode() == RBFUseMode::kTest) control.regionModel()->attachTrainingData();
   code = control.doPassTestAndApplication();
   if (failed(code) || model.useMode() != RBFUseMode::kTest) return code;
+  // The test's figures are written with the statistics of its target.
+  if (code = model.checkMagnitudes(); failed(code)) return code;
   if (!model.run().parameters->pcvResultFile.empty())
     code = control.saveResultsAndCloseDataSamples();
   if (!failed(code) && model.run().produceGainsChart) code = control.writeGainsChart();

@@ -90,6 +90,12 @@ ReturnCode ZORRBFControl::fit() {
     }
     regionModel_->printRegionErrors();
     if (stop) break;
+    // With every leaf split or frozen the tree stays as it is, and each further round would solve
+    // the same weights and measure the same errors again.
+    if (!regionModel_->hasRefinableLeaf()) {
+      miningInformation(rbf::msg::kStopNothingToRefine, i + 1);
+      break;
+    }
     int done = 1;
     if (code = regionModel_->updateAndRefineRegions(i + 1, done); code < 0) return code;
     if (done == 0) {

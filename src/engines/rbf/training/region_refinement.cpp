@@ -53,9 +53,11 @@ void ZORRegionModel::attachTrainingData() {
   if (model_->useMode() == RBFUseMode::kTest) setTestTargetVariance();
   if (model_->computesQuantiles() && model_->useMode() == RBFUseMode::kTest) {
     quantileRegions_.clear();
-    for (std::size_t i = 0; i <= quantileLabels_.size(); ++i) {
+    for (const auto& stored : storedQuantileRegions_) {
       quantileRegions_.push_back(newRegion(++regionCount_, -1, model_));
+      quantileRegions_.back()->setWeight(stored->weight);
     }
+    storedQuantileRegions_.clear();
   }
 }
 
@@ -86,6 +88,14 @@ bool ZORRegionModel::setToNextLeaf(ZORTree*& node) {
     node = node->setToNext(ZORTreeTraversalOrder::kPostOrder);
   } while (node != nullptr && !node->isLeaf());
   return node != nullptr;
+}
+
+bool ZORRegionModel::hasRefinableLeaf() const {
+  for (ZORTree* node = root_->setToFirst(ZORTreeTraversalOrder::kPostOrder); node != nullptr;
+       setToNextLeaf(node)) {
+    if (static_cast<ZORRBFTree*>(node)->getRegion()->isRefinable()) return true;
+  }
+  return false;
 }
 
 void ZORRegionModel::inactivateRegion(ZORRegion* region) {

@@ -82,10 +82,14 @@ ReturnCode ZORRegionModel::printRegions(ZORDPredictionResult& result) const {
       result.addRegion(printOneRegion(region, node->isLeaf(), parent, v, 0.0, 0.0));
     }
   }
+  // A test run's labels may come from its own options, and then need not match the regions.
   const std::size_t m = quantileRegions_.size();
+  const auto label = [this](std::size_t j) {
+    return j < quantileLabels_.size() ? quantileLabels_[j] : 100.0;
+  };
   for (std::size_t i = 0; i < m; ++i) {
-    const double lower = i == 0 ? 0.0 : quantileLabels_[i - 1];
-    const double upper = i + 1 == m ? 100.0 : quantileLabels_[i];
+    const double lower = i == 0 ? 0.0 : label(i - 1);
+    const double upper = i + 1 == m ? 100.0 : label(i);
     result.addRegion(printOneRegion(*quantileRegions_[i], true, kQuantileParent, v, lower, upper));
   }
   return kDone;

@@ -1,5 +1,7 @@
 #include "engines/rbf/training/training_filter.h"
 
+#include <cmath>
+
 #include "engines/rbf/rbf_model.h"
 #include "engines/rbf/training/rbf_run_state.h"
 
@@ -34,13 +36,21 @@ bool ZORRTrainingFilter::getNextRecord() {
         if (run.isTest() && field == run.predicted) continue;
         const auto value = field->getNumericValue();
         const ZORContinuousStatistics& stats = field->continuousStatistics();
-        if (value &&
+        if (value && hasValidRange(stats) &&
             (*value < stats.getLowerValidLimit() || *value >= stats.getUpperValidLimit())) {
           field->replaceValue(*value, false);
         }
       }
     }
-    if (accept()) return true;
+    if (accept()) {
+      const ZORNumericField* target =
+          run.predicted != nullptr ? run.predicted->asNumeric() : nullptr;
+      if (target != nullptr) {
+        largestTarget_ =
+            std::fmax(largestTarget_, std::fabs(target->getNumericValue().value_or(0.0)));
+      }
+      return true;
+    }
   }
   return false;
 }

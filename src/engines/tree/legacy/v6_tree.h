@@ -63,6 +63,17 @@ inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULT
 // raised.
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label);
 
+// An attribute of a tree file, with the type its block gives it: 0 continuous, 1 categorical,
+// 2 the class of a classification, 3 the target of a regression, 4 continuous without statistics.
+struct TreeAttribute {
+  std::string name;
+  int type = 0;
+};
+
+// The attributes of the tree under `label`, as far as its attribute blocks can be read; none when
+// the file holds no such tree. Raises no message.
+std::vector<TreeAttribute> treeAttributes(std::istream& in, std::string_view label);
+
 // The name of the class field of the tree under `label`, read from its attribute blocks; nothing
 // when the file holds no such tree. Raises no message.
 std::optional<std::string> treeClassField(std::istream& in, std::string_view label);

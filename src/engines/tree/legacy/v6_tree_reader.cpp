@@ -202,7 +202,7 @@ TREENODE::~TREENODE() {
   }
 }
 
-std::optional<std::string> treeClassField(std::istream& in, std::string_view label) {
+std::vector<TreeAttribute> treeAttributes(std::istream& in, std::string_view label) {
   std::string line;
   const auto next = [&] {
     if (!readLine(in, line)) return false;
@@ -212,23 +212,33 @@ std::optional<std::string> treeClassField(std::istream& in, std::string_view lab
   bool found = false;
   while (!found && next()) found = line == label;
   for (int i = 0; found && i <= kHeaderLines; ++i) found = next();
-  if (!found) return std::nullopt;
+  std::vector<TreeAttribute> attributes;
+  if (!found) return attributes;
   const std::vector<std::string_view> sizes = words(line);
   const std::optional<int> features =
       sizes.size() == 4 && sizes[2] == "features" ? count(sizes[3]) : std::nullopt;
   for (int f = 0; features && f < *features; ++f) {
-    if (!next()) return std::nullopt;
+    if (!next()) return attributes;
     std::string name = line;
-    if (!next()) return std::nullopt;
+    if (!next()) return attributes;
     const std::vector<std::string_view> kind = words(line);
     const int type = kind.empty() ? -1 : wholeNumber(kind[0]).value_or(-1);
-    if (type == 2 || type == 3) return name;
-    if (type != 1) continue;
+    if (type < 0) continue;
+    attributes.push_back({std::move(name), type});
+    if (type != 1 && type != 2) continue;
+    // The categories of the block follow it, one a line.
     const std::optional<int> values = kind.size() >= 2 ? count(kind[1]) : std::nullopt;
-    if (!values) return std::nullopt;
+    if (!values) return attributes;
     for (int v = 0; v < *values; ++v) {
-      if (!next()) return std::nullopt;
+      if (!next()) return attributes;
     }
+  }
+  return attributes;
+}
+
+std::optional<std::string> treeClassField(std::istream& in, std::string_view label) {
+  for (TreeAttribute& attribute : treeAttributes(in, label)) {
+    if (attribute.type == 2 || attribute.type == 3) return std::move(attribute.name);
   }
   return std::nullopt;
 }
