@@ -250,21 +250,27 @@ TEST_F(NeuralTraining, FinalPassTracesEachRecordAndTheSensitivity) {
   EXPECT_LT(input, trace.find("Processed Sensitivity 0 \n"));
 }
 
-// A network that classifies by numbers could not be imported: the run says so before training.
+// A network that classifies by numbers could not be imported: the run says so before training, and
+// names the class field, whether its numbers are continuous or discrete.
 TEST_F(NeuralTraining, RefusesAClassFieldOfNumbers) {
-  std::vector<Row> rows;
-  rows.reserve(40);
-  for (int i = 0; i < 40; ++i) rows.push_back({i / 40.0, (i % 7) / 7.0, double(i % 2)});
-  MemoryTable numbers({{"x", ZOR_FieldType::kContinuous},
-                       {"y", ZOR_FieldType::kContinuous},
-                       {"class", ZOR_FieldType::kDiscreteNumeric}},
-                      std::move(rows));
-  p.pcvDataSourceInput = &numbers;
-  ZORRClassifyRun run(p);
-  ASSERT_EQ(run.initParameters(), kDone);
-  EXPECT_EQ(run.train(), kError);
-  EXPECT_EQ(messages.pending().number, 4455);
-  EXPECT_EQ(messages.pending().tokens, Tokens{"class"});
+  const struct {
+    ZOR_FieldType type;
+    long number;
+  } cases[] = {{ZOR_FieldType::kDiscreteNumeric, 4455}, {ZOR_FieldType::kContinuous, 4440}};
+  for (const auto& c : cases) {
+    std::vector<Row> rows;
+    rows.reserve(40);
+    for (int i = 0; i < 40; ++i) rows.push_back({i / 40.0, (i % 7) / 7.0, double(i % 2)});
+    MemoryTable numbers(
+        {{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}, {"class", c.type}},
+        std::move(rows));
+    p.pcvDataSourceInput = &numbers;
+    ZORRClassifyRun run(p);
+    ASSERT_EQ(run.initParameters(), kDone);
+    EXPECT_EQ(run.train(), kError);
+    EXPECT_EQ(messages.pending().number, c.number);
+    EXPECT_EQ(messages.pending().tokens, Tokens{"class"}) << c.number;
+  }
 }
 
 // The standard deviation that a result file gives the field x.

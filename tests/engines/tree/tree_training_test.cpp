@@ -833,9 +833,10 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
        "warning: The field x1 holds values such as 3.7e-199, nearer to 0 than the smallest "
        "magnitude that a tree keeps whole, 1.17549435e-38"},
       {scaledTable("1", "1"), "--target class --set TreeType=4294967296", 1,
-       "The tree type (the setting TreeType) is neither 0 nor 1"},
+       "The setting TreeType takes 0 (the pruned tree) or 1 (the unpruned tree), not "
+       "\"4294967296\"."},
       {scaledTable("1", "1"), "--target class --set MemorySize=17592186044417", 1,
-       "The setting MemorySize takes a number from 0 to 8796093022207, not 17592186044417."},
+       "The setting MemorySize takes a number from 0 to 8796093022207, not \"17592186044417\"."},
       {scaledTable("1", "1"), "--target class --options '-growthDepth 1e18'", 1,
        "The option -growthDepth takes a number from 0 to 2147483647, not \"1e18\"."},
   };

@@ -124,7 +124,8 @@ ReturnCode ZORRClassifyRun::train() {
   const long count = ZORRAgent::computeStatistics(base, p_.pcvStatisticsFields);
   if (count < 0) return 2;
   agent_.recordCount = count;
-  if (classField_->isContinuous()) return miningError(tmsg::kContinuousClass);
+  if (classField_->isContinuous())
+    return miningError(tmsg::kContinuousClass, classField_->getName());
   // The import takes a network for classification only when its classes are texts.
   if (classField_->asNumeric() != nullptr) {
     return miningError(tmsg::kNumericClass, classField_->getName());

@@ -66,7 +66,7 @@ int SPRINTClassifier::parseParamFile() {
     o.TreeName = o.TreeType == 0 ? kPrunedLabel : kUnprunedLabel;
     o.DistrName = o.TreeType == 0 ? kPrunedDistrLabel : kUnprunedDistrLabel;
   } else {
-    miningError(msg::kBadTreeType, o.TreeName);
+    miningError(msg::kBadTreeType, std::to_string(parameters_.cvTreeType));
     stopRun();
   }
   o.GenDistr = parameters_.cvProdDistributions ? 1 : 0;
