@@ -33,10 +33,11 @@ class RegressionRun final : public MiningRun {
       return miningError(msg::kBadSetting, "PolynomDegree", parameters_.cvPolynomDegree,
                          "a whole number from 1 to 127");
     }
-    for (const double level : {parameters_.cvEnterLevel, parameters_.cvRemoveLevel}) {
+    const std::pair<const char*, double> levels[] = {{"EnterLevel", parameters_.cvEnterLevel},
+                                                     {"RemoveLevel", parameters_.cvRemoveLevel}};
+    for (const auto& [name, level] : levels) {
       if (!(level > 0.0 && level < 1.0)) {
-        return miningError(msg::kBadSetting, "EnterLevel and RemoveLevel", level,
-                           "a number between 0 and 1");
+        return miningError(msg::kBadSetting, name, level, "a number between 0 and 1");
       }
     }
     parameters_.pcvTargetField = context.target;

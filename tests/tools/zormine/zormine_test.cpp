@@ -257,10 +257,12 @@ TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
 // aborted the demographic run and gave the Kohonen map 9; a negative field weight clustered no
 // row; a learning rate of -1 or 1e18 and a momentum of 1 trained networks that classify every row
 // alike; a map of rows without columns failed with the network's own words.
-TEST_F(Zormine, RefusesClusteringAndNeuralSettingsOutsideTheirRanges) {
+TEST_F(Zormine, RefusesSettingsOutsideTheirRangesByName) {
   const std::string demographic = "zormine demographic train --db data.db --table t --fields x,c ";
   const std::string kohonen = "zormine kohonen train --db data.db --table t --fields x,y ";
   const std::string neural = "zormine neural train --db data.db --table t --target c --fields x,y ";
+  const std::string regression =
+      "zormine regression train --db data.db --table t --target x --fields y ";
   const struct {
     std::string arguments;
     const char* says;
@@ -279,6 +281,9 @@ TEST_F(Zormine, RefusesClusteringAndNeuralSettingsOutsideTheirRanges) {
       {neural + "--set HiddenUnits1=-1", "HiddenUnits1 takes a whole number from 0 to"},
       {neural + "--set Accuracy=150", "Accuracy takes a number of at most 100"},
       {neural + "--set MaxNumberOfPasses=-1", "MaxNumberOfPasses takes a whole number from 0"},
+      {regression + "--set EnterLevel=2", "The setting EnterLevel takes a number between 0 and 1"},
+      {regression + "--set RemoveLevel=0",
+       "The setting RemoveLevel takes a number between 0 and 1"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = scratch_.run(c.arguments + " --out model.res");
