@@ -837,6 +837,8 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
        "\"4294967296\"."},
       {scaledTable("1", "1"), "--target class --set MemorySize=17592186044417", 1,
        "The setting MemorySize takes a number from 0 to 8796093022207, not \"17592186044417\"."},
+      {scaledTable("1", "1"), "--target class --options '-featureWeight nosuch 2'", 0,
+       "warning: The option -featureWeight names the field nosuch, which is no input of the run"},
       {scaledTable("1", "1"), "--target class --options '-growthDepth 1e18'", 1,
        "The option -growthDepth takes a number from 0 to 2147483647, not \"1e18\"."},
   };

@@ -22,6 +22,7 @@ enum : long {
   kValueBeyondFloat = 8418,
   kValueBelowFloat = 8419,
   kBadSettingValue = 8420,
+  kWeightOfNoInput = 8421,
   kNoClassField = 8450,
   kNothingClassified = 8451,
   kSingleClass = 8452,

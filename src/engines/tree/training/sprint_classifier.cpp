@@ -160,6 +160,11 @@ void SPRINTClassifier::getFieldInfo() {
     f->weight = o.weightOf(name);
     features_.push_back(std::move(f));
   }
+  for (const auto& [name, weight] : o.FeatureWeights) {
+    const bool isInput =
+        std::ranges::any_of(features_, [&](const auto& f) { return f->name == name; });
+    if (!isInput) miningWarning(msg::kWeightOfNoInput, name);
+  }
   if (o.LabelPresent != 0) {
     std::string name(categoryPrefix(classField_->getName()));
     if (classField_->isCategorical()) {
