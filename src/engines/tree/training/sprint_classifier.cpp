@@ -160,9 +160,10 @@ void SPRINTClassifier::getFieldInfo() {
     f->weight = o.weightOf(name);
     features_.push_back(std::move(f));
   }
-  for (const auto& [name, weight] : o.FeatureWeights) {
+  for (const auto& weighted : o.FeatureWeights) {
+    const std::string& name = weighted.first;
     const bool isInput =
-        std::ranges::any_of(features_, [&](const auto& f) { return f->name == name; });
+        std::ranges::any_of(features_, [&name](const auto& f) { return f->name == name; });
     if (!isInput) miningWarning(msg::kWeightOfNoInput, name);
   }
   if (o.LabelPresent != 0) {
