@@ -119,6 +119,9 @@ TEST_F(Zormine, AFailedWriteNamesTheFileOrFolderAndTheSystemsReason) {
     const char* why;
   } cases[] = {
       {limited + "tree train --target c" + out, "\"model.res\"", "File too large"},
+      // Two blocks hold the tree's result section, so the write fails in the tree that follows.
+      {"trap \"\" XFSZ; ulimit -c 0; ulimit -f 2; zormine tree train --target c" + out,
+       "saved in \"model.res\"", "File too large"},
       {limited + "neural train --target c" + out, "\"model.res\"", "File too large"},
       {limited + "demographic train" + out, "\"model.res\"", "File too large"},
       {limited + "kohonen train" + out, "\"model.res\"", "File too large"},
