@@ -57,13 +57,27 @@ std::string Console::signalLine(int signal) const {
   return std::string(onTerminal_ ? kEraseLine : "") + program_ + ": " + why + '\n';
 }
 
+void Console::nameFileAs(std::string hidden, std::string shown) {
+  hiddenFile_ = std::move(hidden);
+  shownFile_ = std::move(shown);
+}
+
 void Console::show(const Message& message) {
-  if (message.severity < 0) {
-    if (firstError_.empty()) firstError_ = message.text();
-  } else if (message.severity != kInformation) {
-    printLine("warning: " + message.text());
+  Message named = message;
+  if (!hiddenFile_.empty()) {
+    for (std::string& token : named.tokens) {
+      for (auto at = token.find(hiddenFile_); at != std::string::npos;
+           at = token.find(hiddenFile_, at + shownFile_.size())) {
+        token.replace(at, hiddenFile_.size(), shownFile_);
+      }
+    }
+  }
+  if (named.severity < 0) {
+    if (firstError_.empty()) firstError_ = named.text();
+  } else if (named.severity != kInformation) {
+    printLine("warning: " + named.text());
   } else if (onTerminal_) {
-    printLine(message.text());
+    printLine(named.text());
   }
 }
 

@@ -21,6 +21,9 @@ class Console {
   void reportFailure(ReturnCode code);
   // The line that says why the signal ended the run, its line end included.
   std::string signalLine(int signal) const;
+  // Messages name the file `hidden`, which the user never gave, as `shown`: a result file is
+  // written under a staged name until the run succeeds.
+  void nameFileAs(std::string hidden, std::string shown);
 
  private:
   void show(const Message& message);
@@ -33,6 +36,8 @@ class Console {
   bool statusShown_ = false;
   std::chrono::steady_clock::time_point lastStatus_;
   std::string firstError_;
+  std::string hiddenFile_;
+  std::string shownFile_;
   ZORMsg service_;
   ZORMsg::Scope scope_{service_};
 };

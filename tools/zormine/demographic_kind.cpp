@@ -173,7 +173,8 @@ ReturnCode DemographicRun::train(const RunContext& context) {
     std::ofstream out(parameters_.pcvResultFile, std::ios::binary | std::ios::trunc);
     if (code = result.save(out); code < 0) return code;
     writeSimilaritySection(out, model);
-    if (!out.flush()) return fileError(zor::msg::kFileNotWritten, parameters_.pcvResultFile);
+    if (!out.flush())
+      return fileError(zor::msg::kFileNotWritten, parameters_.pcvResultFile, systemReason());
   }
   model.printMissingValueStatistic();
   return model.writeBestRecords(parameters_.pcvResultFile);

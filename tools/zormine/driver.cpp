@@ -177,6 +177,7 @@ ReturnCode Driver::prepareOutputs() {
   }
   if (const ReturnCode code = result_.create(line_.out); code < 0) return code;
   parameters_.pcvResultFile = result_.path();
+  if (!line_.out.empty()) console_.nameFileAs(result_.path(), line_.out);
   if (line_.into.empty()) {
     parameters_.pcvOutputFields.clear();
     return kDone;

@@ -1,4 +1,5 @@
 #include "anacore/data/lookaside_buffer.h"
+#include "anacore/text/files.h"
 
 #include <cstring>
 
@@ -167,7 +168,7 @@ ReturnCode ZORLookasideBuffer::putRecord() {
 
 bool ZORLookasideBuffer::fail() {
   state_ = State::kReadError;
-  fileError(msg::kBufferFailed, directory_);
+  fileError(msg::kBufferFailed, directory_, systemReason());
   return false;
 }
 

@@ -34,7 +34,8 @@ std::span<std::byte> PagedFile::pageFrom(std::size_t offset) {
   const std::size_t start = offset - offset % kPageSize;
   if (start != pageStart_) {
     if (changed_) {
-      if (!file_) file_ = ZORUFile::newScratchFile("ZOR", directory_);
+      // A file that cannot be made fails here, so that errno keeps the reason.
+      if (!file_ && !(file_ = ZORUFile::newScratchFile("ZOR", directory_))) return {};
       if (!file_.writeAt(pageStart_, page_)) return {};
       fileSize_ = std::max(fileSize_, pageStart_ + kPageSize);
       changed_ = false;

@@ -16,7 +16,7 @@ class PagedFile {
   // The file is only created, in `directory`, once the data outgrow one page.
   explicit PagedFile(std::string_view directory) : directory_(directory) {}
 
-  // False when the file cannot be created, read or written.
+  // False when the file cannot be created, read or written; errno then holds the reason.
   bool read(std::size_t offset, std::span<std::byte> bytes);
   bool write(std::size_t offset, std::span<const std::byte> bytes);
 

@@ -1,4 +1,5 @@
 #include "anacore/results/basic_result.h"
+#include "anacore/text/files.h"
 
 #include <algorithm>
 #include <array>
@@ -137,7 +138,7 @@ ReturnCode ZORDBasicDescrStatsResult::save(std::ostream& out) const {
   const std::string_view text = trim(document.view());
   out << resultMarker(type_) << '\n' << nameLine << '\n' << std::to_string(text.size()) << '\n';
   out << text << '\n';
-  return out.flush() ? kDone : fileError(msg::kFileNotWritten, fileName_);
+  return out.flush() ? kDone : fileError(msg::kFileNotWritten, fileName_, systemReason());
 }
 
 ReturnCode ZORDBasicDescrStatsResult::load(std::istream& in, std::string_view path) {

@@ -7,6 +7,7 @@
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
 #include "anacore/results/basic_result.h"
+#include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
 #include "anacore/xml/pmml.h"
 
@@ -184,7 +185,9 @@ ReturnCode ZORDBasicDescrStatsResult::saveResultsXMLFile(const std::string& path
   std::ofstream out(path, std::ios::binary);
   ZORUXMLostream xml(out);
   const ReturnCode code = writeDocument(xml, true);
-  return code < 0 || xml.flushPendingStuff() ? code : fileError(msg::kFileNotWritten, path);
+  return code < 0 || xml.flushPendingStuff()
+             ? code
+             : fileError(msg::kFileNotWritten, path, systemReason());
 }
 
 ReturnCode ZORDBasicDescrStatsResult::loadResults(const ZORDMemData& text,

@@ -1,4 +1,5 @@
 #include "anacore/results/data_sample.h"
+#include "anacore/text/files.h"
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
@@ -50,7 +51,7 @@ void ZORDDataSample::writeLine(std::string_view key, const std::vector<std::stri
 }
 
 ReturnCode ZORDDataSample::outcome() const {
-  return out_ ? kDone : fileError(msg::kFileNotWritten, fileName_);
+  return out_ ? kDone : fileError(msg::kFileNotWritten, fileName_, systemReason());
 }
 
 }  // namespace zor

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zor {
 namespace {
@@ -15,6 +16,7 @@ bool transferAll(int descriptor, std::size_t offset, std::span<Byte> bytes, Tran
     const ssize_t count =
         transfer(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (count < 0 && errno == EINTR) continue;
+    if (count == 0) errno = EIO;
     if (count <= 0) return false;
     bytes = bytes.subspan(count);
     offset += count;
@@ -46,6 +48,8 @@ bool File::readAt(std::size_t offset, std::span<std::byte> bytes) const {
 bool File::writeAt(std::size_t offset, std::span<const std::byte> bytes) const {
   return transferAll(descriptor_, offset, bytes, pwrite);
 }
+
+std::string systemReason() { return std::strerror(errno != 0 ? errno : EIO); }
 
 TemporaryFile::~TemporaryFile() {
   if (!path_.empty()) unlink(path_.c_str());

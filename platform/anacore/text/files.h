@@ -59,6 +59,10 @@ class TemporaryFile {
   RemovalOnSignal removal_;
 };
 
+// The system's reason for the call that failed last, as errno gives it. A failure that set none,
+// such as a transfer that moved no byte, counts as an input/output error.
+std::string systemReason();
+
 class ZORUFile {
  public:
   ZORUFile() = delete;

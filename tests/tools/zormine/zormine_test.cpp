@@ -98,6 +98,53 @@ TEST_F(Zormine, AResultFileThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"});
 }
 
+// With the signal for the limit on file sizes ignored, a write past the limit fails with the
+// system's reason, and the message names the file that --out gave, not the name under which the
+// result is staged. Scratch files named by WorkingDirectory fail with the folder and the reason;
+// the records are buffered in a file only once they outgrow a page of a MiB.
+TEST_F(Zormine, AFailedWriteNamesTheFileOrFolderAndTheSystemsReason) {
+  ASSERT_EQ(
+      scratch_.run("zormine demographic train --db data.db --table t --out groups.res").status, 0);
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE many(x REAL, c TEXT, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "60000) INSERT INTO many SELECT i % 7, char(97 + i % 3), i % 5 FROM n'")
+                .status,
+            0);
+  const std::string limited = "trap \"\" XFSZ; ulimit -c 0; ulimit -f 1; zormine ";
+  const std::string out = " --db data.db --table t --out model.res";
+  const struct {
+    std::string command;
+    const char* names;
+    const char* why;
+  } cases[] = {
+      {limited + "tree train --target c" + out, "\"model.res\"", "File too large"},
+      // Two blocks hold the tree's result section, so the write fails in the tree that follows.
+      {"trap \"\" XFSZ; ulimit -c 0; ulimit -f 2; zormine tree train --target c" + out,
+       "saved in \"model.res\"", "File too large"},
+      {limited + "neural train --target c" + out, "\"model.res\"", "File too large"},
+      {limited + "demographic train" + out, "\"model.res\"", "File too large"},
+      {limited + "kohonen train" + out, "\"model.res\"", "File too large"},
+      // The model is converted in a temporary file before it scores the rows.
+      {limited + "demographic apply --db data.db --table t --model groups.res --into scored",
+       "cannot be written", "File too large"},
+      {"zormine neural train --target c --set WorkingDirectory=nosuch" + out, "\"nosuch\"",
+       "No such file or directory"},
+      {"zormine demographic train --db data.db --table many --out model.res "
+       "--set WorkingDirectory=nosuch",
+       "\"nosuch\"", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = scratch_.run(c.command);
+    EXPECT_NE(outcome.status, 0) << c.command;
+    EXPECT_EQ(lines(outcome.errors), 1U) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.names), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.why), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find(".ZOR"), std::string::npos) << outcome.errors;
+  }
+  EXPECT_EQ(scratch_.list(), (std::vector<std::string>{"data.db", "groups.res"}));
+}
+
 TEST_F(Zormine, ASuccessfulRunWritesOnlyItsResult) {
   const Outcome outcome = scratch_.run(
       "zormine regression train --db data.db --table t --target y --out model.res "

@@ -13,6 +13,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
+#include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
 #include "anacore/text/words.h"
 #include "engines/demographic/messages.h"
@@ -117,10 +118,13 @@ ReturnCode ZORSSegmentationModel::saveModelXML(const std::string& xmlFile) {
   if (code >= 0) code = mergeCodes(code, copyRestInResult());
   if (code < 0) return code;
   std::ofstream out(xmlFile_, std::ios::binary | std::ios::trunc);
-  if (!out) return fileError(msg::kFileNotWritten, xmlFile_);
+  if (!out) return fileError(msg::kFileNotWritten, xmlFile_, systemReason());
   ZORUXMLostream xml(out);
   const ReturnCode written = outputResult_->saveResultsXML(xml);
-  if (!xml.flushPendingStuff() && written >= 0) return fileError(msg::kFileNotWritten, xmlFile_);
+  // A document cut short by a failed write is refused without a message of its own.
+  if (!xml.flushPendingStuff() || !out) {
+    return fileError(msg::kFileNotWritten, xmlFile_, systemReason());
+  }
   return mergeCodes(code, written);
 }
 

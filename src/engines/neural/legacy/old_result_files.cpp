@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "anacore/messages/messages.h"
+#include "anacore/text/files.h"
 #include "engines/neural/classify_agent.h"
 #include "engines/neural/cluster_agent.h"
 #include "engines/neural/import_object.h"
@@ -39,7 +40,7 @@ ReturnCode writeDocument(const ZORRModel* model, const char* xmlFile) {
   const bool written = xml.flushPendingStuff();
   out.close();
   if (code < 0) return code;
-  return written && out ? code : fileError(msg::kFileNotWritten, xmlFile);
+  return written && out ? code : fileError(msg::kFileNotWritten, xmlFile, systemReason());
 }
 
 }  // namespace

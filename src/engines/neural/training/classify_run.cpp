@@ -323,7 +323,8 @@ int ZORRClassifyRun::fineTraining() {
   const std::optional<TemporaryFile> file =
       ZORUFile::newTempFileName("zorBestNet", agent_.workingDirectory);
   if (!file || !saveNetwork(file->path())) {
-    return miningError(tmsg::kBestNetworkNotKept, file ? file->path() : agent_.workingDirectory);
+    return miningError(tmsg::kBestNetworkNotKept, file ? file->path() : agent_.workingDirectory,
+                       systemReason());
   }
   trace(1, "Temporary best network filename = " + file->path());
   auto best = static_cast<float>(network.percentCorrect());
@@ -351,7 +352,8 @@ int ZORRClassifyRun::fineTraining() {
     ZORMsg::updateStatusIteration(epochs, lastProgress_);
     ZORMsg::updateStatusQuality(tmsg::kQualityAccuracy, a / 100.0);
     if (a > best) {
-      if (!saveNetwork(file->path())) return miningError(tmsg::kBestNetworkNotKept, file->path());
+      if (!saveNetwork(file->path()))
+        return miningError(tmsg::kBestNetworkNotKept, file->path(), systemReason());
       best = static_cast<float>(a);
       withoutImprovement = 0;
       trace(1, "Saving best network with score = " + real(best));
@@ -361,7 +363,7 @@ int ZORRClassifyRun::fineTraining() {
     if (s_.terminationDetection && a < best && a <= 0.99 * previous && withoutImprovement > 5 &&
         2.0 * a > s_.targetAccuracy) {
       if (!restoreNetwork(file->path())) {
-        return miningError(tmsg::kBestNetworkNotKept, file->path());
+        return miningError(tmsg::kBestNetworkNotKept, file->path(), systemReason());
       }
       trace(1, "Current net accuracy = " + real(a));
       trace(1, "Previous net accuracy = " + real(previous));

@@ -7,6 +7,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
+#include "anacore/text/files.h"
 
 namespace zor {
 namespace {
@@ -92,17 +93,18 @@ ReturnCode ZORStatisticsResult::setResultType(ZORCfOutFile& file, ZOR_StatResult
   file.writeToken(kTypeKey, index >= 1 && index <= 6 ? kTypeTexts[index] : std::string_view());
   if (!file.fail()) return kDone;
   file.close();
-  return fileError(msg::kFileNotWritten, fileName_);
+  return fileError(msg::kFileNotWritten, fileName_, systemReason());
 }
 
 ReturnCode ZORStatisticsResult::open(ZORCfOutFile& file) const {
-  return file.open(fileName_) == kDone ? kDone : fileError(msg::kFileNotWritten, fileName_);
+  return file.open(fileName_) == kDone ? kDone
+                                       : fileError(msg::kFileNotWritten, fileName_, systemReason());
 }
 
 ReturnCode ZORStatisticsResult::close(ZORCfOutFile& file) const {
   const bool failed = file.fail();
   file.close();
-  return failed ? fileError(msg::kFileNotWritten, fileName_) : kDone;
+  return failed ? fileError(msg::kFileNotWritten, fileName_, systemReason()) : kDone;
 }
 
 ReturnCode ZORStatisticsResult::open(ZORCfInFile& file) const {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/sprint_classifier.h"
@@ -95,7 +96,9 @@ int SPRINTClassifier::printClassificationTree(const std::string& label, std::ost
     }
   }
   os << '\n';
-  return tree_->print(os) == kDone && os ? kDone : miningError(msg::kResultNotSaved, o.OutFileName);
+  return tree_->print(os) == kDone && os
+             ? kDone
+             : miningError(msg::kResultNotSaved, o.OutFileName, systemReason());
 }
 
 int SPRINTClassifier::correctClassificationSum() const {
@@ -132,7 +135,7 @@ int SPRINTClassifier::printApplyResults() {
   }
   result->setMiningSettings(parameters_.pcvMiningSettings);
   if (result->save(out) != kDone) {
-    miningError(msg::kResultNotSaved, o.OutFileName);
+    miningError(msg::kResultNotSaved, o.OutFileName, systemReason());
     stopRun();
   }
   out << "ZORSLIQLABEL___ tree-stats\n";
@@ -243,7 +246,7 @@ int SPRINTClassifier::prune(std::istream& in) {
   printDistr(kPrunedDistrLabel, out);
   out.flush();
   if (!out) {
-    miningError(msg::kResultNotSaved, o.OutFileName);
+    miningError(msg::kResultNotSaved, o.OutFileName, systemReason());
     stopRun();
   }
   return kDone;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/sprint_classifier.h"
@@ -72,7 +73,7 @@ int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& co
     classifier.printApplyResults();
   }
   out->flush();
-  if (!*out) return miningError(msg::kResultNotSaved, parameters.pcvResultFile);
+  if (!*out) return miningError(msg::kResultNotSaved, parameters.pcvResultFile, systemReason());
   // The charts are appended to the result file once everything else is in it.
   if (options.ApplyTree == 0 && !parameters.pcvResultFile.empty()) {
     result.close();
