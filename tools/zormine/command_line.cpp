@@ -89,6 +89,13 @@ ReturnCode checkNeeds(const CommandLine& line) {
     if (need == Need::kRequired && !given) return miningError(msg::kArgumentMissing, name);
     if (need == Need::kNever && given) return miningError(msg::kArgumentNotUsed, name);
   }
+  // A run whose results may go to --out or to --into, but to neither, would work for nothing.
+  const bool out = line.mode.out != Need::kNever;
+  const bool into = line.mode.into != Need::kNever;
+  if ((out || into) && line.out.empty() && line.into.empty()) {
+    return miningError(msg::kArgumentMissing,
+                       out && into ? "--out or --into" : (out ? "--out" : "--into"));
+  }
   return kDone;
 }
 

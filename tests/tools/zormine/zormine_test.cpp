@@ -84,7 +84,8 @@ TEST_F(Zormine, AResultFileThatCannotBeWrittenFailsTheRun) {
       {regression + "--out .", "\".\"", "Is a directory"},
       {regression + "--out /dev/null", "\"/dev/null\"", "no regular file"},
       // The scratch result of a run without --out, and the tree's own temporary file.
-      {"TMPDIR=\"$PWD/nosuch\" zormine tree test --db data.db --table t --target c --model m.res",
+      {"TMPDIR=\"$PWD/nosuch\" zormine tree test --db data.db --table t --target c --model m.res "
+       "--into tested",
        "/nosuch/\"", "No such file or directory"},
       {tree + "--set WorkingDirectory=nosuch", "\"nosuch\"", "No such file or directory"},
   };
@@ -156,7 +157,8 @@ TEST_F(Zormine, ASuccessfulRunWritesOnlyItsResult) {
 }
 
 // Whatever name --out gives the model, through a link or another path, the run refuses to write
-// its result over it. An apply run writes rows, not a result file.
+// its result over it. An apply run writes rows, not a result file, and a test run writes one or the
+// other: without either its figures would go nowhere.
 TEST_F(Zormine, NoRunWritesItsResultOverTheModelThatItReads) {
   ASSERT_EQ(scratch_
                 .run("zormine tree train --db data.db --table t --target c --out model.res && "
@@ -182,6 +184,9 @@ TEST_F(Zormine, NoRunWritesItsResultOverTheModelThatItReads) {
       {"zormine tree apply --db data.db --table t --fields x,y --model model.res --into scored "
        "--out model.res",
        "no use for --out"},
+      {test + "--model model.res", "This run needs --out or --into."},
+      {"zormine rbf test --db data.db --table t --target y --model model.rbf",
+       "This run needs --out."},
   };
   for (const auto& c : cases) {
     const Outcome outcome = scratch_.run(c.command);
