@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -57,7 +58,10 @@ ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
   agent.setInputFields(handle.fields, model.normalize);
   if (const ReturnCode code = model.setDefaultInputLinks(nullptr); code < 0) return code;
   handle.inputs = static_cast<double>(model.import->inputSize());
-  handle.reach = reachOf(*model.map);
+  // A normalised map holds every input to the range of its statistics before it measures, so only
+  // the raw inputs of a map without normalisation can lie beyond its reach.
+  handle.reach =
+      model.normalize != 0 ? std::numeric_limits<double>::infinity() : reachOf(*model.map);
   return startScoring(handle, *model.map);
 }
 

@@ -282,6 +282,27 @@ TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
   }
 }
 
+// A normalised map holds each input to the range that its statistics give, so a value far beyond
+// that range scores as the highest one does, with no warning.
+TEST_F(NeuralEngines, NormalisedMapScoresValuesFarOutsideItAsItsHighest) {
+  const std::string document =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  ASSERT_NE(document.find("NormalizeData 1"), std::string::npos);
+  const Opened opened = openDocument(zorNeuralClusterApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  const auto clusterOf = [&](double x, ReturnCode code) {
+    std::string record;
+    zorRecordDataNum(record, "X", x);
+    ZORModelAssignedCluster* out = nullptr;
+    EXPECT_EQ(zorNeuralClusterApply_fetch(opened.handle, record.c_str(), &out), code) << x;
+    return out->clusId1;
+  };
+  const auto highest = clusterOf(1e9, kDone);
+  EXPECT_EQ(clusterOf(1e300, kDone), highest);
+  EXPECT_EQ(clusterOf(-1e300, kDone), clusterOf(-1e9, kDone));
+  zorNeuralClusterApply_close(opened.handle);
+}
+
 // Without normalisation the inputs are the raw values. Far out, the squared distances first round
 // to one value for every unit and then overflow; a value beyond 2^26 times the map's extent (1
 // here, with weights 0.2 and 0.9) is scored as missing, 0.5 to the map, with a warning.
