@@ -32,6 +32,11 @@ LogFile::Opened LogFile::open(const std::string& path) {
     file = File(::open(path.c_str(), kFlags | O_CREAT, kOwnerReadsAndWrites));
   }
   struct stat status {};
+  // Another user's log, made for its owner alone, cannot even be opened for writing.
+  if (!file && (errno == EACCES || errno == EPERM) && lstat(path.c_str(), &status) == 0 &&
+      S_ISREG(status.st_mode) && status.st_uid != geteuid()) {
+    return Opened::kOthersFile;
+  }
   if (!file || fstat(file.descriptor(), &status) != 0) return Opened::kFailed;
   if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return Opened::kFailed;
   if (status.st_uid != geteuid()) return Opened::kOthersFile;

@@ -1,10 +1,12 @@
 // The status of a mining run as its driver hears it, and the logs that messages go to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "anacore/messages/log_file.h"
 #include "anacore/messages/message_service.h"
 #include "support/scratch_directory.h"
 
@@ -88,6 +90,28 @@ TEST(MessageService, LeavesAnotherUsersLogsAlone) {
   EXPECT_EQ(directory.read("others-trace.log"), "");
   EXPECT_NE(directory.read("errors.log").find("W38991"), std::string::npos)
       << directory.read("errors.log");
+}
+
+// A log that another user made for themselves alone cannot be opened for writing at all: that too
+// is another user's log, left alone, and no failure of the call. Only a process that is not the
+// superuser meets the refusal, so the check runs in a child that becomes another user.
+TEST(MessageService, TakesAnotherUsersPrivateLogForTheirs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can become another user";
+  const test::ScratchDirectory directory;
+  const std::string log = directory.write("others.log", "");
+  ASSERT_EQ(chmod(log.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(directory.path().c_str(), 0711), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kOther = 65534;
+    const bool other = setgid(kOther) == 0 && setuid(kOther) == 0;
+    LogFile file;
+    _exit(other && file.open(log) == LogFile::Opened::kOthersFile ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
