@@ -36,6 +36,7 @@ enum : long {
   kModelNotRead = 7506,
   kTextNotParsed = 7507,
   kMeanNotFinite = 7520,
+  kFigureNotFinite = 7521,
 };
 
 }  // namespace zor::regression::msg

@@ -16,6 +16,12 @@ ReturnCode missing(std::string_view item) {
   return miningError(regression::msg::kItemMissing, item);
 }
 
+// A coefficient or intercept that is no finite number would give every record no finite score.
+ReturnCode notFinite(std::string_view owner, std::string_view figure, const DOM_Element& element) {
+  return miningError(regression::msg::kFigureNotFinite, owner, figure,
+                     element.getAttributeValue(figure).value_or(""));
+}
+
 }  // namespace
 
 // The steps of one load, each returning kDone or the error it raised.
@@ -78,6 +84,7 @@ ReturnCode ZORStatXMLDevice::Reading::readIntercept() {
   if (!table) return kError;
   const std::optional<double> intercept = table.getRealAttribute("intercept");
   if (!intercept) return missing("intercept");
+  if (!std::isfinite(*intercept)) return notFinite("the regression table", "intercept", table);
   device_.model_->setIntercept(*intercept);
   dataDictionary_ = unique("DataDictionary");
   return dataDictionary_ ? kDone : kError;
@@ -91,6 +98,7 @@ ReturnCode ZORStatXMLDevice::Reading::readNumericPredictors() {
     if (!exponent) return missing("exponent");
     const std::optional<double> coefficient = predictor.getRealAttribute("coefficient");
     if (!coefficient) return missing("coefficient");
+    if (!std::isfinite(*coefficient)) return notFinite(*name, "coefficient", predictor);
     // A record without the predictor scores its mean, so the mean must be a finite number.
     const double mean = predictor.getRealAttribute("mean").value_or(0.0);
     if (!std::isfinite(mean)) {
@@ -111,6 +119,7 @@ ReturnCode ZORStatXMLDevice::Reading::readCategoricalPredictors() {
     if (!value) return missing("value");
     const std::optional<double> coefficient = predictor.getRealAttribute("coefficient");
     if (!coefficient) return missing("coefficient");
+    if (!std::isfinite(*coefficient)) return notFinite(*name, "coefficient", predictor);
     device_.model_->addCategoricalPredictorTerm(*name, *value, *coefficient,
                                                 1.0 - significance(*name));
   }

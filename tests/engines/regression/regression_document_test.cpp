@@ -143,6 +143,30 @@ TEST(RegressionDocument, RefusesAMeanThatIsNoFiniteNumber) {
       kDone);
 }
 
+// So are a coefficient and an intercept, which every record's score depends on.
+TEST(RegressionDocument, RefusesCoefficientsAndInterceptsThatAreNoFiniteNumbers) {
+  const struct {
+    std::string predictors;
+    const char* intercept;
+    Tokens tokens;
+  } cases[] = {
+      {R"(<NumericPredictor name="A" exponent="1" coefficient="nan" mean="1"/>)",
+       "1.5",
+       {"A", "coefficient", "nan"}},
+      {R"(<CategoricalPredictor name="B" value="x" coefficient="-inf"/>)",
+       "1.5",
+       {"B", "coefficient", "-inf"}},
+      {"", "inf", {"the regression table", "intercept", "inf"}},
+  };
+  for (const auto& c : cases) {
+    const Load load(regressionDocument("", c.predictors, c.intercept));
+    EXPECT_EQ(load.code, kError) << c.predictors << c.intercept;
+    ASSERT_FALSE(load.messages.empty()) << c.predictors << c.intercept;
+    EXPECT_EQ(load.messages.back().number, 7521);
+    EXPECT_EQ(load.messages.back().tokens, c.tokens);
+  }
+}
+
 TEST(RegressionDocument, IgnoresRepeatedQualityBlocks) {
   const Load load(
       regressionDocument("", "", "1",
