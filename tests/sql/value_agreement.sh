@@ -75,7 +75,7 @@ agree() {
   fi
   sql "SELECT '$1 $2: ' || count(*) || ' rows, ' ||
          sum(CASE WHEN typeof($(applied_of "$1")) = 'real'
-                  THEN abs($score - $(applied_of "$1")) > 1e-9
+                  THEN coalesce(abs($score - $(applied_of "$1")) > 1e-9, 1)
                   ELSE $score IS NOT $(applied_of "$1") END) || ' disagree'
        FROM $2 t JOIN $applied a USING (id), (SELECT $(import_of "$1") AS image) m"
 }
@@ -135,7 +135,8 @@ SQL
   }
   for table in numbers_text numbers_target; do
     target=$(case $table in numbers_target) echo value ;; *) echo y ;; esac)
-    [[ $(errors $table $target) == "$(errors words y)" ]] && echo "rbf test $table: as on words"
+    on_words=$(errors words y)
+    [[ -n $on_words && $(errors $table $target) == "$on_words" ]] && echo "rbf test $table: as on words"
   done
 
   # Texts and reals that are no finite number are missing values, in SQL as in zormine.
