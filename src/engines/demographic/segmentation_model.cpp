@@ -6,6 +6,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "engines/demographic/messages.h"
+#include "engines/demographic/weighting.h"
 
 namespace zor {
 namespace {
@@ -94,6 +95,32 @@ ReturnCode ZORSSegmentationModel::loadAllFieldsFromResult(const ZORDClusteringRe
   return kDone;
 }
 
+namespace {
+
+// A stored unit or weight that the votes cannot carry would score every record NaN.
+ReturnCode checkStoredUnits(const ZORDClusteringResult& result, const NumericFieldList& fields) {
+  for (const ZORNumericField* field : fields) {
+    const ZORDClusteringField* info = result.findClusteringField(field->getName());
+    if (info != nullptr && info->distanceUnit && !std::isfinite(*info->distanceUnit)) {
+      return miningError(dmsg::kUnitOutOfRange, field->getName(), *info->distanceUnit);
+    }
+  }
+  return kDone;
+}
+
+template <typename Fields>
+ReturnCode checkStoredWeights(const ZORDClusteringResult& result, const Fields& fields) {
+  for (const ZORField* field : fields) {
+    const ZORDClusteringField* info = result.findClusteringField(field->getName());
+    if (info != nullptr && info->fieldWeight && !isUsableFieldWeight(*info->fieldWeight)) {
+      return miningError(dmsg::kBadFieldWeight, *info->fieldWeight, field->getName());
+    }
+  }
+  return kDone;
+}
+
+}  // namespace
+
 // The result keeps what it stores by field name, so every position is that of the field itself.
 ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult& result,
                                                       bool fromFile) {
@@ -106,6 +133,21 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
         positionOf(ivActiveContFields, name) < 0) {
       return miningError(dmsg::kFieldNotInLists, name);
     }
+  }
+  if (const ReturnCode checked = checkStoredUnits(result, ivActiveDiscNumFields); checked < 0) {
+    return checked;
+  }
+  if (const ReturnCode checked = checkStoredUnits(result, ivActiveContFields); checked < 0) {
+    return checked;
+  }
+  if (const ReturnCode checked = checkStoredWeights(result, ivActiveCatFields); checked < 0) {
+    return checked;
+  }
+  if (const ReturnCode checked = checkStoredWeights(result, ivActiveDiscNumFields); checked < 0) {
+    return checked;
+  }
+  if (const ReturnCode checked = checkStoredWeights(result, ivActiveContFields); checked < 0) {
+    return checked;
   }
   const bool anyUnits = result.hasDistanceUnits();
   if (!anyUnits && (!ivActiveDiscNumFields.empty() || !ivActiveContFields.empty())) {

@@ -18,6 +18,14 @@ enum class ZOR_WeightingType {
   kSingleWeightByValues = 4,  // Likewise.
 };
 
+// A field's weight is 0 or lies within these: beyond them the sums of a record's votes would
+// overflow or vanish. Only the ratios of the weights count.
+inline constexpr double kLeastFieldWeight = 1e-100;
+inline constexpr double kMostFieldWeight = 1e100;
+constexpr bool isUsableFieldWeight(double weight) {
+  return weight == 0.0 || (weight >= kLeastFieldWeight && weight <= kMostFieldWeight);
+}
+
 constexpr bool isSingleWeightType(ZOR_WeightingType type) {
   return type == ZOR_WeightingType::kSingleWeight ||
          type == ZOR_WeightingType::kSingleWeightByValues;

@@ -425,7 +425,8 @@ TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
 }
 
 // A document that the model cannot take as it stands: a unit whose similarity table would
-// overflow (every vote NaN), and a ClusteringField of a field that is no active field of the
+// overflow or that is no finite number, a weight beyond what the votes carry (every vote NaN), and
+// a ClusteringField of a field that is no active field of the
 // model, whose settings the model has no place for. Each is refused with its message.
 TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveField) {
   Fields fields;
@@ -445,6 +446,11 @@ TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveFi
   } cases[] = {
       {"unit 1e308", replaced(unitOfX, R"(field="X" x-distanceUnit="1e308")"), 3152},
       {"unit 1e-320", replaced(unitOfX, R"(field="X" x-distanceUnit="1e-320")"), 3152},
+      {"unit inf of a discrete field",
+       replaced(R"(field="D" x-distanceUnit="1")", R"(field="D" x-distanceUnit="inf")"), 3152},
+      {"weight 1e308", replaced(unitOfX, R"(field="X" fieldWeight="1e308" x-distanceUnit="1")"),
+       3155},
+      {"weight -1", replaced(unitOfX, R"(field="X" fieldWeight="-1" x-distanceUnit="1")"), 3155},
       {"no such field",
        replaced(comparison, comparison + R"(<ClusteringField field="Y" fieldWeight="2"/>)"), 3136},
   };

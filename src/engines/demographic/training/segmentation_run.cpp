@@ -7,6 +7,7 @@
 #include "anacore/messages/message_service.h"
 #include "engines/demographic/messages.h"
 #include "engines/demographic/training/demographic_run.h"
+#include "engines/demographic/weighting.h"
 
 namespace zor {
 namespace {
@@ -30,10 +31,6 @@ void keepOnly(std::vector<T>& list, const std::vector<bool>& keep) {
   list = std::move(kept);
 }
 
-// Field weights beyond these would make the sums of a record's votes overflow or vanish.
-constexpr double kLeastFieldWeight = 1e-100;
-constexpr double kMostFieldWeight = 1e100;
-
 // The name of the active field that the settings' entry k is given for.
 std::string settingField(const ZORDemoClusteringParameters& parameters, std::size_t k) {
   return k < parameters.pcvActiveFields.size() ? parameters.pcvActiveFields[k]
@@ -50,8 +47,7 @@ ReturnCode checkSettings(const ZORDemoClusteringParameters& parameters) {
     return miningError(dmsg::kNegativeMaximum, parameters.cvMaxNumberOfPasses, "passes");
   }
   for (std::size_t k = 0; k < parameters.pcvFieldWeights.size(); ++k) {
-    if (const double w = parameters.pcvFieldWeights[k];
-        w != 0.0 && !(w >= kLeastFieldWeight && w <= kMostFieldWeight)) {
+    if (const double w = parameters.pcvFieldWeights[k]; !isUsableFieldWeight(w)) {
       return miningError(dmsg::kBadFieldWeight, w, settingField(parameters, k));
     }
   }
