@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
-#include <system_error>
 
 #include "anacore/text/files.h"
 #include "framework/engine_table.h"
@@ -56,9 +54,8 @@ ReturnCode convertOldFile(const HostCall& call, const std::string& path, ZORV6Re
   }
   std::optional<TemporaryFile> converted = ZORUFile::newTempFileName("ZOR");
   if (!converted) {
-    const std::string reason = std::generic_category().message(errno);
     return reportError(call, framework::msg::kNoTemporaryFile,
-                       {ZORUFile::getTempDirectory(), reason});
+                       {ZORUFile::getTempDirectory(), systemReason()});
   }
   const ConverterEntry* converter = converterOf(kind);
   if (converter == nullptr) return reportError(call, libraryTable().wrongKindMessage);

@@ -4,9 +4,7 @@
 // The result file of a training run is a version-6 demographic result: the result's own section,
 // then the value similarity section that the import reads back (see the conversion of old files),
 // then the best records of each cluster.
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -185,7 +183,7 @@ ReturnCode DemographicRun::train(const RunContext& context) {
 ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   const auto converted = ZORUFile::newTempFileName("ZOR");
   if (!converted) {
-    return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), std::strerror(errno));
+    return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), systemReason());
   }
   ReturnCode code = zorDemogrClusterConvertV6XML(parameters_.pcvInputResultFile.c_str(),
                                                  converted->path().c_str());

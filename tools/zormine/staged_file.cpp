@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "zormine/messages.h"
 
 namespace zor::tool {
@@ -19,8 +20,6 @@ mode_t modeOfNewFiles() {
   return DEFFILEMODE & ~mask;
 }
 
-std::string reason(int error) { return std::strerror(error); }
-
 }  // namespace
 
 ReturnCode StagedFile::create(const std::string& destination) {
@@ -28,19 +27,21 @@ ReturnCode StagedFile::create(const std::string& destination) {
   destination_ = destination;
   if (destination.empty()) {
     file_ = ZORUFile::newTempFileName("ZOR");
-    if (!file_)
-      return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), reason(errno));
+    if (!file_) {
+      return miningError(msg::kNoTemporaryFile, ZORUFile::getTempDirectory(), systemReason());
+    }
     return kDone;
   }
   std::error_code error;
   const fs::file_status status = fs::status(destination, error);
-  if (fs::is_directory(status))
-    return miningError(msg::kResultNotWritten, destination, reason(EISDIR));
+  if (fs::is_directory(status)) {
+    return miningError(msg::kResultNotWritten, destination, std::strerror(EISDIR));
+  }
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     return miningError(msg::kResultNotRegular, destination);
   }
   file_ = ZORUFile::newTempFileName(".ZOR", fs::absolute(destination).parent_path().string());
-  if (!file_) return miningError(msg::kResultNotWritten, destination, reason(errno));
+  if (!file_) return miningError(msg::kResultNotWritten, destination, systemReason());
   return kDone;
 }
 
@@ -48,7 +49,7 @@ ReturnCode StagedFile::publish() const {
   if (destination_.empty()) return kDone;
   if (chmod(path().c_str(), modeOfNewFiles()) != 0 ||
       std::rename(path().c_str(), destination_.c_str()) != 0) {
-    return miningError(msg::kResultNotWritten, destination_, reason(errno));
+    return miningError(msg::kResultNotWritten, destination_, systemReason());
   }
   return kDone;
 }

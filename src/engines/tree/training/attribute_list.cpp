@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <queue>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "engines/tree/training/messages.h"
 
 namespace zor::tree {
@@ -81,7 +81,7 @@ ListStore::Stretch ListStore::take(std::int64_t records) {
   if (!file_) {
     file_ = ZORUFile::newScratchFile("SLIQ", workSpace_);
     if (!file_) {
-      miningError(msg::kNoTemporaryFile, "1", workSpace_, std::strerror(errno));
+      miningError(msg::kNoTemporaryFile, "1", workSpace_, systemReason());
       ZORLAbort(kError);
     }
   }

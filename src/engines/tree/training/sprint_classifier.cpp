@@ -1,15 +1,14 @@
 #include "engines/tree/training/sprint_classifier.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "anacore/text/numbers.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
@@ -76,7 +75,7 @@ int SPRINTClassifier::parseParamFile() {
   // The temporary result file is made anew under a name of its own and removed with the run.
   tmpOutFile_ = ZORUFile::newTempFileName("SLIQ", o.WorkSpace);
   if (!tmpOutFile_) {
-    miningError(msg::kNoTemporaryFile, "3", o.WorkSpace, std::strerror(errno));
+    miningError(msg::kNoTemporaryFile, "3", o.WorkSpace, systemReason());
     return kError;
   }
   tmpOutput_ = std::make_unique<std::fstream>(tmpOutFile_->path(),
