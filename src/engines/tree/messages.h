@@ -6,6 +6,7 @@ namespace zor::tree::msg {
 
 enum : long {
   kFileNotOpened = 8402,
+  kConvertedNotWritten = 8412,
   kUnknownSplitField = 8405,
   kMemoryBudget = 8505,
   kMatrixIndex = 8507,

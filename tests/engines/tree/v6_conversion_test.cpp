@@ -251,5 +251,16 @@ TEST(V6Conversion, NamesTheLineWhereTheFileStopsFitting) {
   EXPECT_EQ(service.pending().number, msg::kFileNotOpened);
 }
 
+// A converted tree that cannot be written says so, with the system's reason.
+TEST(V6Conversion, SaysWhyTheConvertedTreeCannotBeWritten) {
+  ::zor::test::ScratchDirectory directory;
+  Messages messages;
+  ZORMsg& service = ZORMsg::getInstance();
+  const std::string in = directory.write("tree.v6", file(kTree));
+  EXPECT_EQ(zorTreeClassConvertV6XML(in.c_str(), "/dev/full"), kError);
+  EXPECT_EQ(service.pending().number, msg::kConvertedNotWritten);
+  EXPECT_EQ(service.pending().tokens, (Tokens{"/dev/full", "No space left on device"}));
+}
+
 }  // namespace
 }  // namespace zor::tree::test

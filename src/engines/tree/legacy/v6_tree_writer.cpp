@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/files.h"
 #include "anacore/xml/pmml.h"
 #include "engines/tree/feature.h"
 #include "engines/tree/legacy/v6_tree.h"
@@ -142,7 +143,7 @@ zor::ReturnCode zorTreeClassConvertV6XML(const char* v6File, const char* xmlFile
   ZORUXMLostream writer(out);
   const ReturnCode rc = tree::workXML(in, writer);
   out.close();
-  if (!out && rc >= 0)
-    return miningError(tree::msg::kFileNotOpened, xmlFile, "zorTreeClassConvertV6XML");
+  // A write that failed may also have stopped the document short of its end.
+  if (!out) return miningError(tree::msg::kConvertedNotWritten, xmlFile, systemReason());
   return rc;
 }
