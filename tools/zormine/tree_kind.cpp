@@ -68,11 +68,10 @@ class TreeRun final : public MiningRun {
         model, parameters_.cvTreeType == 1 ? tree::kUnprunedTreeLabel : tree::kPrunedTreeLabel);
     auto* table = dynamic_cast<ZORDataSourceInput*>(parameters_.pcvDataSourceInput);
     for (const tree::TreeAttribute& attribute : attributes) {
-      const bool isClass = attribute.type == 2 || attribute.type == 3;
-      if (isClass && parameters_.cvUseMode == ZOR_UseMode::kApplication) {
+      if (attribute.predicted() && parameters_.cvUseMode == ZOR_UseMode::kApplication) {
         std::erase(parameters_.pcvInputFields, attribute.name);
       } else if (table != nullptr) {
-        table->takeDataTypeOf(attribute.name, attribute.type == 1 || attribute.type == 2);
+        table->takeDataTypeOf(attribute.name, attribute.categorical());
       }
     }
   }

@@ -15,6 +15,7 @@
 
 #include "anacore/messages/return_code.h"
 #include "anacore/xml/markup_writer.h"
+#include "engines/tree/feature.h"
 
 namespace zor::tree {
 
@@ -63,20 +64,20 @@ inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULT
 // raised.
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label);
 
-// An attribute of a tree file, with the type its block gives it: 0 continuous, 1 categorical,
-// 2 the class of a classification, 3 the target of a regression, 4 continuous without statistics.
+// An attribute of a tree file, with the type its block gives it, a number of FtrType.
 struct TreeAttribute {
   std::string name;
-  int type = 0;
+  int type = Continuous;
+
+  // The field that the tree predicts, a class or a value.
+  bool predicted() const { return type == Classification || type == Regression; }
+  // Whether its values are categories.
+  bool categorical() const { return type == Categorical || type == Classification; }
 };
 
 // The attributes of the tree under `label`, as far as its attribute blocks can be read; none when
 // the file holds no such tree. Raises no message.
 std::vector<TreeAttribute> treeAttributes(std::istream& in, std::string_view label);
-
-// The name of the class field of the tree under `label`, read from its attribute blocks; nothing
-// when the file holds no such tree. Raises no message.
-std::optional<std::string> treeClassField(std::istream& in, std::string_view label);
 
 // Writes the tree as a PMML document. A regression tree is written too, but raises 8666.
 ReturnCode printTreeXML(ZORUXMLostream& out, const TREE& tree);

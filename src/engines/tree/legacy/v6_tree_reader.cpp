@@ -225,7 +225,7 @@ std::vector<TreeAttribute> treeAttributes(std::istream& in, std::string_view lab
     const int type = kind.empty() ? -1 : wholeNumber(kind[0]).value_or(-1);
     if (type < 0) continue;
     attributes.push_back({std::move(name), type});
-    if (type != 1 && type != 2) continue;
+    if (!attributes.back().categorical()) continue;
     // The categories of the block follow it, one a line.
     const std::optional<int> values = kind.size() >= 2 ? count(kind[1]) : std::nullopt;
     if (!values) return attributes;
@@ -234,13 +234,6 @@ std::vector<TreeAttribute> treeAttributes(std::istream& in, std::string_view lab
     }
   }
   return attributes;
-}
-
-std::optional<std::string> treeClassField(std::istream& in, std::string_view label) {
-  for (TreeAttribute& attribute : treeAttributes(in, label)) {
-    if (attribute.type == 2 || attribute.type == 3) return std::move(attribute.name);
-  }
-  return std::nullopt;
 }
 
 std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
