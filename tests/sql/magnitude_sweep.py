@@ -7,8 +7,10 @@ At any magnitude a run either gives the model that the data gives at scale 1, sc
 a status other than 0 and says in words what it cannot carry. Nothing else passes: a signal, a
 result that holds nan or inf for a fit that is not exact, a result that the import refuses, a row
 that the scaled model scores otherwise than the model at scale 1 scores it unscaled (another class or
-cluster, or a value that is not the scale-1 value times the target's scale), or scratch files left
-behind.
+cluster, or a value that is not the scale-1 value times the target's scale), scratch files left
+behind, or a refusal of magnitudes that every kind carries (from 1e-38 to 1e100, a tree within
+single precision). With a single huge value among ordinary ones a run that trains need only score
+every other row.
 
 ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 """
@@ -44,6 +46,9 @@ SETTINGS = {
 APPLIED_KINDS = {"tree", "rbf", "demographic", "kohonen"}
 # Single precision holds 1.2e-38 to 3.4e38 in full: a tree beyond that must refuse or warn.
 FLOAT_RANGE = (1.2e-38, 3.4e38)
+# Every kind carries numbers of these magnitudes, whose squares and products a double holds with
+# room to spare: a run of them must train, not refuse. A tree only as far as a float holds them.
+SURELY_CARRIED = (1e-38, 1e100)
 
 
 def lcg(seed):
@@ -157,6 +162,14 @@ def beyond_float_range(scaled, scale):
     return scaled == "inputs" and not (FLOAT_RANGE[0] <= 0.5 * scale and 10 * scale <= FLOAT_RANGE[1])
 
 
+def surely_carried(kind, scaled, scale):
+    """Whether every value of the run lies within what its kind must carry."""
+    if scaled not in ("inputs", "target"):
+        return False
+    highest = FLOAT_RANGE[1] / 10 if kind == "tree" else SURELY_CARRIED[1]
+    return SURELY_CARRIED[0] <= scale <= highest
+
+
 def check(tools, reference, kind, scaled, scale):
     """The faults of one run, as texts; none when it keeps the rule."""
     run = Run(tools, kind, scaled, scale)
@@ -164,8 +177,13 @@ def check(tools, reference, kind, scaled, scale):
     faults = []
     if os.listdir(run.scratch):
         faults.append(f"left {sorted(os.listdir(run.scratch))} in TMPDIR")
+    made = set(os.listdir(run.folder)) - {"tmp", "data.db", os.path.basename(run.result)}
+    if made:
+        faults.append(f"left {sorted(made)} beside the result")
     if code < 0 or code > 125:
         return faults + [f"ended with status {code}: {stderr.strip()[-200:]}"]
+    if code != 0 and surely_carried(kind, scaled, scale):
+        return faults + [f"refused numbers that it must carry: {stderr.strip()[-200:]}"]
     if code != 0:
         return faults if said_in_words(stderr) else faults + [f"failed without words: {stderr!r}"]
     with open(run.result, encoding="utf-8", errors="replace") as text:
