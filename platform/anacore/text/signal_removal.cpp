@@ -23,8 +23,11 @@ struct Slot {
   char path[PATH_MAX];
 };
 
+// Room for the line that a program writes on a signal, which is one sentence.
+constexpr std::size_t kLongestSignalLine = 1024;
+
 struct SignalLine {
-  char text[1024];
+  char text[kLongestSignalLine];
   std::size_t length = 0;
 };
 

@@ -17,14 +17,17 @@
 namespace zor::tree {
 namespace {
 
+// Every section of a tree file begins with a line of this mark and the section's name; the readers
+// find the sections by it.
+constexpr std::string_view kLabelMark = "ZORSLIQLABEL___";
+
 // A label line names its tree either whole or by what follows the label mark. "-prune unpruned"
 // and "-apply pruned" name trees as "unpruned.tree" and "pruned.tree", while the tool writes their
 // label lines with the mark; without the short form no prune run could find a tree it wrote.
 bool isLabel(std::string_view line, std::string_view label) {
   if (line == label) return true;
-  constexpr std::string_view kMark = "ZORSLIQLABEL___";
-  if (!line.starts_with(kMark)) return false;
-  line.remove_prefix(kMark.size());
+  if (!line.starts_with(kLabelMark)) return false;
+  line.remove_prefix(kLabelMark.size());
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   return line == label;
 }
@@ -33,12 +36,9 @@ bool holdsLineEnd(std::string_view text) {
   return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
-// The readers of a tree file find its sections by lines that begin with this mark, so a name or
-// category that begins with it would be taken for one.
-constexpr std::string_view kLabelMark = "ZORSLIQLABEL___";
-
-// Whether a field's name or category can stand on a line of its own in a tree file; a message
-// when it cannot.
+// Whether a field's name or category can stand on a line of its own in a tree file, which it cannot
+// when it holds a line end or begins with the label mark (it would be taken for a section); a
+// message when it cannot.
 bool writable(const Feature& f, std::string_view text) {
   if (holdsLineEnd(text)) {
     miningError(msg::kLineFeedInName, std::string(text));
@@ -138,7 +138,7 @@ int SPRINTClassifier::printApplyResults() {
     miningError(msg::kResultNotSaved, o.OutFileName, systemReason());
     stopRun();
   }
-  out << "ZORSLIQLABEL___ tree-stats\n";
+  out << kLabelMark << " tree-stats\n";
   printHeader(out);
   out << '\n';
   out << "        Classification Results\n        ~~~~~~~~~~~~~~~~~~~~~~\n";
