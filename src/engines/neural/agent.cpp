@@ -1,5 +1,6 @@
 #include "engines/neural/agent.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "engines/neural/neural_model.h"
@@ -59,6 +60,25 @@ std::optional<std::string> getnewV6Section(const ZORDOMDocument& document) {
   const DOM_Element section = document.getUniqueElementByTagName("X-ZORCheckSection");
   if (!section) return std::nullopt;
   return section.getText();
+}
+
+ReturnCode ZORRAgent::requireFiniteNetwork(const BackPropNetwork& network) {
+  for (long layer = 1; layer <= network.hiddenLayerCount() + 1; ++layer) {
+    const std::span<const double> biases = network.biases(layer);
+    const std::span<const double> weights = network.weights(layer);
+    const std::size_t fanIn = biases.empty() ? 0 : weights.size() / biases.size();
+    for (std::size_t at = 0; at < weights.size(); ++at) {
+      if (std::isfinite(weights[at])) continue;
+      return miningError(neural::msg::kWeightNotFinite, layer, at / fanIn,
+                         "weight " + std::to_string(at % fanIn), weights[at], network.getName());
+    }
+    for (std::size_t unit = 0; unit < biases.size(); ++unit) {
+      if (std::isfinite(biases[unit])) continue;
+      return miningError(neural::msg::kWeightNotFinite, layer, unit, "bias", biases[unit],
+                         network.getName());
+    }
+  }
+  return kDone;
 }
 
 void ZORRAgent::setInputFields(const FieldList& fields, int normalize) {

@@ -282,6 +282,62 @@ TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
   }
 }
 
+// The line of the saved stream that begins with `word` (a buffer's name), set to `line`.
+std::string withStreamLine(std::string document, const std::string& word, const std::string& line) {
+  const std::size_t at = document.find("\n" + word + " ");
+  EXPECT_NE(at, std::string::npos) << word;
+  document.replace(at + 1, document.find('\n', at + 1) - at - 1, line);
+  return document;
+}
+
+// A weight or bias that is no finite number gives every record NaN, or one class with confidence
+// 1, so the network is refused with the layer and the unit, whichever road it comes by.
+TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+
+  const struct {
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+    const char* line;
+    const char* what;
+    const char* unit;
+  } cases[] = {
+      {zorNeuralClassApply_openL, classifier, "Wout 3 0 nan 0", "weight 0", "1"},
+      {zorNeuralClassApply_openL, classifier, "Bout 3 -2 -1.5 inf", "bias", "2"},
+      {zorNeuralClassApply_openL, classifier, "Wout 3 -inf 4 0", "weight 0", "0"},
+      {zorNeuralPredApply_openL, prediction, "Bout 1 nan", "bias", "0"},
+      {zorNeuralPredApply_openL, prediction, "Wout 1 inf", "weight 0", "0"},
+  };
+  for (const auto& e : cases) {
+    const std::string word(e.line, std::strchr(e.line, ' '));
+    const Opened opened = openDocument(e.open, withStreamLine(e.document, word, e.line));
+    EXPECT_LT(opened.code, 0) << e.line;
+    EXPECT_EQ(opened.handle, nullptr);
+    const Message& message = messages.pending();
+    ASSERT_EQ(message.number, 4016) << e.line << ": " << message.text();
+    EXPECT_EQ(message.tokens[0], "1") << message.text();
+    EXPECT_EQ(message.tokens[1], e.unit) << message.text();
+    EXPECT_EQ(message.tokens[2], e.what) << message.text();
+  }
+
+  // An old file converts to nothing.
+  const std::string from = scratch.write(
+      "nan.res",
+      oldFile(classes, agentStream(1122, network("ClassificationNetwork", 3, {0, std::nan(""), 0},
+                                                 {-2, -1.5, -2}))));
+  EXPECT_LT(zorNeuralClassConvertV6XML(from.c_str(), scratch.path("nan.xml").c_str()), 0);
+  EXPECT_EQ(messages.pending().number, 4016);
+}
+
 // A normalised map holds each input to the range that its statistics give, so a value far beyond
 // that range scores as the highest one does, with no warning.
 TEST_F(NeuralEngines, NormalisedMapScoresValuesFarOutsideItAsItsHighest) {
