@@ -14,6 +14,7 @@ enum : long {
   kNoClassOutputs = 4009,
   kBeyondMapReach = 4015,
   kWeightNotFinite = 4016,
+  kPredictionBeyondRange = 4017,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,

@@ -40,6 +40,7 @@ class ZORRNormalizeDataFilter final : public ZORInputFilter {
   int setInputOutputFields(const FieldList& fields, int normalize, ZORField* outField,
                            int normalizeOut);
   bool hasOutputParams() const { return hasOutput_; }
+  const ZORRNormalizedFieldParams& outputParams() const { return output_; }
 
   static void computeStatistics(const ZORNumericField& field, double& low, double& mid,
                                 double& high);

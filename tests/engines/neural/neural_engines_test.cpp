@@ -84,10 +84,11 @@ class NeuralEngines : public ::testing::Test {
   ZORMsg::Scope scope{messages};
 };
 
-std::string predictionFile(const std::vector<double>& w = {2.0}) {
+std::string predictionFile(const std::vector<double>& w = {2.0},
+                           const std::vector<double>& targets = {100, 100, 100, 100, 200}) {
   auto x = inputX();
   ZORNumericField y("Y", ZOR_FieldType::kContinuous);
-  for (const double v : {100.0, 100.0, 100.0, 100.0, 200.0}) y.continuousStatistics().update(v);
+  for (const double v : targets) y.continuousStatistics().update(v);
   ZORDBasicDescrStatsResult result(ZORV6ResultKind::kNeuralPrediction, "Income", "");
   result.initialize({x.get(), &y}, {}, {0, usage::kPredicted}, {});
   return oldFile(result, agentStream(1122, network("PredictionNetwork", 1, w, {-1.0})));
@@ -116,6 +117,30 @@ TEST_F(NeuralEngines, PredictionFileConvertsAndScoresAsCalculatedByHand) {
   EXPECT_EQ(result->predictedValue,
             static_cast<double>(static_cast<float>(120.0 + (missing - 0.5) / 0.4 * 80.0)));
   EXPECT_EQ(zorNeuralPredApply_close(opened.handle), 1);
+}
+
+// A target seen from -1e308 to 1.7e308 scales the network's output beyond what a float holds, and
+// near 1 beyond what a double holds.
+TEST_F(NeuralEngines, PredictionBeyondTheRangeOfANumberIsMissing) {
+  const std::string document =
+      convert(zorNeuralPredConvertV6XML, predictionFile({20.0}, {-1e308, 1.7e308}));
+  const Opened opened = openDocument(zorNeuralPredApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  std::string record;
+  ZORModelPredictedValue* result = nullptr;
+  // X = 0 enters as 0, the output is logistic(-1) in single precision: -1e308 + (output - 0.1) /
+  // 0.4 * 1.35e308, as numpy gives it.
+  zorRecordDataNum(record, "X", 0.0);
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, record.c_str(), &result), 0);
+  EXPECT_EQ(result->predictedValue, -4.2982266619801527e+307);
+  // X = 10 enters as 1, the output rounds to 1.0: 3.5e307 + 1.25 * 1.35e308.
+  record.clear();
+  zorRecordDataNum(record, "X", 10.0);
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, record.c_str(), &result), kWarning);
+  EXPECT_FALSE(result->predictedValue.has_value());
+  EXPECT_EQ(messages.pending().number, 4017);
+  EXPECT_EQ(messages.pending().tokens, (Tokens{"Y", "-1e+308", "1.7e+308"}));
+  zorNeuralPredApply_close(opened.handle);
 }
 
 TEST_F(NeuralEngines, RefusesModelsItCannotScore) {
