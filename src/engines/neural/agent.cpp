@@ -98,6 +98,11 @@ ReturnCode ZORRAgent::addNormalization() {
   filter_->setOutlierTreatment(model.outlierTreatment);
   filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
                                 model.normalizeOut);
+  for (const ZORRNormalizedFieldParams& params : filter_->inputParams()) {
+    if (ZORRNormalizeDataFilter::fitOf(params) == ZORRNormalizeDataFilter::Fit::kFinite) continue;
+    return miningError(neural::msg::kNormalizationNotFinite, params.field->getName(), params.low,
+                       params.high, params.mid);
+  }
   top = filter_.get();
   return kDone;
 }

@@ -15,6 +15,7 @@ enum : long {
   kBeyondMapReach = 4015,
   kWeightNotFinite = 4016,
   kPredictionBeyondRange = 4017,
+  kNormalizationNotFinite = 4018,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,

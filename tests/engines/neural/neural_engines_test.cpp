@@ -363,6 +363,52 @@ TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
   EXPECT_EQ(messages.pending().number, 4016);
 }
 
+// Finite statistics whose mean lies too far from the lowest value, or too close above it, give
+// the normalisation a side that overflows or a slope that does: some values of X would enter the
+// network or the map as no finite number, so no engine opens such a model.
+TEST_F(NeuralEngines, RefusesModelsThatNormaliseValuesToNoFiniteNumber) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string map =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+  const auto withX = [](std::string document, const char* minimum, const char* sum) {
+    for (const auto& [attribute, value] :
+         {std::pair{" minimum=\"", minimum}, std::pair{" totalValuesSum=\"", sum}}) {
+      const std::size_t from = document.find(attribute) + std::strlen(attribute);
+      document.replace(from, document.find('"', from) - from, value);
+    }
+    return document;
+  };
+  const struct {
+    const char* engine;
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+  } engines[] = {{"classification", zorNeuralClassApply_openL, classifier},
+                 {"Kohonen", zorNeuralClusterApply_openL, map},
+                 {"prediction", zorNeuralPredApply_openL, prediction}};
+  for (const auto& e : engines) {
+    ASSERT_EQ(e.document.find(" minimum=\"0\""), e.document.find(" minimum=\"")) << e.engine;
+    // Three values of X: a mean of 5.7e307 lies 2.3e308 above -1.7e308; one of 3.3e-311 lies
+    // closer to 0 than the smallest normal double.
+    for (const auto& [minimum, sum] :
+         {std::pair{"-1.7e308", "1.7e308"}, std::pair{"0", "1e-310"}}) {
+      const Opened opened = openDocument(e.open, withX(e.document, minimum, sum));
+      EXPECT_LT(opened.code, 0) << e.engine << " " << minimum;
+      EXPECT_EQ(opened.handle, nullptr);
+      EXPECT_EQ(messages.pending().number, 4018) << e.engine << " " << messages.pending().text();
+      EXPECT_EQ(messages.pending().tokens.at(0), "X");
+    }
+  }
+}
+
 // A normalised map holds each input to the range that its statistics give, so a value far beyond
 // that range scores as the highest one does, with no warning.
 TEST_F(NeuralEngines, NormalisedMapScoresValuesFarOutsideItAsItsHighest) {
