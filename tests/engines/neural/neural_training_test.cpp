@@ -66,11 +66,13 @@ TEST_F(NeuralTraining, DerivesItsSettings) {
   EXPECT_EQ(s.errorWeightLabel, "b");
   EXPECT_EQ(s.errorWeight, 2.5);
 
-  p.pcvOptions = "-errorWeight b x";
-  ZORRClassifyRun bad(p);
-  EXPECT_LT(bad.initParameters(), 0);
-  EXPECT_EQ(messages.pending().number, 4443);
-  EXPECT_EQ(messages.pending().tokens.at(0), "x");
+  for (const char* word : {"x", "-1", "inf", "nan"}) {
+    p.pcvOptions = std::string("-errorWeight b ") + word;
+    ZORRClassifyRun bad(p);
+    EXPECT_LT(bad.initParameters(), 0) << word;
+    EXPECT_EQ(messages.pending().number, 4443) << word;
+    EXPECT_EQ(messages.pending().tokens.at(0), word);
+  }
 
   p.pcvOptions.clear();
   p.pcvClassField = "nothing";
