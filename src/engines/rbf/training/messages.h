@@ -64,7 +64,6 @@ enum : long {
   kPhaseFit = 3283,
   kStatusWeights = 3284,
   kPhaseQuantiles = 3285,
-  kPhaseQuantilesAndOutput = 3286,
   kPhaseOutput = 3287,
   kPhaseTest = 3292,
   kPhaseApplication = 3293,
