@@ -1,6 +1,8 @@
 #include "neurokit/backprop_network.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 
 #include "neurokit/object_stream.h"
@@ -158,6 +160,31 @@ void BackPropNetwork::setErrorFactor(int unit, double factor) {
   if (unit >= 0 && unit < errorFactors_.getSize()) errorFactors_.values()[unit] = factor;
 }
 
+namespace {
+
+// The weighted sum of a unit's inputs. Raw inputs far out can make it leave the doubles although
+// every term is finite, or give terms of opposite infinite sign and so no number at all. Then it is
+// summed again in units of a power of two that holds every term and the sum of them all, so that
+// the unit sees the sign and the size of the true sum: infinite only where that lies beyond the
+// doubles.
+double weightedSum(double bias, const double* w, std::span<const double> x) {
+  double sum = bias;
+  for (std::size_t s = 0; s < x.size(); ++s) sum += w[s] * x[s];
+  if (std::isfinite(sum)) return sum;
+  // |v| < 2^(ilogb(v) + 1) for every v other than 0.
+  int top = bias != 0.0 ? std::ilogb(bias) + 1 : 0;
+  for (std::size_t s = 0; s < x.size(); ++s) {
+    if (w[s] != 0.0 && x[s] != 0.0) top = std::max(top, std::ilogb(w[s]) + std::ilogb(x[s]) + 2);
+  }
+  const int terms = std::bit_width(x.size() + 1);
+  const int unit = std::max(top + terms - DBL_MAX_EXP + 1, 0);
+  double scaled = std::ldexp(bias, -unit);
+  for (std::size_t s = 0; s < x.size(); ++s) scaled += std::ldexp(w[s], -unit) * x[s];
+  return std::ldexp(scaled, unit);
+}
+
+}  // namespace
+
 void BackPropNetwork::forward(std::span<const double> input) {
   std::copy_n(input.begin(), sizes_.front(), activations_.front().begin());
   for (std::size_t layer = 1; layer < sizes_.size(); ++layer) {
@@ -166,9 +193,7 @@ void BackPropNetwork::forward(std::span<const double> input) {
     const std::span<const double> b = biases(static_cast<long>(layer));
     const std::size_t fanIn = sources.size();
     for (std::size_t t = 0; t < activations_[layer].size(); ++t) {
-      double sum = b[t];
-      const double* row = w.data() + t * fanIn;
-      for (std::size_t s = 0; s < fanIn; ++s) sum += row[s] * sources[s];
+      const double sum = weightedSum(b[t], w.data() + t * fanIn, sources);
       activations_[layer][t] = 1.0 / (1.0 + std::exp(-sum));
     }
   }

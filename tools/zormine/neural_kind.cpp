@@ -49,7 +49,8 @@ class NeuralRun final : public MiningRun {
                  kFraction);
     settings.add("OutFraction", parameters_.cvOutFraction, "...and these test", kFraction);
     settings.add("MaxNumberOfPasses", parameters_.cvMaxNbOfPasses,
-                 "the most epochs of training; 0 gives 500", kMostPasses);
+                 "epochs after which training stops, at the end of a cycle of 5; 0 gives 500",
+                 kMostPasses);
   }
 
   ReturnCode execute(const RunContext& context) override {

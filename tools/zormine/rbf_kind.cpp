@@ -42,6 +42,8 @@ class RBFRun final : public MiningRun {
   }
 
   NameList supplementaryFields() const override { return parameters_.pcvSupplementaryFields; }
+  // The run warns of a name given twice, and of an input also named as supplementary.
+  bool dropsRepeatedNames() const override { return true; }
 
   ReturnCode execute(const RunContext& context) override {
     parameters_.pcvPredictedField = context.target;

@@ -1,5 +1,6 @@
 #include "engines/neural/agent.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "engines/neural/neural_model.h"
@@ -61,6 +62,25 @@ std::optional<std::string> getnewV6Section(const ZORDOMDocument& document) {
   return section.getText();
 }
 
+ReturnCode ZORRAgent::requireFiniteNetwork(const BackPropNetwork& network) {
+  for (long layer = 1; layer <= network.hiddenLayerCount() + 1; ++layer) {
+    const std::span<const double> biases = network.biases(layer);
+    const std::span<const double> weights = network.weights(layer);
+    const std::size_t fanIn = biases.empty() ? 0 : weights.size() / biases.size();
+    for (std::size_t at = 0; at < weights.size(); ++at) {
+      if (std::isfinite(weights[at])) continue;
+      return miningError(neural::msg::kWeightNotFinite, layer, at / fanIn,
+                         "weight " + std::to_string(at % fanIn), weights[at], network.getName());
+    }
+    for (std::size_t unit = 0; unit < biases.size(); ++unit) {
+      if (std::isfinite(biases[unit])) continue;
+      return miningError(neural::msg::kWeightNotFinite, layer, unit, "bias", biases[unit],
+                         network.getName());
+    }
+  }
+  return kDone;
+}
+
 void ZORRAgent::setInputFields(const FieldList& fields, int normalize) {
   setInputOutputFields(fields, normalize, nullptr, 0);
 }
@@ -78,6 +98,11 @@ ReturnCode ZORRAgent::addNormalization() {
   filter_->setOutlierTreatment(model.outlierTreatment);
   filter_->setInputOutputFields(model.inputFields, model.normalize, model.outputField,
                                 model.normalizeOut);
+  for (const ZORRNormalizedFieldParams& params : filter_->inputParams()) {
+    if (ZORRNormalizeDataFilter::fitOf(params) == ZORRNormalizeDataFilter::Fit::kFinite) continue;
+    return miningError(neural::msg::kNormalizationNotFinite, params.field->getName(), params.low,
+                       params.high, params.mid);
+  }
   top = filter_.get();
   return kDone;
 }

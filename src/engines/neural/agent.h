@@ -22,6 +22,7 @@
 #include "engines/neural/messages.h"
 #include "engines/neural/normalize_filter.h"
 #include "neurokit/agent.h"
+#include "neurokit/backprop_network.h"
 
 namespace zor {
 
@@ -91,6 +92,9 @@ class ZORRAgent : public PYXAgent {
   // The restored object of that name and class, or null with message 4003 raised.
   template <typename T>
   T* requireObject(std::string_view name, std::string_view kind) const;
+  // Refuses, with message 4016 naming the layer and the unit, a network that holds a weight or a
+  // bias that is no finite number: every record would score NaN, or one class whatever it holds.
+  static ReturnCode requireFiniteNetwork(const BackPropNetwork& network);
 
  private:
   // The pipeline's first step: without normalisation the check of the categorical inputs, with it

@@ -40,7 +40,8 @@ ReturnCode ZORRClassifyAgent::buildModel(std::unique_ptr<ZORDNeuralClassificatio
   if (model_->import == nullptr) return kError;
   model_->network =
       requireObject<BackPropNetwork>("ClassificationNetwork", "back-propagation network");
-  return model_->network != nullptr ? kDone : kError;
+  if (model_->network == nullptr) return kError;
+  return requireFiniteNetwork(*model_->network);
 }
 
 }  // namespace zor

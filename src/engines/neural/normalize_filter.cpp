@@ -1,6 +1,8 @@
 #include "engines/neural/normalize_filter.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace zor {
 
@@ -69,6 +71,16 @@ double ZORRNormalizeDataFilter::mapValue(const ZORRNormalizedFieldParams& p, Tar
   }
   const double s = p.high == p.mid ? 1.0 : (targets.t2 - targets.t1) / (p.high - p.mid);
   return targets.t1 + (v - p.mid) * s;
+}
+
+ZORRNormalizeDataFilter::Fit ZORRNormalizeDataFilter::fitOf(const ZORRNormalizedFieldParams& p) {
+  if (!std::isfinite(p.mid)) return Fit::kTooFarApart;
+  Fit fit = Fit::kFinite;
+  for (const double side : {p.mid - p.low, p.high - p.mid}) {
+    if (side > DBL_MAX) return Fit::kTooFarApart;
+    if (side > 0.0 && side < DBL_MIN) fit = Fit::kTooClose;
+  }
+  return fit;
 }
 
 // A missing value is left as it is, so the import object encodes it as missing.

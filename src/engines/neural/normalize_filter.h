@@ -40,12 +40,20 @@ class ZORRNormalizeDataFilter final : public ZORInputFilter {
   int setInputOutputFields(const FieldList& fields, int normalize, ZORField* outField,
                            int normalizeOut);
   bool hasOutputParams() const { return hasOutput_; }
+  const ZORRNormalizedFieldParams& outputParams() const { return output_; }
 
   static void computeStatistics(const ZORNumericField& field, double& low, double& mid,
                                 double& high);
   static void computeLimits(ZOR_OutlierTreatment treatment, ZORRNormalizedFieldParams& params);
   // The normalised value of `v` in the field's map.
   static double mapValue(const ZORRNormalizedFieldParams& params, Targets targets, double v);
+  // How the map of a field's limits stands: it gives every value a finite number, or a side that
+  // it divides by (low to mid, mid to high) is too short (below the smallest normal double, so
+  // that its slope overflows), or the middle or a side lies beyond the largest double. A side
+  // that runs backwards, as when the mean of equal values rounds below them, is never taken.
+  enum class Fit { kFinite, kTooClose, kTooFarApart };
+  static Fit fitOf(const ZORRNormalizedFieldParams& params);
+  const std::vector<ZORRNormalizedFieldParams>& inputParams() const { return inputs_; }
 
   void revertAllFieldValues();
   double invertOutNorm(double y) const;

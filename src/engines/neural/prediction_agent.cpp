@@ -32,7 +32,8 @@ ReturnCode ZORRPredictionAgent::buildModel(std::unique_ptr<ZORDNeuralPredictionR
   model_->import = requireObject<ZORRImport>("Import", "import object");
   if (model_->import == nullptr) return kError;
   model_->network = requireObject<BackPropNetwork>("PredictionNetwork", "back-propagation network");
-  return model_->network != nullptr ? kDone : kError;
+  if (model_->network == nullptr) return kError;
+  return requireFiniteNetwork(*model_->network);
 }
 
 }  // namespace zor

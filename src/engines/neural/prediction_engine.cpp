@@ -1,6 +1,8 @@
 // The neural value-prediction engine: open restores the agent and wires the feeder, the
 // normalisation filter, the import object and the network; fetch runs one record through them.
 
+#include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "engines/neural/agent_handle.h"
@@ -17,15 +19,20 @@ struct NeuralPredApplyHandle : AgentHandle<ZORRPredictionAgent> {
 };
 
 // The prediction carries single-precision rounding, of the network output and again of the
-// de-normalised value.
-float pred_apply_net(ZORRAgent& agent, ZORRImport& import, BackPropNetwork& network) {
+// de-normalised value. A value beyond what a float holds keeps its double, where rounding would
+// make it infinite; one that no double holds is no prediction.
+std::optional<double> pred_apply_net(ZORRAgent& agent, ZORRImport& import,
+                                     BackPropNetwork& network) {
   import.process();
   network.process();
   ZORRNormalizeDataFilter* filter = agent.normalizationFilter();
   if (filter != nullptr) filter->revertAllFieldValues();
   const float output = static_cast<float>(network.outputValues()[0]);
-  if (filter == nullptr) return output;
-  return static_cast<float>(filter->invertOutNorm(static_cast<double>(output)));
+  if (filter == nullptr) return static_cast<double>(output);
+  const double value = filter->invertOutNorm(static_cast<double>(output));
+  if (!std::isfinite(value)) return std::nullopt;
+  const auto rounded = static_cast<float>(value);
+  return std::isfinite(rounded) ? static_cast<double>(rounded) : value;
 }
 
 ReturnCode open(const ZORDMemData& text, const ZORLangContext* context,
@@ -69,10 +76,12 @@ ReturnCode zorNeuralPredApply_fetch(void* handle, const char* record,
   if (rc < 0) return rc;
   zor::ZORRPredictionAgent& agent = *opened.agent;
   zor::ZORRPredModel& model = *agent.myModel();
-  const float value = zor::pred_apply_net(agent, *model.import, *model.network);
-  opened.result.predictedValue = static_cast<double>(value);
+  opened.result.predictedValue = zor::pred_apply_net(agent, *model.import, *model.network);
   *result = &opened.result;
-  return rc;
+  if (opened.result.predictedValue) return rc;
+  const zor::ZORRNormalizedFieldParams& scale = agent.normalizationFilter()->outputParams();
+  return zor::miningWarning(zor::neural::msg::kPredictionBeyondRange,
+                            model.predictedField->getName(), scale.low, scale.high);
 }
 
 ReturnCode zorNeuralPredApply_close(void* handle) {

@@ -12,6 +12,8 @@ enum : long {
   kRegionsOutOfLayout = 3227,
   kNoOpenModel = 3228,
   kTooFewValues = 3229,
+  kNegativeRootVariance = 3231,
+  kBeyondDouble = 3232,
   kRegionTreeBroken = 3233,
   kPreparingModel = 3251,
   kNoQuantileRegion = 3260,

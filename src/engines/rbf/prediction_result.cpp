@@ -7,7 +7,9 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
+#include "anacore/text/numbers.h"
 #include "anacore/xml/pmml.h"
+#include "engines/rbf/messages.h"
 
 namespace zor {
 namespace {
@@ -36,6 +38,15 @@ std::optional<std::vector<double>> readVector(DOM_Element parent, std::string_vi
 }
 
 }  // namespace
+
+bool isRootRegion(const ZORDRegion& region) { return leadingInteger(region.parentNumber) == 0; }
+
+ReturnCode checkRootVariances(const ZORDRegion& root) {
+  const auto negative = std::ranges::find_if(root.variance, [](double v) { return v < 0.0; });
+  if (negative == root.variance.end()) return kDone;
+  return miningError(rbf::msg::kNegativeRootVariance, root.number, *negative,
+                     negative - root.variance.begin() + 1);
+}
 
 // The mining schema repeats the valid range of each continuous field, and is all that a document
 // has of it where its statistics leave the field out. Such a field takes the schema's range, so

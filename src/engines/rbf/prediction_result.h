@@ -48,6 +48,15 @@ struct ZORDRegion {
   double relativeError = -1.0;
 };
 
+// Whether the region is a root: its parent number is 0. The first root in a result's list is the
+// root of its model.
+bool isRootRegion(const ZORDRegion& region);
+// Refuses a root region that holds a variance below 0, with message 3231 naming the region, the
+// variance and its place. The root's variances are the units of distance of every region that has
+// none of its own, and a negative unit would make the radial function grow without bound; a
+// variance of 0 leaves its dimension without unit, which adds nothing to a distance.
+ReturnCode checkRootVariances(const ZORDRegion& root);
+
 class ZORDPredictionResult : public ZORDBasicDescrStatsResult {
  public:
   // An empty result, to be filled by a run or loaded.

@@ -75,6 +75,9 @@ class ZORRBFControl {
   };
 
   bool outputWanted() const;
+  // Refuses a model that the first passes left with fewer than two regions, naming the setting
+  // that made it so.
+  ReturnCode tooFewRegions() const;
   // Writes the output row of the current record; `quantile` is its interval, -1 for none.
   ReturnCode putOutputRecord(bool valid, double value, long quantile);
   void traceCorrelation() const;
@@ -84,6 +87,9 @@ class ZORRBFControl {
   void recordOutcome(ZORRegion& region, double v, double y, bool inSample, Bookkeeping bookkeeping);
   // Keeps a scored test record for the gains chart.
   void countForGainsChart(double prediction, double y);
+  // Warns of the first record of a run whose value no double holds (predict's `valid`), which,
+  // like every such record, gets no value.
+  void noteBeyondDouble(int valid, double v);
 
   ZORRBFModel* model_;  // Borrowed.
   std::unique_ptr<ZORRegionModel> regionModel_;
@@ -98,6 +104,9 @@ class ZORRBFControl {
   std::unique_ptr<ZORNumericField> upperOutput_;
   std::unique_ptr<ZORCategoricalField> regionOutput_;
   CorrelationSums sums_;
+  bool warnedBeyondDouble_ = false;
+  // The sample rows that the root held in the first pass, which decided whether it is split.
+  long rootSampleOfFirstPass_ = 0;
 };
 
 }  // namespace zor

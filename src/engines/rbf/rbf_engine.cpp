@@ -1,5 +1,6 @@
 #include "engines/rbf/rbf_engine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <type_traits>
@@ -104,7 +105,10 @@ ReturnCode zorRBFPredApply_fetch(void* handle, const char* record,
     zor::traceInvalidRecord();
   }
   *result = &filled;
-  // A record too sparse to score gets no value, and says why.
+  // A record too sparse to score, or whose value no double holds, gets none, and says why.
+  if (code >= 0 && valid == zor::ZORRegionModel::kPredictionBeyondDouble) {
+    return zor::mergeCodes(code, opened.control->regionModel()->warnBeyondDouble(value));
+  }
   if (code >= 0 && valid != 1) {
     return zor::mergeCodes(
         code, zor::miningWarning(zor::rbf::msg::kTooFewValues, opened.model->effectiveDimensions(),
@@ -124,5 +128,12 @@ ReturnCode zorRBFPredConvertV6XML(const char* v6File, const char* xmlFile) {
   ReturnCode code = zor::kDone;
   const zor::ZORDPredictionResult result(code, in, v6File);
   if (code < 0) return code;
+  // What the model could not be opened with is not converted either.
+  const auto& regions = result.getRegions();
+  if (const auto root =
+          std::ranges::find_if(regions, [](const auto& r) { return zor::isRootRegion(*r); });
+      root != regions.end()) {
+    if (code = zor::checkRootVariances(**root); code < 0) return code;
+  }
   return result.saveResultsXMLFile(xmlFile);
 }

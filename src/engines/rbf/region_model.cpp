@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -147,7 +148,6 @@ void ZORRegionModel::takeQuantileSettings(ReturnCode& rc,
       numberOfQuantiles_ = std::ssize(quantileLabels_);
       quantiles_ = result.getQuantiles();
     }
-    if (model_->computesQuantiles()) checkQuantilePowerOption();
   }
   // A test run measures the quantile regions again; scoring has no use for them.
   if (model_->computesQuantiles() && model_->useMode() == RBFUseMode::kTest) {
@@ -163,6 +163,7 @@ ReturnCode ZORRegionModel::buildTree(std::vector<std::unique_ptr<ZORDRegion>> re
   PendingSons pending(regions);
   const std::unique_ptr<ZORDRegion> stored = pending.take(0);
   if (stored == nullptr) return brokenTree();
+  if (const ReturnCode code = checkRootVariances(*stored); code < 0) return code;
   if (model_->loadedResult()->getVersion() == kOldVersion) model_->setOffset(stored->offset);
   auto rootRegion = makeRegion(*stored, 1, true);
   if (rootRegion == nullptr) return kError;
@@ -273,19 +274,28 @@ double ZORRegionModel::predict(int& valid, double& nearestDistance) const {
     valid = 0;
     return -DBL_MAX;
   }
+  double sum = 0.0;
   if (owner != nullptr && owner->isConstant()) {
     nearestDistance = 0.0;
-    return owner->weight();
+    sum = owner->weight();
+  } else {
+    nearestDistance = DBL_MAX;
+    for (const ZORRegion* region : summedRegions_) {
+      double distance = 0.0;
+      const double r = region->rbf(distance);
+      sum += region->weight() * r;
+      if (distance < nearestDistance) nearestDistance = distance;
+    }
   }
-  nearestDistance = DBL_MAX;
-  double sum = 0.0;
-  for (const ZORRegion* region : summedRegions_) {
-    double distance = 0.0;
-    const double r = region->rbf(distance);
-    sum += region->weight() * r;
-    if (distance < nearestDistance) nearestDistance = distance;
-  }
+  // The radial functions lie between 0 and 1, so only weights or an offset near the largest
+  // double can take the sum past it, whatever the record.
+  if (!std::isfinite(sum + model_->offset())) valid = kPredictionBeyondDouble;
   return sum;
+}
+
+ReturnCode ZORRegionModel::warnBeyondDouble(double value) const {
+  return miningWarning(rbf::msg::kBeyondDouble, root_->determineOwner()->getRegionNumber(), value,
+                       model_->offset());
 }
 
 std::vector<double> ZORRegionModel::quantileLabelsOf(std::string_view option) {

@@ -45,10 +45,15 @@ class ZORRegionModel {
   ZORRegionModel& operator=(const ZORRegionModel&) = delete;
   ~ZORRegionModel();
 
-  // The prediction for the record now in the model's fields, without the offset. `valid` is 0 when
-  // fewer than a quarter of the vector's dimensions carry a value. `nearestDistance` gets the
-  // smallest distance to a summed region, 0.0 in a constant leaf.
+  // The prediction for the record now in the model's fields, without the offset. `valid` is 1 for
+  // a prediction; 0 when fewer than a quarter of the vector's dimensions carry a value; and
+  // kPredictionBeyondDouble when the value with the offset passes the largest double, which then
+  // is no prediction either (the value returned is the sum of the regions). `nearestDistance` gets
+  // the smallest distance to a summed region, 0.0 in a constant leaf.
   double predict(int& valid, double& nearestDistance) const;
+  static constexpr int kPredictionBeyondDouble = 2;
+  // Warns (3232) that the record now in the fields, to which predict gave `value`, gets no value.
+  ReturnCode warnBeyondDouble(double value) const;
 
   // The root region's variances.
   std::span<const double> getGlobalVariances() const;

@@ -84,10 +84,11 @@ class NeuralEngines : public ::testing::Test {
   ZORMsg::Scope scope{messages};
 };
 
-std::string predictionFile(const std::vector<double>& w = {2.0}) {
+std::string predictionFile(const std::vector<double>& w = {2.0},
+                           const std::vector<double>& targets = {100, 100, 100, 100, 200}) {
   auto x = inputX();
   ZORNumericField y("Y", ZOR_FieldType::kContinuous);
-  for (const double v : {100.0, 100.0, 100.0, 100.0, 200.0}) y.continuousStatistics().update(v);
+  for (const double v : targets) y.continuousStatistics().update(v);
   ZORDBasicDescrStatsResult result(ZORV6ResultKind::kNeuralPrediction, "Income", "");
   result.initialize({x.get(), &y}, {}, {0, usage::kPredicted}, {});
   return oldFile(result, agentStream(1122, network("PredictionNetwork", 1, w, {-1.0})));
@@ -116,6 +117,30 @@ TEST_F(NeuralEngines, PredictionFileConvertsAndScoresAsCalculatedByHand) {
   EXPECT_EQ(result->predictedValue,
             static_cast<double>(static_cast<float>(120.0 + (missing - 0.5) / 0.4 * 80.0)));
   EXPECT_EQ(zorNeuralPredApply_close(opened.handle), 1);
+}
+
+// A target seen from -1e308 to 1.7e308 scales the network's output beyond what a float holds, and
+// near 1 beyond what a double holds.
+TEST_F(NeuralEngines, PredictionBeyondTheRangeOfANumberIsMissing) {
+  const std::string document =
+      convert(zorNeuralPredConvertV6XML, predictionFile({20.0}, {-1e308, 1.7e308}));
+  const Opened opened = openDocument(zorNeuralPredApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  std::string record;
+  ZORModelPredictedValue* result = nullptr;
+  // X = 0 enters as 0, the output is logistic(-1) in single precision: -1e308 + (output - 0.1) /
+  // 0.4 * 1.35e308, as numpy gives it.
+  zorRecordDataNum(record, "X", 0.0);
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, record.c_str(), &result), 0);
+  EXPECT_EQ(result->predictedValue, -4.2982266619801527e+307);
+  // X = 10 enters as 1, the output rounds to 1.0: 3.5e307 + 1.25 * 1.35e308.
+  record.clear();
+  zorRecordDataNum(record, "X", 10.0);
+  ASSERT_EQ(zorNeuralPredApply_fetch(opened.handle, record.c_str(), &result), kWarning);
+  EXPECT_FALSE(result->predictedValue.has_value());
+  EXPECT_EQ(messages.pending().number, 4017);
+  EXPECT_EQ(messages.pending().tokens, (Tokens{"Y", "-1e+308", "1.7e+308"}));
+  zorNeuralPredApply_close(opened.handle);
 }
 
 TEST_F(NeuralEngines, RefusesModelsItCannotScore) {
@@ -278,6 +303,108 @@ TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
       EXPECT_LT(opened.code, 0) << e.engine << " " << attribute << "=" << value;
       EXPECT_EQ(opened.handle, nullptr);
       EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
+    }
+  }
+}
+
+// The line of the saved stream that begins with `word` (a buffer's name), set to `line`.
+std::string withStreamLine(std::string document, const std::string& word, const std::string& line) {
+  const std::size_t at = document.find("\n" + word + " ");
+  EXPECT_NE(at, std::string::npos) << word;
+  document.replace(at + 1, document.find('\n', at + 1) - at - 1, line);
+  return document;
+}
+
+// A weight or bias that is no finite number gives every record NaN, or one class with confidence
+// 1, so the network is refused with the layer and the unit, whichever road it comes by.
+TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+
+  const struct {
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+    const char* line;
+    const char* what;
+    const char* unit;
+  } cases[] = {
+      {zorNeuralClassApply_openL, classifier, "Wout 3 0 nan 0", "weight 0", "1"},
+      {zorNeuralClassApply_openL, classifier, "Bout 3 -2 -1.5 inf", "bias", "2"},
+      {zorNeuralClassApply_openL, classifier, "Wout 3 -inf 4 0", "weight 0", "0"},
+      {zorNeuralPredApply_openL, prediction, "Bout 1 nan", "bias", "0"},
+      {zorNeuralPredApply_openL, prediction, "Wout 1 inf", "weight 0", "0"},
+  };
+  for (const auto& e : cases) {
+    const std::string word(e.line, std::strchr(e.line, ' '));
+    const Opened opened = openDocument(e.open, withStreamLine(e.document, word, e.line));
+    EXPECT_LT(opened.code, 0) << e.line;
+    EXPECT_EQ(opened.handle, nullptr);
+    const Message& message = messages.pending();
+    ASSERT_EQ(message.number, 4016) << e.line << ": " << message.text();
+    EXPECT_EQ(message.tokens[0], "1") << message.text();
+    EXPECT_EQ(message.tokens[1], e.unit) << message.text();
+    EXPECT_EQ(message.tokens[2], e.what) << message.text();
+  }
+
+  // An old file converts to nothing.
+  const std::string from = scratch.write(
+      "nan.res",
+      oldFile(classes, agentStream(1122, network("ClassificationNetwork", 3, {0, std::nan(""), 0},
+                                                 {-2, -1.5, -2}))));
+  EXPECT_LT(zorNeuralClassConvertV6XML(from.c_str(), scratch.path("nan.xml").c_str()), 0);
+  EXPECT_EQ(messages.pending().number, 4016);
+}
+
+// Finite statistics whose mean lies too far from the lowest value, or too close above it, give
+// the normalisation a side that overflows or a slope that does: some values of X would enter the
+// network or the map as no finite number, so no engine opens such a model.
+TEST_F(NeuralEngines, RefusesModelsThatNormaliseValuesToNoFiniteNumber) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  const std::string classifier = convert(
+      zorNeuralClassConvertV6XML,
+      oldFile(classes,
+              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string map =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
+  const auto withX = [](std::string document, const char* minimum, const char* sum) {
+    for (const auto& [attribute, value] :
+         {std::pair{" minimum=\"", minimum}, std::pair{" totalValuesSum=\"", sum}}) {
+      const std::size_t from = document.find(attribute) + std::strlen(attribute);
+      document.replace(from, document.find('"', from) - from, value);
+    }
+    return document;
+  };
+  const struct {
+    const char* engine;
+    decltype(&zorNeuralClassApply_openL) open;
+    const std::string& document;
+  } engines[] = {{"classification", zorNeuralClassApply_openL, classifier},
+                 {"Kohonen", zorNeuralClusterApply_openL, map},
+                 {"prediction", zorNeuralPredApply_openL, prediction}};
+  for (const auto& e : engines) {
+    ASSERT_EQ(e.document.find(" minimum=\"0\""), e.document.find(" minimum=\"")) << e.engine;
+    // Three values of X: a mean of 5.7e307 lies 2.3e308 above -1.7e308; one of 3.3e-311 lies
+    // closer to 0 than the smallest normal double.
+    for (const auto& [minimum, sum] :
+         {std::pair{"-1.7e308", "1.7e308"}, std::pair{"0", "1e-310"}}) {
+      const Opened opened = openDocument(e.open, withX(e.document, minimum, sum));
+      EXPECT_LT(opened.code, 0) << e.engine << " " << minimum;
+      EXPECT_EQ(opened.handle, nullptr);
+      EXPECT_EQ(messages.pending().number, 4018) << e.engine << " " << messages.pending().text();
+      EXPECT_EQ(messages.pending().tokens.at(0), "X");
     }
   }
 }

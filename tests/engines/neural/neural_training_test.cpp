@@ -12,12 +12,14 @@
 namespace zor::test {
 namespace {
 
-// 40 rows of x, y and a class that is "a" exactly when x > y; x and y times the scale.
-MemoryTable points(double scale = 1.0) {
+// 40 rows of x, y and a class that is "a" exactly when x > y; x and y times the scale, and x of
+// the first rows replaced by the values given.
+MemoryTable points(double scale = 1.0, const std::vector<double>& firstX = {}) {
   std::vector<Row> rows;
   for (int i = 0; i < 40; ++i) {
     const double x = (i * 37 % 41) / 40.0, y = (i * 13 % 43) / 42.0;
-    rows.push_back({x * scale, y * scale, std::string(x > y ? "a" : "b")});
+    const double xValue = i < std::ssize(firstX) ? firstX[i] : x * scale;
+    rows.push_back({xValue, y * scale, std::string(x > y ? "a" : "b")});
   }
   return MemoryTable({{"x", ZOR_FieldType::kContinuous},
                       {"y", ZOR_FieldType::kContinuous},
@@ -64,11 +66,13 @@ TEST_F(NeuralTraining, DerivesItsSettings) {
   EXPECT_EQ(s.errorWeightLabel, "b");
   EXPECT_EQ(s.errorWeight, 2.5);
 
-  p.pcvOptions = "-errorWeight b x";
-  ZORRClassifyRun bad(p);
-  EXPECT_LT(bad.initParameters(), 0);
-  EXPECT_EQ(messages.pending().number, 4443);
-  EXPECT_EQ(messages.pending().tokens.at(0), "x");
+  for (const char* word : {"x", "-1", "inf", "nan"}) {
+    p.pcvOptions = std::string("-errorWeight b ") + word;
+    ZORRClassifyRun bad(p);
+    EXPECT_LT(bad.initParameters(), 0) << word;
+    EXPECT_EQ(messages.pending().number, 4443) << word;
+    EXPECT_EQ(messages.pending().tokens.at(0), word);
+  }
 
   p.pcvOptions.clear();
   p.pcvClassField = "nothing";
@@ -333,6 +337,52 @@ TEST_F(NeuralTraining, NormalisesInputsOfEveryMagnitudeOrSaysWhy) {
   EXPECT_NEAR(deviationOfX(scratch.read("huge.map")), one * 1e200, one * 1e188);
   EXPECT_EQ(clusterSizes(scratch.read("huge.map")), clusterSizes(scratch.read("one.map")));
   EXPECT_NE(clusterSizes(scratch.read("one.map")), "");
+}
+
+// Values whose sum leaves the doubles have no mean to normalise by, nor one to write into the
+// result: both roads refuse them in words that say so, where the run without normalisation wrote
+// mean="inf" and the run with it called them too close together. A column of one value, whose
+// mean rounds just below it, is no such case: it trains.
+TEST_F(NeuralTraining, RefusesValuesTooLargeOrTooFarApartInWords) {
+  const struct {
+    const char* what;
+    double scale;
+    std::vector<double> firstX;
+    long normalize;
+    const char* low;
+    const char* high;
+  } cases[] = {
+      {"two of 1.7e308, normalised", 1.0, {1.7e308, 1.7e308}, 1, "0.025", "1.7e+308"},
+      {"two of 1.7e308, raw", 1.0, {1.7e308, 1.7e308}, 0, "0.025", "1.7e+308"},
+      {"times 1e308, raw", 1e308, {}, 0, "0", "1e+308"},
+  };
+  for (const auto& c : cases) {
+    ZORNeuralClassifParameters classify = p;
+    MemoryTable table = points(c.scale, c.firstX);
+    classify.pcvDataSourceInput = &table;
+    classify.cvNormalizeData = c.normalize;
+    ZORRClassifyRun run(classify);
+    ASSERT_EQ(run.initParameters(), kDone);
+    EXPECT_EQ(run.train(), 1) << c.what;
+    EXPECT_EQ(messages.pending().number, 4457) << c.what << ": " << messages.pending().text();
+    EXPECT_EQ(messages.pending().tokens, (Tokens{"x", c.low, c.high})) << c.what;
+  }
+  // The map shares the rule.
+  MemoryTable far = points(1.0, {1.7e308, 1.7e308});
+  ZORNeuralClusteringParameters clustering;
+  clustering.pcvDataSourceInput = &far;
+  clustering.pcvActiveFields = {"x", "y"};
+  clustering.pcvStatisticsFields = {"x", "y"};
+  ZORRClusterRun map(clustering);
+  ASSERT_EQ(map.initParameters(), kDone);
+  EXPECT_EQ(map.train(), 1);
+  EXPECT_EQ(messages.pending().number, 4457);
+
+  MemoryTable constant = points(1.0, std::vector<double>(40, 0.1));
+  p.pcvDataSourceInput = &constant;
+  ZORRClassifyRun run(p);
+  ASSERT_EQ(run.initParameters(), kDone);
+  EXPECT_EQ(run.train(), kDone) << messages.pending().text();
 }
 
 TEST_F(NeuralTraining, PassesOnFailures) {

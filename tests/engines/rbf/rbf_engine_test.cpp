@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -292,6 +293,69 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     EXPECT_EQ(statement.handle, nullptr) << c.what;
   }
   EXPECT_EQ(zorRBFPredApply_close(nullptr), kDone);
+}
+
+// The root's variances are the units of distance wherever a region has none of its own (region
+// 5's X): a negative one made the Gaussian grow, so that X = 1 scored beyond 1e4 and -1e308 gave
+// inf. A variance of 0 leaves the dimension without unit, and a son's negative one stands for none.
+TEST(RBFEngine, RefusesARootVarianceBelowZero) {
+  const std::string sons = region("2", "1", 3, "3", "0 0 1 8 1 0 23", "", ".1 .1 .1 1 .1 .1 4") +
+                           region("3", "1", 3, "-1", "0 1 0 1 1 0 2", "", ".1 .1 .1 -1 .1 .1 1");
+  const auto withRootVariance = [&](std::string_view variance) {
+    return handModel(
+        {.regions =
+             region("1", "0", 1, "2", ".2 .3 .5 5 .5 .5 12", "0 0 0 1 0 0 0", variance) + sons});
+  };
+  for (const char* x : {"-1", "-1e308", "-4.9e-324"}) {
+    Statement statement(withRootVariance(std::string(".1 .1 .1 ") + x + " .25 .25 16"));
+    EXPECT_LT(statement.code, 0) << x;
+    EXPECT_EQ(statement.handle, nullptr) << x;
+    EXPECT_EQ(statement.pending().number, 3231) << x;
+    // The region, the variance and its place among the stored values.
+    ASSERT_EQ(statement.pending().tokens.size(), 3U) << x;
+    EXPECT_EQ(statement.pending().tokens[0], "1") << x;
+    EXPECT_EQ(std::strtod(statement.pending().tokens[1].c_str(), nullptr), std::strtod(x, nullptr))
+        << x;
+    EXPECT_EQ(statement.pending().tokens[2], "4") << x;
+  }
+  // X = 1 lies in region 3 (root side (1 - 5) < 0), whose X takes the root's unit 4:
+  // D1 = 16/4 + 0 + 0 = 4 (only X and H = 12, 2 of 7), D2 = 49/1 + (12 - 23)^2/4, D3 = 0 + 100/1.
+  Statement sound(withRootVariance(".1 .1 .1 4 .25 .25 16"));
+  ASSERT_EQ(sound.code, kDone);
+  expectScore(sound.score(record({num("X", 1), num("H", 12)})),
+              {100.0 + 2.0 * std::exp(-4.0 / 2) + 3.0 * std::exp(-(49.0 + 30.25) / 2) -
+                   std::exp(-100.0 / 2),
+               3},
+              "a son's negative variance stands for none");
+  Statement withoutUnit(withRootVariance(".1 .1 .1 0 .25 .25 16"));
+  EXPECT_EQ(withoutUnit.code, kDone);
+}
+
+// The radial functions lie between 0 and 1, so a prediction passes the largest double only by the
+// weights (or the offset), never by a record: here regions 1 and 2 of weight 1.5e308 near the same
+// record. Such a record gets no value with a warning, as in SQL; records far out score as usual.
+TEST(RBFEngine, GivesNoValueWhereThePredictionPassesTheLargestDouble) {
+  Statement statement(handModel({.regions = region("1", "0", 1, "1.5e308", ".2 .3 .5 5 .5 .5 12",
+                                                   "0 0 0 1 0 0 0", ".1 .1 .1 4 .25 .25 16") +
+                                            region("2", "1", 3, "1.5e308", ".2 .3 .5 7 .5 .5 12") +
+                                            region("3", "1", 2, "1")}));
+  ASSERT_EQ(statement.code, kDone);
+  // D1 = (5 - 7)^2/4 = 1 over 2 dimensions, D2 = 0: 1.5e308 (exp(-.5) + 1) passes the double.
+  EXPECT_EQ(statement.score(record({num("X", 7), num("H", 12)})), Score{});
+  EXPECT_EQ(statement.pending().number, 3232);
+  EXPECT_EQ(statement.pending().tokens, (Tokens{"2", "inf", "100"}));
+  // Far out every radial function is 0.0, and only the offset is left.
+  EXPECT_EQ(statement.score(record({num("X", 1e300), num("H", 12)})), (Score{100.0, 2}));
+  EXPECT_EQ(statement.score(record({num("X", -1e300), num("H", 12)})), (Score{101.0, 3}));
+  // The hand model scores records at the ends of the doubles finitely, as every sound model does.
+  Statement hand(handModel());
+  for (const double x : {1.7976931348623157e308, -1.7976931348623157e308}) {
+    for (const double h : {1e308, -1e308}) {
+      const Score score = hand.score(record({num("X", x), num("H", h), str("C1", "a")}));
+      ASSERT_TRUE(score.value) << x << " " << h;
+      EXPECT_TRUE(std::isfinite(*score.value)) << x << " " << h;
+    }
+  }
 }
 
 // The version-6 file: the kind, the name, the byte count of the document, the document.

@@ -690,6 +690,52 @@ TEST(RBFFit, RefusesSettingsOutOfTheirRange) {
   EXPECT_EQ(model.run().inCount, 200);
 }
 
+// Where a setting leaves the first passes with one region, the refusal names it: one centre
+// lowers the minimum passes to 0, and a region size of 60 cannot split the root's 100 sample rows
+// (of 150, two in three). By default the same step splits.
+TEST(RBFFit, NamesTheSettingThatLeftOneRegion) {
+  const struct {
+    const char* what;
+    void (*set)(ZORValuePredictionParameters&);
+    long message;
+    Tokens tokens;
+  } cases[] = {
+      {"one centre",
+       [](auto& p) { p.cvMaxNumberOfCenters = 1; },
+       rbf::msg::kTooFewRegionsForCentres,
+       {"1", "0"}},
+      {"regions of 60",
+       [](auto& p) { p.cvMinRegionSize = 60; },
+       rbf::msg::kTooFewRegionsForRegionSize,
+       {"60", "100"}},
+      {"regions of 60 over three passes",
+       [](auto& p) {
+         p.cvMinRegionSize = 60;
+         p.cvMinNumberOfPasses = 3;
+       },
+       rbf::msg::kTooFewRegionsForRegionSize,
+       {"60", "100"}},
+  };
+  for (const auto& c : cases) {
+    auto table = stepTable();
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    c.set(p);
+    MessageLog log;
+    RBFRunOutcome outcome;
+    EXPECT_EQ(zorRunRBF(p, outcome), kError) << c.what;
+    ASSERT_FALSE(log.messages.empty()) << c.what;
+    EXPECT_EQ(log.messages.back().number, c.message) << c.what;
+    EXPECT_EQ(log.messages.back().tokens, c.tokens) << c.what;
+  }
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  MessageLog log;
+  RBFRunOutcome outcome;
+  EXPECT_EQ(zorRunRBF(p, outcome), kDone);
+}
+
 // ---- Magnitudes: the step with x or y scaled, or one row replaced.
 
 struct Scaled {
@@ -786,6 +832,48 @@ TEST(RBFMagnitudes, TrainTheModelOfScaleOneOrSayWhatTheyCannotCarry) {
     ASSERT_FALSE(refusedLog.messages.empty()) << c.what;
     EXPECT_EQ(refusedLog.messages.back().number, c.message) << c.what;
     EXPECT_EQ(refusedLog.messages.back().tokens.front(), c.field) << c.what;
+  }
+}
+
+// A cyclic field's numbers move by its period as they wrap around, and its means are kept within
+// its cycle: a cycle beyond what the run carries wrote inf into the centres, which the import
+// refuses. The hours of the step wrap around a day.
+TEST(RBFMagnitudes, RefusesACycleThatTheRunCannotCarry) {
+  test::ScratchDirectory scratch;
+  const struct {
+    double start;
+    double period;
+    bool trains;
+  } cases[] = {
+      {0, 24, true},     {0, 1e100, true},    {-1.7e308, 1.7e308, false}, {-1.5e308, 1e308, false},
+      {0, 1e200, false}, {-1e200, 24, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<test::Row> rows;
+    for (int x = 1; x <= 150; ++x) rows.push_back({double(x), double(x % 24), x > 100 ? 1.0 : 0.0});
+    MemoryTable table({{"x", ZOR_FieldType::kContinuous},
+                       {"h", ZOR_FieldType::kDiscreteNumeric},
+                       {"y", ZOR_FieldType::kContinuous}},
+                      std::move(rows));
+    table.getField("h")->asNumeric()->setCycle(c.start, c.period);
+    ZORValuePredictionParameters p = stepParameters(&table);
+    p.pcvActiveFields = {"x", "h"};
+    p.pcvResultFile = scratch.path("cyclic.rbf");
+    std::remove(p.pcvResultFile.c_str());
+    MessageLog log;
+    RBFRunOutcome outcome;
+    const ReturnCode code = zorRunRBF(p, outcome);
+    const auto weights = storedWeights(p.pcvResultFile);
+    if (c.trains) {
+      EXPECT_EQ(code, kDone) << c.start << " " << c.period;
+      EXPECT_TRUE(weights) << c.start << " " << c.period;
+      continue;
+    }
+    EXPECT_LT(code, 0) << c.start << " " << c.period;
+    EXPECT_FALSE(weights) << c.start << " " << c.period;
+    ASSERT_FALSE(log.messages.empty());
+    EXPECT_EQ(log.messages.back().number, rbf::msg::kCycleTooLarge);
+    EXPECT_THAT(log.messages.back().tokens, ::testing::Contains("h"));
   }
 }
 
@@ -1067,6 +1155,108 @@ TEST(RBFOutputTable, CopiesTheColumnsThatAreNoInputsFromTheBuffer) {
     EXPECT_EQ(row[1], test::Cell(std::string(x % 2 == 0 ? "even" : "odd"))) << x;
     EXPECT_EQ(row[2], test::Cell(double(x))) << x;
   }
+}
+
+// The rows of a training run's output are labelled with the quantiles that its model keeps once
+// the empty ones are dropped, as an application of the model labels them: they were labelled with
+// those before, and 19 of these 80 rows differed.
+TEST(RBFOutputTable, LabelsRowsWithTheQuantilesThatTheModelKeeps) {
+  test::ScratchDirectory scratch;
+  std::vector<test::Row> rows;
+  for (int x = 1; x <= 80; ++x) rows.push_back({double(x), x > 60 ? 1.0 : 0.0});
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}},
+                    std::move(rows));
+  ZORValuePredictionParameters p = stepParameters(&table);
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.cvComputeQuantiles = true;
+  p.pcvQuantileLimits.clear();
+  for (int q = 4; q <= 96; q += 4) p.pcvQuantileLimits.push_back(q);
+  p.pcvLowerQuantileField = "lo";
+  p.pcvUpperQuantileField = "hi";
+  p.pcvOutputFields = {"x"};
+  test::MemoryOutput trained;
+  p.pcvOutputCursor = &trained;
+  MessageLog log;
+  RBFRunOutcome outcome;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  ReturnCode code = kDone;
+  const ZORDPredictionResult stored(code, p.pcvResultFile);
+  ASSERT_GE(code, 0);
+  // The fixture drops some.
+  EXPECT_LT(stored.getQuantileLabels().size(), p.pcvQuantileLimits.size());
+
+  p.cvUseMode = ZOR_UseMode::kApplication;
+  p.pcvInputResultFile = p.pcvResultFile;
+  p.pcvResultFile.clear();
+  test::MemoryOutput applied;
+  p.pcvOutputCursor = &applied;
+  ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+  EXPECT_THAT(trained.columns, ElementsAre("x", "predicted", "region", "lo", "hi"));
+  EXPECT_EQ(applied.columns, trained.columns);
+  ASSERT_EQ(trained.rows.size(), 80U);
+  EXPECT_EQ(applied.rows, trained.rows);
+}
+
+// A test run keeps the quantile regions of its model, and so their labels: -quantiles renamed
+// them (50 named the regions 0-50, 50-100 and 100-100 six times) and is now passed over with a
+// warning. Words of the options that no option takes, NORMALIZED_ERROR= (the setting Accuracy
+// gives a training run its accuracy) and the options of an application are reported.
+TEST(RBFTestPass, KeepsTheQuantileLabelsOfItsModelAndReportsOptionsItDoesNotUse) {
+  test::ScratchDirectory scratch;
+  auto table = stepTable();
+  ZORValuePredictionParameters p = stepParameters(table.get());
+  p.pcvResultFile = scratch.path("step.rbf");
+  p.cvComputeQuantiles = true;
+  p.pcvQuantileLimits = {25, 50, 75};
+  RBFRunOutcome outcome;
+  {
+    MessageLog log;
+    p.pcvOptions = "NORMALIZED_ERROR=3 -outliers a MinMax b";
+    ASSERT_EQ(zorRunRBF(p, outcome), kDone);
+    EXPECT_EQ(log.tokensOf(rbf::msg::kOptionNotUsed), (Tokens{"NORMALIZED_ERROR=3 a b"}));
+  }
+  ReturnCode code = kDone;
+  const ZORDPredictionResult model(code, p.pcvResultFile);
+  ASSERT_GE(code, 0);
+  EXPECT_EQ(model.getOutlierTreatment(), ZOR_OutlierTreatment::kMinMax);
+  for (const char* option : {"-quantiles 50", "-quantiles 5;10;25;50;75;90;95"}) {
+    ZORValuePredictionParameters t = p;
+    t.cvUseMode = ZOR_UseMode::kTest;
+    t.pcvInputResultFile = p.pcvResultFile;
+    t.pcvResultFile = scratch.path("tested.rbf");
+    t.pcvOptions = option;
+    MessageLog log;
+    ASSERT_EQ(zorRunRBF(t, outcome), kDone) << option;
+    EXPECT_EQ(log.tokensOf(rbf::msg::kQuantileOptionOfTest), (Tokens{option + 11})) << option;
+    EXPECT_TRUE(log.tokensOf(rbf::msg::kOptionNotUsed).empty()) << option;
+    const ZORDPredictionResult tested(code, t.pcvResultFile);
+    ASSERT_GE(code, 0);
+    EXPECT_EQ(tested.getQuantileLabels(), model.getQuantileLabels()) << option;
+    NameList names;
+    for (const auto& region : tested.getRegions()) {
+      if (region->type == static_cast<long>(ZOR_RegionType::kQuantile)) {
+        names.push_back(region->number);
+      }
+    }
+    NameList stored;
+    for (const auto& region : model.getRegions()) {
+      if (region->type == static_cast<long>(ZOR_RegionType::kQuantile)) {
+        stored.push_back(region->number);
+      }
+    }
+    EXPECT_EQ(names, stored) << option;
+  }
+  ZORValuePredictionParameters a = p;
+  a.cvUseMode = ZOR_UseMode::kApplication;
+  a.pcvInputResultFile = p.pcvResultFile;
+  a.pcvResultFile.clear();
+  a.pcvOutputFields = {"x"};
+  test::MemoryOutput output;
+  a.pcvOutputCursor = &output;
+  a.pcvOptions = " -outliers MinMax ";
+  MessageLog log;
+  ASSERT_EQ(zorRunRBF(a, outcome), kDone);
+  EXPECT_EQ(log.tokensOf(rbf::msg::kOptionNotUsed), (Tokens{"-outliers MinMax"}));
 }
 
 }  // namespace

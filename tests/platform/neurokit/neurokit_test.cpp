@@ -39,6 +39,30 @@ TEST(BackPropNetwork, ForwardPassMatchesHandCalculation) {
   EXPECT_EQ(net.neuronCount(), 5);
 }
 
+// Raw inputs near the top of the doubles: terms that are finite, or infinite of both signs, whose
+// true sum is 0 or lies far out on one side. The unit sees that sum, never NaN.
+TEST(BackPropNetwork, ForwardPassSumsFarOutInputsAsTheyTrulySum) {
+  BackPropNetwork net("Net");
+  ASSERT_EQ(net.setNetArchitecture(2, 0, 0, 0, 1), 0);
+  const struct {
+    double w0, w1, x0, x1, output;
+  } cases[] = {
+      {-6.0, 7.0, 1e308, 1e308, 1.0},      // -inf + inf: the true sum is 1e308.
+      {1.2, 1.2, 1.5e308, -1.5e308, 0.5},  // inf - inf: the true sum is 0.
+      {1.2, 1.2, 1.5e308, -1e308, 1.0},    // inf - 1.2e308: 6e307.
+      {-1.2, -1.2, 1.5e308, -1e308, 0.0},  // -6e307.
+      {1.0, 1.0, 1.7e308, 1.7e308, 1.0},   // Finite terms whose sum is beyond the doubles.
+  };
+  for (const auto& c : cases) {
+    net.weights(1)[0] = c.w0;
+    net.weights(1)[1] = c.w1;
+    net.biases(1)[0] = 0.0;
+    const double input[] = {c.x0, c.x1};
+    net.forward(input);
+    EXPECT_EQ(net.outputValues()[0], c.output) << c.w0 << " " << c.x0 << " " << c.x1;
+  }
+}
+
 // Half the weighted sum of squared differences of the outputs and the targets.
 double halfSquaredError(BackPropNetwork& net, std::span<const double> input,
                         std::span<const double> target, std::span<const double> factors) {

@@ -397,6 +397,28 @@ TEST_F(Zormine, RbfTrainsDiscreteNumericAndCyclicInputs) {
   }
 }
 
+// An rbf run uses a field named twice once and says so, as the reference has it; it used the
+// name once without a word, the driver having dropped the repeat before the run saw it.
+TEST_F(Zormine, RbfWarnsOfAFieldNamedTwice) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE wide(x REAL, z REAL, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                     "  WHERE i < 299) INSERT INTO wide"
+                     "  SELECT i % 17, i % 5, (i % 17) * 2 + i % 5 FROM n'")
+                .status,
+            0);
+  const Outcome outcome = scratch_.run(
+      "zormine rbf train --db data.db --table wide --target y --fields x,z,x --out w.rbf");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("warning: The field \"x\" is named more than once"),
+            std::string::npos)
+      << outcome.errors;
+  const std::string result = scratch_.read("w.rbf");
+  EXPECT_NE(result.find("<MiningField name=\"x\" usageType=\"active\""), std::string::npos);
+  EXPECT_EQ(result.find("<MiningField name=\"x\"", result.find("<MiningField name=\"x\"") + 1),
+            std::string::npos);
+}
+
 // An rbf setting out of its range is refused in one line that names it, before any pass: a
 // maximum of -1 centres used to leave a run that never ended.
 TEST_F(Zormine, RbfRefusesSettingsOutOfTheirRange) {

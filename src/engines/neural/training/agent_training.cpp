@@ -4,7 +4,7 @@
 
 #include "engines/neural/agent.h"
 
-#include <cfloat>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 
@@ -22,19 +22,25 @@ namespace {
 
 // The normalisation divides by the distances of the lowest and highest value from the middle.
 // Below the smallest normal double the quotient overflows, and every value of the field would
-// reach the network as the same infinite or undefined number.
+// reach the network as the same infinite or undefined number. Values whose sum, and so their mean,
+// or whose distance from the mean leaves the doubles are too far apart for it; without
+// normalisation their mean and spread could not be written into the result either.
 ReturnCode checkNormalization(const ZORRModel& model) {
-  if (model.normalize == 0) return kDone;
+  using Fit = ZORRNormalizeDataFilter::Fit;
   for (ZORField* field : model.inputFields) {
     if (field->isCategorical()) continue;
     ZORRNormalizedFieldParams params;
     params.field = field->asNumeric();
     ZORRNormalizeDataFilter::computeLimits(model.outlierTreatment, params);
-    for (const double side : {params.mid - params.low, params.high - params.mid}) {
-      if (side != 0.0 && !(side >= DBL_MIN && side <= DBL_MAX)) {
-        return miningError(tmsg::kNotNormalizable, field->getName(), params.low, params.high,
-                           params.mid);
-      }
+    const Fit fit = model.normalize == 0
+                        ? (std::isfinite(params.mid) ? Fit::kFinite : Fit::kTooFarApart)
+                        : ZORRNormalizeDataFilter::fitOf(params);
+    if (fit == Fit::kTooFarApart) {
+      return miningError(tmsg::kTooFarApart, field->getName(), params.low, params.high);
+    }
+    if (fit == Fit::kTooClose) {
+      return miningError(tmsg::kNotNormalizable, field->getName(), params.low, params.high,
+                         params.mid);
     }
   }
   return kDone;

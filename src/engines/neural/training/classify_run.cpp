@@ -95,7 +95,10 @@ ReturnCode ZORRClassifyRun::readOptions() {
   const std::string_view label = nextWord(text, at);
   const std::string_view weightWord = nextWord(text, at);
   const std::optional<double> weight = zorStringToRealC(weightWord);
-  if (!weight || !(*weight >= 0.0)) return miningError(tmsg::kBadErrorWeight, weightWord);
+  // An infinite weight would make every step of the class's units infinite.
+  if (!weight || !std::isfinite(*weight) || *weight < 0.0) {
+    return miningError(tmsg::kBadErrorWeight, weightWord);
+  }
   s_.errorWeightLabel = label;
   s_.errorWeight = *weight;
   return kDone;

@@ -39,6 +39,7 @@ enum : long {
   kAgentNotAppended = 4454,
   kNumericClass = 4455,
   kNotNormalizable = 4456,
+  kTooFarApart = 4457,
 };
 
 }  // namespace zor::neural::training::msg

@@ -223,6 +223,8 @@ ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
       }
     }
     parseOptions(p.pcvOptions);
+  } else if (!words(p.pcvOptions).empty()) {
+    miningWarning(rbf::msg::kOptionNotUsed, trim(p.pcvOptions));
   }
   if (useMode_ == RBFUseMode::kTraining) {
     if (const ReturnCode code = setTrainingLimits(p); code < 0) return code;
@@ -236,31 +238,55 @@ ReturnCode ZORRBFModel::initialize(const ZORValuePredictionParameters& p) {
   return kDone;
 }
 
+// The options are found anywhere in the text, as the run has always read them. A word that none
+// of them takes is reported, and so is NORMALIZED_ERROR=: a training run takes its accuracy from
+// the setting Accuracy, and a test has no use for one. A test keeps the quantiles of its model.
 void ZORRBFModel::parseOptions(const std::string& options) {
   if (words(options).empty()) return;
+  const std::string_view text(options);
+  std::string unused;
+  const auto report = [&unused](std::string_view word) {
+    unused += unused.empty() ? "" : " ";
+    unused += word;
+  };
   if (const auto at = options.find("NORMALIZED_ERROR="); at != std::string::npos) {
-    const std::string_view rest = std::string_view(options).substr(at + 17);
+    const std::string_view rest = text.substr(at + 17);
     const auto end = rest.find_first_of(" \t");
     if (const auto value = zorStringToRealC(rest.substr(0, end))) run_->accuracy = *value;
   }
+  const auto quantilesAt = options.find("-quantiles ");
+  const std::string_view head = text.substr(0, quantilesAt);
+  // The place of the keyword that decides the outlier treatment, if any.
+  std::size_t keywordAt = std::string::npos;
   if (const auto at = options.find("-outliers"); at != std::string::npos) {
-    const std::string_view rest = std::string_view(options).substr(at + 9);
+    const std::string_view rest = text.substr(at + 9);
     const std::pair<std::string_view, ZOR_OutlierTreatment> keywords[] = {
         {"MissingValues", ZOR_OutlierTreatment::kMissingValues},
         {"MinMax", ZOR_OutlierTreatment::kMinMax},
         {"ValidValues", ZOR_OutlierTreatment::kValidValues}};
     outlierTreatment_ = ZOR_OutlierTreatment::kValidValues;
     for (const auto& [keyword, treatment] : keywords) {
-      if (rest.find(keyword) != std::string_view::npos) {
+      if (const auto found = rest.find(keyword); found != std::string_view::npos) {
         outlierTreatment_ = treatment;
         outlierTreatmentGiven_ = true;
+        keywordAt = at + 9 + found;
         break;
       }
     }
   }
-  if (const auto at = options.find("-quantiles "); at != std::string::npos) {
-    quantileOption_ = options.substr(at + 11);
+  for (const std::string_view word : words(head)) {
+    const auto start = static_cast<std::size_t>(word.data() - text.data());
+    const bool holdsKeyword = keywordAt >= start && keywordAt < start + word.size();
+    if (word != "-outliers" && !holdsKeyword) report(word);
   }
+  if (quantilesAt != std::string::npos) {
+    quantileOption_ = options.substr(quantilesAt + 11);
+    if (useMode_ == RBFUseMode::kTest) {
+      miningWarning(rbf::msg::kQuantileOptionOfTest, trim(quantileOption_));
+      quantileOption_.clear();
+    }
+  }
+  if (!unused.empty()) miningWarning(rbf::msg::kOptionNotUsed, unused);
 }
 
 // The buffer keeps, kind by kind, the inputs, the supplementary fields, the target and the columns

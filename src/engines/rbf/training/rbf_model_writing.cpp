@@ -92,7 +92,7 @@ ReturnCode ZORRBFControl::writeModel() {
 
 ReturnCode ZORRBFControl::printResults() {
   const ReturnCode code = writeModel();
-  if (code == kDone && outputWanted() && !model_->computesQuantiles()) return createOutputTable();
+  if (code == kDone && outputWanted()) return createOutputTable();
   return code;
 }
 

@@ -108,14 +108,18 @@ void ZORRBFControl::recordOutcome(ZORRegion& region, double v, double y, bool in
   incrementSupplStatistics(region);
 }
 
+void ZORRBFControl::noteBeyondDouble(int valid, double v) {
+  if (valid != ZORRegionModel::kPredictionBeyondDouble || warnedBeyondDouble_) return;
+  warnedBeyondDouble_ = true;
+  regionModel_->warnBeyondDouble(v);
+}
+
+// The output is written after this pass, by createOutputTable: the quantile regions that stay
+// empty are dropped at its end, and the rows are labelled with the quantiles that the model keeps
+// and that its application labels them with.
 ReturnCode ZORRBFControl::computeQuantileRegions() {
   ZORRBFRunState& run = model_->run();
-  const bool output = outputWanted();
-  if (output) {
-    if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
-  }
-  model_->startCountedPhase(output ? rbf::msg::kPhaseQuantilesAndOutput : rbf::msg::kPhaseQuantiles,
-                            model_->recordsTotal_);
+  model_->startCountedPhase(rbf::msg::kPhaseQuantiles, model_->recordsTotal_);
   run.current = run.inSample.get();
   if (const ReturnCode code = run.current->rewind(); code < 0) return code;
   if (const ReturnCode code = regionModel_->initializeQuantiles(); code < 0) return code;
@@ -126,6 +130,7 @@ ReturnCode ZORRBFControl::computeQuantileRegions() {
     const double v = regionModel_->predict(valid, distance);
     long q = -1;
     double y = 0.0;
+    noteBeyondDouble(valid, v);
     if (valid == 1) {
       ZORRegion* region = regionModel_->determineQuantile(v + model_->offset(), q);
       const bool inSample = run.inSampleRecord();
@@ -135,16 +140,8 @@ ReturnCode ZORRBFControl::computeQuantileRegions() {
         if (!inSample && !run.predicted->isCategorical()) sums_.add(y, v + model_->offset());
       }
     }
-    if (output) {
-      if (const ReturnCode code = putOutputRecord(valid == 1, v + model_->offset(), q); code < 0) {
-        return code;
-      }
-    }
   }
   if (model_->checkReadCondition() == 2) return 2;
-  if (output && run.parameters->pcvOutputCursor->close() < 0) {
-    return miningError(rbf::msg::kOutputNotClosed);
-  }
   regionModel_->eliminateEmptyQuantiles();
   traceCorrelation();
   return kDone;
@@ -157,16 +154,22 @@ ReturnCode ZORRBFControl::createOutputTable() {
   model_->startCountedPhase(rbf::msg::kPhaseOutput, model_->recordsTotal_);
   if (run.inSample != nullptr) run.inSample->getAll(true);
   regionModel_->prepareForScoring();
+  sums_ = {};
   while (run.current->getNextRecord()) {
     int valid = 0;
     double distance = 0.0;
     const double v = regionModel_->predict(valid, distance);
+    noteBeyondDouble(valid, v);
     double y = 0.0;
     if (valid == 1 && !run.inSampleRecord() && !run.predicted->isCategorical() &&
         getPredictedFieldValue(*run.predicted, y)) {
       sums_.add(y, v + model_->offset());
     }
-    if (const ReturnCode code = putOutputRecord(valid == 1, v + model_->offset(), -1); code < 0) {
+    long q = -1;
+    if (valid == 1 && model_->computesQuantiles()) {
+      regionModel_->determineQuantile(v + model_->offset(), q);
+    }
+    if (const ReturnCode code = putOutputRecord(valid == 1, v + model_->offset(), q); code < 0) {
       return code;
     }
   }
@@ -198,6 +201,7 @@ ReturnCode ZORRBFControl::doPassTestAndApplication() {
     int valid = 0;
     double distance = 0.0;
     const double v = regionModel_->predict(valid, distance);
+    noteBeyondDouble(valid, v);
     double y = 0.0;
     long q = -1;
     if (valid == 1) {

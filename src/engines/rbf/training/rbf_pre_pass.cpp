@@ -69,6 +69,23 @@ ReturnCode checkMagnitude(const ZORNumericField& field) {
   return checkMagnitude(field, rows, largest, stats.minimum, stats.maximum, stats.variance);
 }
 
+// A cyclic field's numbers are moved by its period as they wrap around, and its means are kept
+// between the start of its cycle and the end: those are numbers of the field too.
+ReturnCode checkCycle(const ZORNumericField& field) {
+  const double period = std::trunc(field.getCyclePeriod());
+  if (!(period > 0.0)) return kDone;
+  const double start = std::trunc(field.getCycleStart());
+  const ZORNumericField::NumericStats stats = field.numericStats();
+  const double largest = std::fmax(std::fabs(stats.minimum), std::fabs(stats.maximum));
+  const double reach =
+      std::fmax(std::fmax(std::fabs(start), std::fabs(start + period)), largest + period);
+  const double rows =
+      std::fmax(static_cast<double>(field.discreteStatistics().getSumOfFrequencies()), 1.0);
+  if (reach <= largestMagnitude(rows)) return kDone;
+  return miningError(rbf::msg::kCycleTooLarge, field.getName(), field.getCycleStart(),
+                     field.getCyclePeriod(), reach, rows, largestMagnitude(rows));
+}
+
 }  // namespace
 
 // Every numeric input, supplementary field and target of a training run, and the target of a test
@@ -82,6 +99,7 @@ ReturnCode ZORRBFModel::checkMagnitudes() const {
           &run.supplementaryDiscreteNumeric}) {
       for (const ZORNumericField* field : *fields) {
         if (const ReturnCode code = checkMagnitude(*field); code < 0) return code;
+        if (const ReturnCode code = checkCycle(*field); code < 0) return code;
       }
     }
   }

@@ -51,14 +51,32 @@ ReturnCode ZORRBFControl::doInitialDecomposition() {
     code = prepareForStatistics(pass);
     if (failed(code)) return code;
     ++run.passCounter;
-    if (pass == 2 - run.minPasses) run.current = run.inSample.get();
+    if (pass == 2 - run.minPasses) {
+      run.current = run.inSample.get();
+      rootSampleOfFirstPass_ = errorsOf(*regionModel_->currentRegion()).inSampleCount;
+    }
     int done = 1;
     code = regionModel_->updateAndRefineRegions(pass, done);
     if (code != kDone) return code;
   }
-  if (regionModel_->numberOfSummedRegions() < 2) return miningError(rbf::msg::kTooFewRegions);
+  if (regionModel_->numberOfSummedRegions() < 2) return tooFewRegions();
   model_->setGlobalVariances(regionModel_->getGlobalVariances());
   return code;
+}
+
+// Says which setting left the first passes with one region, where one did: a maximum number of
+// centres that lowered the minimum passes below 2, or a minimum region size that the root's
+// sample cannot be split by.
+ReturnCode ZORRBFControl::tooFewRegions() const {
+  const ZORRBFRunState& run = model_->run();
+  if (run.minPasses < 2) {
+    return miningError(rbf::msg::kTooFewRegionsForCentres, run.maxCentres, run.minPasses);
+  }
+  if (run.parameters->cvMinRegionSize != 0 && rootSampleOfFirstPass_ < 2 * run.minRegionSize) {
+    return miningError(rbf::msg::kTooFewRegionsForRegionSize, run.parameters->cvMinRegionSize,
+                       rootSampleOfFirstPass_);
+  }
+  return miningError(rbf::msg::kTooFewRegions);
 }
 
 ReturnCode ZORRBFControl::fit() {
