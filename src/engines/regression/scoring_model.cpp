@@ -10,6 +10,11 @@
 
 namespace zor {
 
+ReturnCode modelNotRead() {
+  if (ZORMsg::getInstance().pending().severity <= kError) return kError;
+  return miningError(regression::msg::kModelNotRead);
+}
+
 ZORStatApplMode::~ZORStatApplMode() {
   feeder_.reset();
   deletepivInputFields();
@@ -18,12 +23,12 @@ ZORStatApplMode::~ZORStatApplMode() {
 ReturnCode ZORStatApplMode::createModel(const ZORDMemData* modelText, const ZORLangContext* lc) {
   if (modelText == nullptr) return miningError(regression::msg::kNoStorage);
   ZORStatXMLDevice device;
-  if (device.loadXML(modelText, lc) != kDone) return miningError(regression::msg::kModelNotRead);
+  if (device.loadXML(modelText, lc) != kDone) return modelNotRead();
   if (device.getLinRegTable() == nullptr) return miningError(regression::msg::kNoStorage);
   const ZORStatRegressionModel reversed(device.getLinRegTable());
   copyTermsOf(reversed);
   setIntercept(reversed.getIntercept());
-  if (const ReturnCode code = checkMeanContributions(); code != kDone) return code;
+  if (checkMeanContributions() != kDone) return modelNotRead();
   createInputFields();
   feeder_ = std::make_unique<ZORDSingleRecordFeeder>();
   feeder_->setFields(fieldList_);

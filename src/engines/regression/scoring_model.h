@@ -26,6 +26,10 @@ namespace zor {
 // The value of a record that yields none.
 inline constexpr double kNoPrediction = DBL_MIN;
 
+// kError for a model that cannot be read. A statement reports the last message raised, so the
+// error that told why stays the last one; message 7506 says it only where nothing did.
+ReturnCode modelNotRead();
+
 class ZORStatApplMode : public ZORStatRegressionModel {
  public:
   ZORStatApplMode() = default;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <optional>
 #include <string>
@@ -190,6 +191,7 @@ TEST(RegressionEngine, RefusesMeansWhoseContributionNoNumberHolds) {
     ASSERT_FALSE(raised.empty()) << c.what;
     EXPECT_EQ(raised.front().number, 7522) << c.what;
     EXPECT_EQ(raised.front().tokens, c.tokens) << c.what;
+    EXPECT_EQ(messages.pending().number, 7522) << c.what;  // What the statement reports.
     zorLinPolyRegApply_close(handle);
   }
   // 1e308 times 1 is a contribution that a double holds.
@@ -245,16 +247,22 @@ TEST(RegressionEngine, LeavesOutPredictorsWithoutTerms) {
   EXPECT_EQ(statement.score(record({num("X", 3)})), 7.5);
 }
 
+// The error that says why is the last message, which the statement reports; the general 7506,
+// raised after it, once left the cause in the log alone.
 TEST(RegressionEngine, ReportsModelsThatCannotBeRead) {
   const struct {
     const char* what;
     std::string document;
-    long firstNumber;
+    long firstNumber, lastNumber;
   } cases[] = {
-      {"not XML", "<PMML", 2101},
+      {"not XML", "<PMML", 2101, 7507},
       {"no target", R"(<PMML><DataDictionary/><RegressionModel><RegressionTable intercept="1"/>
                        </RegressionModel></PMML>)",
-       7500},
+       7500, 7500},
+      {"a mean that is no number",
+       regressionDocument(
+           "", R"(<NumericPredictor name="A" exponent="1" coefficient="2" mean="inf"/>)"),
+       7520, 7520},
   };
   for (const auto& c : cases) {
     ZORMsg messages;
@@ -267,7 +275,8 @@ TEST(RegressionEngine, ReportsModelsThatCannotBeRead) {
     EXPECT_NE(handle, nullptr) << c.what;
     ASSERT_FALSE(numbers.empty());
     EXPECT_EQ(numbers.front(), c.firstNumber) << c.what;
-    EXPECT_EQ(numbers.back(), 7506) << c.what;
+    EXPECT_EQ(numbers.back(), c.lastNumber) << c.what;
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 7506), 0) << c.what;
     // The handle of a failed open scores nothing and is released by close.
     ZORModelPredictedValue* result = nullptr;
     EXPECT_EQ(zorLinPolyRegApply_fetch(handle, "", &result), kDone);
@@ -290,7 +299,7 @@ TEST(RegressionEngine, OpensWithoutLanguageContextInTheDeclaredEncoding) {
   zorLinPolyRegApply_close(handle);
 
   EXPECT_EQ(zorLinPolyRegApply_open(nullptr, nullptr, &handle), kError);
-  EXPECT_EQ(messages.pending().number, 7506);
+  EXPECT_EQ(messages.pending().number, 7505);
   zorLinPolyRegApply_close(handle);
 }
 
