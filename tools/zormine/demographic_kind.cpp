@@ -85,7 +85,8 @@ class DemographicRun final : public MiningRun {
                  Range<double>{0.0, 100.0});
     settings.add("SimilarityThreshold", parameters_.cvSimilarityThreshold,
                  "how much of a field's votes must agree, between 0 and 1");
-    settings.add("FieldWeights", parameters_.pcvFieldWeights, "a weight for each input field");
+    settings.add("FieldWeights", parameters_.pcvFieldWeights,
+                 "a weight for each input field: 0, or from 1e-100 to 1e100, and not 0 for all");
     settings.add("WeightingTypes", parameters_.pcvWeightingFlags,
                  "for each input field: 0 none, 1 to 4 value weights by rarity");
     settings.add("WidthUnits", parameters_.pcvWidthUnits,
@@ -93,7 +94,8 @@ class DemographicRun final : public MiningRun {
     settings.add("DistanceUnits", parameters_.pcvDistanceUnits,
                  "for each numeric input field, in its width unit; -1 leaves it to the run");
     settings.add("ValueMappings", valueMappings_,
-                 "FIELD:TABLE pairs; a table's rows are two values and their similarity");
+                 "FIELD:TABLE pairs; a table's rows are two values and their similarity, from 0 "
+                 "to 1");
   }
 
   NameList supplementaryFields() const override { return parameters_.pcvSupplementaryFields; }

@@ -43,6 +43,10 @@ enum : long {
   kNegativeMaximum = 3154,
   kBadFieldWeight = 3155,
   kBadWidthUnit = 3156,
+  kAllFieldWeightsZero = 3157,
+  kBadValueSimilarity = 3158,
+  kValuesBeyondNumbers = 3159,
+  kGivenUnitOutOfRange = 3160,
 };
 
 }  // namespace zor::demographic::msg

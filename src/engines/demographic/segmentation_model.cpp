@@ -119,6 +119,25 @@ ReturnCode checkStoredWeights(const ZORDClusteringResult& result, const Fields& 
   return kDone;
 }
 
+// A similarity lies from 0 (unlike) to 1 (alike): beyond that a vote would count more members than
+// the cluster has, or fewer than none, and no number at all gives every record no cluster.
+ReturnCode checkValueSimilarities(const ZORField& field, const ZORDMatrix<double>& similarities) {
+  const std::vector<std::string> values = field.newCategoryRange();
+  const auto valueText = [&](long i) {
+    return i < std::ssize(values) ? values[i] : std::to_string(i);
+  };
+  for (long i = 0; i < similarities.rows(); ++i) {
+    for (long j = 0; j <= i; ++j) {
+      const double similarity = similarities.getElement(i, j);
+      if (!isValueSimilarity(similarity)) {
+        return miningError(dmsg::kBadValueSimilarity, valueText(i), valueText(j), similarity,
+                           field.getName());
+      }
+    }
+  }
+  return kDone;
+}
+
 }  // namespace
 
 // The result keeps what it stores by field name, so every position is that of the field itself.
@@ -197,14 +216,32 @@ ReturnCode ZORSSegmentationModel::readUnitsAndWeights(const ZORDClusteringResult
   weights(ivActiveCatFields, ivCatFieldWeights, catWeights_, ivCatWeightingTypes);
   weights(ivActiveDiscNumFields, ivDiscNumFieldWeights, discNumWeights_, ivDiscNumWeightingTypes);
   weights(ivActiveContFields, ivContFieldWeights, contWeights_, ivContWeightingTypes);
+  if (const ReturnCode checked = checkSomeFieldCounts(); checked < 0) return checked;
   return code;
+}
+
+// One field of weight 0 is sound: it is usable and adds nothing. With every field so, no record
+// has a vote for any cluster, and every record would be scored as one without a usable value.
+ReturnCode ZORSSegmentationModel::checkSomeFieldCounts() const {
+  const auto zero = [](double w) { return w == 0.0; };
+  const bool anyField = !catWeights_.empty() || !discNumWeights_.empty() || !contWeights_.empty();
+  if (!anyField || !std::ranges::all_of(catWeights_, zero) ||
+      !std::ranges::all_of(discNumWeights_, zero) || !std::ranges::all_of(contWeights_, zero)) {
+    return kDone;
+  }
+  std::string names;
+  for (const ZORField* field :
+       concatFields(ivActiveCatFields, ivActiveDiscNumFields, ivActiveContFields)) {
+    names.append(names.empty() ? "" : ", ").append(field->getName());
+  }
+  return miningError(dmsg::kAllFieldWeightsZero, names);
 }
 
 ReturnCode ZORSSegmentationModel::loadModelFromResult(ZORDClusteringResult& result) {
   calculateScoreBuckets();
   ivCatMatrixFlags.assign(ivActiveCatFields.size(), 0);
   calculateSimilarityMatrices();
-  readValueMapping(result);
+  if (const ReturnCode checked = readValueMapping(result); checked < 0) return checked;
   if (ivValueWeighting) calculateValueWeights();
   const ReturnCode code = buildSegments(result);
   ivMaxClusters = std::ssize(ivSegments);
@@ -276,11 +313,20 @@ void ZORSSegmentationModel::calculateActiveContIntegralTables() {
 }
 
 // The result's stored matrices, then those of an old file's own section.
-void ZORSSegmentationModel::readValueMapping(const ZORDClusteringResult& result) {
+ReturnCode ZORSSegmentationModel::readValueMapping(const ZORDClusteringResult& result) {
   ivCatMatrixFlags.assign(ivActiveCatFields.size(), 0);
   ivCatSimMatrices.clear();
   ivCatSimMatrices.resize(ivActiveCatFields.size());
+  ReturnCode code = kDone;
   const auto apply = [&](const std::string& name, const ZORDMatrix<double>& stored) {
+    if (code < 0) return;
+    const ZORField* field = nullptr;
+    if (const long c = positionOf(ivActiveCatFields, name); c >= 0) field = ivActiveCatFields[c];
+    if (const long d = positionOf(ivActiveDiscNumFields, name); d >= 0) {
+      field = ivActiveDiscNumFields[d];
+    }
+    if (field != nullptr) code = checkValueSimilarities(*field, stored);
+    if (code < 0) return;
     if (const long c = positionOf(ivActiveCatFields, name); c >= 0) {
       const long n = stored.rows();
       auto matrix = std::make_unique<ZORTriangularMatrix>(n);
@@ -308,6 +354,7 @@ void ZORSSegmentationModel::readValueMapping(const ZORDClusteringResult& result)
   for (const auto& matrix : v6DiscNumMatrices_) {
     if (matrix) apply(matrix->field().getName(), *matrix);
   }
+  return code;
 }
 
 void ZORSSegmentationModel::calculateValueWeights() {

@@ -165,7 +165,10 @@ class ZORSSegmentationModel {
   void calculateSimilarityMatrices();
   void calculateDiscreteNumDistanceMatrices();
   void calculateActiveContIntegralTables();
-  void readValueMapping(const ZORDClusteringResult& result);
+  // kDone, or the error of a stored similarity that is no number from 0 to 1.
+  ReturnCode readValueMapping(const ZORDClusteringResult& result);
+  // kDone, or the error that no active field counts: every effective field weight is 0.
+  ReturnCode checkSomeFieldCounts() const;
   void calculateValueWeights();
   ReturnCode buildSegments(const ZORDClusteringResult& result);
   void constructGlobalSegment();
@@ -251,7 +254,8 @@ class ZORSSegmentationModel {
   ReturnCode initOutputFields(const ZORClusteringParameters& parameters, const ZORDataInput& data);
   ReturnCode buildDistanceUnitArrays();
   void addIncreasingBuckets(const NumericFieldList& fields);
-  void buildWeightingArrays();
+  // kDone, or the error that no field would count (every weight 0).
+  ReturnCode buildWeightingArrays();
   ReturnCode initLookAsideBuffer();
   void addInStatisticFilter();
   ReturnCode doValueMapping();

@@ -19,6 +19,10 @@ using GaussIntegralTable = std::array<double, kNormalTableSize + 2>;
 using NormalTable = std::array<double, kNormalTableSize>;
 
 double calcSimilarity(double x, double y, double unit);
+// Whether a value similarity that a mapping or a model gives is one: a number from 0 to 1.
+constexpr bool isValueSimilarity(double similarity) {
+  return similarity >= 0.0 && similarity <= 1.0;
+}
 // Φ(x) for x ≥ 0.
 double integrateExacter(double x);
 NormalTable createGaussIntegralTable();

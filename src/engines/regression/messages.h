@@ -32,11 +32,14 @@ enum : long {
   kArrayFull = 7503,
   kRecordUnusable = 7504,
   kRecordWithoutValues = 7508,
+  kValueBeyondNumbers = 7509,
+  kMeanBeyondNumbers = 7510,
   kNoStorage = 7505,
   kModelNotRead = 7506,
   kTextNotParsed = 7507,
   kMeanNotFinite = 7520,
   kFigureNotFinite = 7521,
+  kMeanContributionBeyondNumbers = 7522,
 };
 
 }  // namespace zor::regression::msg

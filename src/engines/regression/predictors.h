@@ -79,6 +79,11 @@ class ZORStatPred {
 
   // The contribution for the field's current value.
   double calculate(const ZORField& field) const;
+  // The contribution of a numeric predictor whose input is missing; 0.0 for any other.
+  double meanContribution() const {
+    const auto* numeric = std::get_if<ZORStatNumPredictor>(&part_);
+    return numeric != nullptr ? numeric->calculateDefault() : 0.0;
+  }
 
   void deletepivNumPred();
   void deletepivCatPred();

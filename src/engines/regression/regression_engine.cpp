@@ -36,7 +36,7 @@ ReturnCode zorLinPolyRegApply_openL(const zor::ZORDMemData* modelText, const cha
   opened->result = zor::ZORModelPredictedValue();
   opened->result.predictedValue = 0.0;
   if (opened->model->createModel(modelText, context) != zor::kDone) {
-    return zor::miningError(zor::regression::msg::kModelNotRead);
+    return zor::modelNotRead();
   }
   return zor::kDone;
 }

@@ -1,5 +1,7 @@
 #include "engines/regression/regression_model.h"
 
+#include <cmath>
+
 #include "anacore/messages/message_service.h"
 #include "engines/regression/messages.h"
 
@@ -128,6 +130,21 @@ double ZORStatRegressionModel::calculate(std::span<ZORField* const> fields) cons
   const std::size_t count = std::min(fields.size(), predictors_.size());
   for (std::size_t i = 0; i < count; ++i) sum += predictors_[i].calculate(*fields[i]);
   return sum;
+}
+
+long ZORStatRegressionModel::largestContributor(std::span<ZORField* const> fields) const {
+  long largest = -1;
+  double magnitude = -1.0;
+  const std::size_t count = std::min(fields.size(), predictors_.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const double contribution = std::abs(predictors_[i].calculate(*fields[i]));
+    const double m = std::isnan(contribution) ? HUGE_VAL : contribution;
+    if (m > magnitude) {
+      magnitude = m;
+      largest = static_cast<long>(i);
+    }
+  }
+  return largest;
 }
 
 }  // namespace zor

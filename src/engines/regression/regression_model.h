@@ -83,6 +83,13 @@ class ZORStatRegressionModel {
 
   // The value of the equation for the fields' current values; field i belongs to predictor i.
   double calculate(std::span<ZORField* const> fields) const;
+  // The predictor whose contribution to that value is the largest in magnitude (one that is no
+  // number counts as the largest); -1 without predictors.
+  long largestContributor(std::span<ZORField* const> fields) const;
+  // What numeric predictor i contributes to a record without its input; 0.0 for any other.
+  double meanContribution(long i) const {
+    return isNumericPredictor(i) ? predictor(i).meanContribution() : 0.0;
+  }
 
   void print() const;
 

@@ -1,6 +1,7 @@
 #include "engines/regression/scoring_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -8,6 +9,11 @@
 #include "engines/regression/regression_document.h"
 
 namespace zor {
+
+ReturnCode modelNotRead() {
+  if (ZORMsg::getInstance().pending().severity <= kError) return kError;
+  return miningError(regression::msg::kModelNotRead);
+}
 
 ZORStatApplMode::~ZORStatApplMode() {
   feeder_.reset();
@@ -17,11 +23,12 @@ ZORStatApplMode::~ZORStatApplMode() {
 ReturnCode ZORStatApplMode::createModel(const ZORDMemData* modelText, const ZORLangContext* lc) {
   if (modelText == nullptr) return miningError(regression::msg::kNoStorage);
   ZORStatXMLDevice device;
-  if (device.loadXML(modelText, lc) != kDone) return miningError(regression::msg::kModelNotRead);
+  if (device.loadXML(modelText, lc) != kDone) return modelNotRead();
   if (device.getLinRegTable() == nullptr) return miningError(regression::msg::kNoStorage);
   const ZORStatRegressionModel reversed(device.getLinRegTable());
   copyTermsOf(reversed);
   setIntercept(reversed.getIntercept());
+  if (checkMeanContributions() != kDone) return modelNotRead();
   createInputFields();
   feeder_ = std::make_unique<ZORDSingleRecordFeeder>();
   feeder_->setFields(fieldList_);
@@ -46,6 +53,33 @@ void ZORStatApplMode::copyTermsOf(const ZORStatRegressionModel& model) {
       addCategoricalPredictorTerm(name, value, coefficient, 1.0 - significance);
     }
   }
+}
+
+// A record without a numeric predictor's input takes the sum of its coefficients times their means
+// in its place. Where the document's own figures make that sum more than a number holds, no such
+// record could be scored, which is told here rather than on every record.
+ReturnCode ZORStatApplMode::checkMeanContributions() const {
+  for (long i = 0; i < getNumberOfPredictors(); ++i) {
+    if (std::isfinite(meanContribution(i))) continue;
+    std::string name;
+    long e = 0, largestE = 0;
+    double coefficient = 0.0, mean = 0.0, significance = 0.0;
+    double largestCoefficient = 0.0, largestMean = 0.0, largest = -1.0;
+    for (long t = 0; t < getTotalNumberOfPredictorTerms(); ++t) {
+      if (!isNumericPredictorTerm(t)) continue;
+      getNumericPredictorTerm(t, name, e, coefficient, mean, significance);
+      const double product = std::abs(coefficient * mean);
+      if (name == getPredName(i) && product > largest) {
+        largest = product;
+        largestE = e;
+        largestCoefficient = coefficient;
+        largestMean = mean;
+      }
+    }
+    return miningError(regression::msg::kMeanContributionBeyondNumbers, getPredName(i),
+                       largestCoefficient, largestMean, largestE);
+  }
+  return kDone;
 }
 
 void ZORStatApplMode::createInputFields() {
@@ -87,7 +121,16 @@ double ZORStatApplMode::calculate(std::string_view record, ReturnCode& code) {
     code = miningWarning(regression::msg::kRecordWithoutValues, names);
     return kNoPrediction;
   }
-  return ZORStatRegressionModel::calculate(fieldList_);
+  const double value = ZORStatRegressionModel::calculate(fieldList_);
+  if (std::isfinite(value)) return value;
+  // No number holds the prediction: the record gets none, and the field that took it so far out
+  // is named.
+  const long largest = largestContributor(fieldList_);
+  const ZORField& field = *fieldList_[static_cast<std::size_t>(largest)];
+  code = field.hasValue() ? miningWarning(regression::msg::kValueBeyondNumbers, field.getName(),
+                                          field.getValueText())
+                          : miningWarning(regression::msg::kMeanBeyondNumbers, field.getName());
+  return kNoPrediction;
 }
 
 }  // namespace zor

@@ -26,6 +26,10 @@ namespace zor {
 // The value of a record that yields none.
 inline constexpr double kNoPrediction = DBL_MIN;
 
+// kError for a model that cannot be read. A statement reports the last message raised, so the
+// error that told why stays the last one; message 7506 says it only where nothing did.
+ReturnCode modelNotRead();
+
 class ZORStatApplMode : public ZORStatRegressionModel {
  public:
   ZORStatApplMode() = default;
@@ -37,13 +41,16 @@ class ZORStatApplMode : public ZORStatRegressionModel {
 
   // The predicted value of a record text, or kNoPrediction: for a record that cannot be read
   // (with an information message), and for one that gives none of the model's fields a value
-  // (with the warning 7508, and `code` kWarning; else `code` is kDone).
+  // (with the warning 7508, and `code` kWarning), and for one whose value no number holds (with
+  // the warning 7509 or 7510 that names the field that took it so far, and `code` kWarning); else
+  // `code` is kDone.
   double calculate(std::string_view record, ReturnCode& code);
 
   void deletepivInputFields();
 
  private:
   void copyTermsOf(const ZORStatRegressionModel& model);
+  ReturnCode checkMeanContributions() const;
   void createInputFields();
 
   std::vector<std::unique_ptr<ZORField>> inputFields_;

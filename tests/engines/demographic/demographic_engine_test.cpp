@@ -425,10 +425,11 @@ TEST(DemographicEngine, ANegativeDissimilarityLeavesAllMembersSimilar) {
 }
 
 // A document that the model cannot take as it stands: a unit whose similarity table would
-// overflow or that is no finite number, a weight beyond what the votes carry (every vote NaN), and
-// a ClusteringField of a field that is no active field of the
-// model, whose settings the model has no place for. Each is refused with its message.
-TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveField) {
+// overflow or that is no finite number, a weight beyond what the votes carry (every vote NaN), a
+// ClusteringField of a field that is no active field of the model, whose settings the model has no
+// place for, weights that leave no field to count, and value similarities outside 0 to 1. Each is
+// refused with its message; one weight of 0 and similarities of 0 and 1 are taken.
+TEST(DemographicEngine, RefusesFiguresThatTheVotesCannotCarry) {
   Fields fields;
   const std::string document = fields.document({});
   const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -439,6 +440,20 @@ TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveFi
   };
   const std::string unitOfX = R"(field="X" x-distanceUnit="1")";
   const std::string comparison = R"(<ComparisonMeasure kind="similarity"/>)";
+  // C weighted 2 and D 1 (X takes 1 where it has none), and sim(A, B) = 0.5.
+  const std::string weighted = Fields().document({.weightOfC = 2.0, .similarityAB = 0.5});
+  const auto changed = [&](const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = weighted;
+    for (const auto& [from, to] : changes) {
+      const auto at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const auto similarity = [&](const std::string& value) {
+    return changed({{">0.5 1</Array>", ">" + value + " 1</Array>"}});
+  };
   const struct {
     const char* what;
     std::string document;
@@ -453,6 +468,18 @@ TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveFi
       {"weight -1", replaced(unitOfX, R"(field="X" fieldWeight="-1" x-distanceUnit="1")"), 3155},
       {"no such field",
        replaced(comparison, comparison + R"(<ClusteringField field="Y" fieldWeight="2"/>)"), 3136},
+      // No field that counts: every record would have no vote for any cluster.
+      {"every weight 0",
+       changed({{R"(fieldWeight="2")", R"(fieldWeight="0")"},
+                {R"(fieldWeight="1")", R"(fieldWeight="0")"},
+                {unitOfX, R"(field="X" fieldWeight="0" x-distanceUnit="1")"}}),
+       3157},
+      // A similarity beyond 0 to 1 gave scores above 1, and one that is no number no cluster.
+      {"similarity 2", similarity("2"), 3158},
+      {"similarity -0.5", similarity("-0.5"), 3158},
+      {"similarity 1e300", similarity("1e300"), 3158},
+      {"similarity nan", similarity("nan"), 3158},
+      {"diagonal inf", changed({{R"(type="real">1</Array>)", R"(type="real">inf</Array>)"}}), 3158},
   };
   for (const auto& c : cases) {
     ZORMsg service;
@@ -461,6 +488,10 @@ TEST(DemographicEngine, RefusesUnitsWithoutATableAndClusteringFieldsOfNoActiveFi
     service.onMessage = [&](const Message& message) { raised = message.number; };
     EXPECT_LT(scoreOnce(c.document, false, recordACX()).code, 0) << c.what;
     EXPECT_EQ(raised, c.message) << c.what;
+  }
+  for (const std::string& taken : {changed({{R"(fieldWeight="2")", R"(fieldWeight="0")"}}),
+                                   similarity("0"), similarity("1")}) {
+    EXPECT_EQ(scoreOnce(taken, false, recordACX()).code, kDone);
   }
 }
 

@@ -232,7 +232,8 @@ TEST(DemographicTraining, RefusesSettingsTheVotesCannotCarry) {
       {"weight 1e-200", [](auto& p) { p.pcvFieldWeights = {1e-200}; }, 3155, "1e-200"},
       {"width unit 100", [](auto& p) { p.pcvWidthUnits = {100}; }, 3156, "100"},
       {"width unit -1", [](auto& p) { p.pcvWidthUnits = {-1}; }, 3156, "-1"},
-      {"weight 0", [](auto& p) { p.pcvFieldWeights = {0.0}; }, 0, ""},
+      // The only field weighted 0 leaves nothing that counts toward a cluster.
+      {"weight 0", [](auto& p) { p.pcvFieldWeights = {0.0}; }, 3157, "v"},
       {"weight 1e100", [](auto& p) { p.pcvFieldWeights = {1e100}; }, 0, ""},
       {"weight 1e-100", [](auto& p) { p.pcvFieldWeights = {1e-100}; }, 0, ""},
       {"width unit 2", [](auto& p) { p.pcvWidthUnits = {2}; }, 0, ""},
@@ -254,9 +255,97 @@ TEST(DemographicTraining, RefusesSettingsTheVotesCannotCarry) {
     EXPECT_LT(code, 0) << c.what;
     EXPECT_EQ(service.pending().number, c.number) << c.what;
     EXPECT_EQ(service.pending().tokens.at(0), c.token) << c.what;
-    if (c.number != 3154) {
+    if (c.number != 3154 && c.number != 3157) {
       EXPECT_EQ(service.pending().tokens.at(1), "v") << c.what;
     }
+  }
+}
+
+// Two fields x (0 to 10) and y, whose values ten rows scale. A weight of 0 on one field is taken,
+// on both refused. Values whose sum passes the doubles have no mean (it was once written as inf and
+// its spread as NaN, and once named a unit "-nan"); a unit given in standard deviations or ranges
+// that comes to more than a double is named as given, with what it counts (it was named "inf").
+TEST(DemographicTraining, RefusesRunsWhereNoFieldCountsOrNoNumberHoldsTheFigures) {
+  const auto table = [](double scale) {
+    std::vector<test::Row> rows;
+    rows.reserve(10);
+    for (int i = 0; i < 10; ++i) rows.push_back({double(i % 5) * 2.5 * scale, double(i) * scale});
+    return MemoryTable({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}},
+                       rows);
+  };
+  const struct {
+    const char* what;
+    double scale;
+    void (*change)(ZORDemoClusteringParameters&);
+    long number;  // 0: taken.
+    Tokens tokens;
+  } cases[] = {
+      {"weights 0, 1",
+       1.0,
+       [](auto& p) {
+         p.pcvFieldWeights = {0.0, 1.0};
+       },
+       0,
+       {}},
+      {"weights 0, 0",
+       1.0,
+       [](auto& p) {
+         p.pcvFieldWeights = {0.0, 0.0};
+       },
+       3157,
+       {"x, y"}},
+      {"values of 1e307", 1e307, [](auto&) {}, 3159, {"x", "0", "1e+308"}},
+      {"absolute units of values of 1e307",
+       1e307,
+       [](auto& p) {
+         p.pcvDistanceUnits = {1e305, 1e305};
+         p.pcvWidthUnits = {0, 0};
+       },
+       3159,
+       {"x", "0", "1e+308"}},
+      {"values of 1e306", 1e306, [](auto&) {}, 0, {}},
+      // x's sample standard deviation is √(125 / 9) (numpy: 3.7267799624996494), its range 10.
+      {"1e308 standard deviations",
+       1.0,
+       [](auto& p) {
+         p.pcvDistanceUnits = {1e308, 1.0};
+       },
+       3160,
+       {"x", "1e+308", "standard deviations", "3.7267799624996494", "more than a number holds"}},
+      {"3e307 standard deviations",
+       1.0,
+       [](auto& p) {
+         p.pcvDistanceUnits = {3e307, 1.0};
+       },
+       3160,
+       {"x", "3e+307", "standard deviations", "3.7267799624996494", "1.1180339887498947e+308"}},
+      {"1e308 ranges",
+       1.0,
+       [](auto& p) {
+         p.pcvDistanceUnits = {1e308, 1.0};
+         p.pcvWidthUnits = {2, 2};
+       },
+       3160,
+       {"x", "1e+308", "value ranges", "10", "more than a number holds"}},
+  };
+  for (const auto& c : cases) {
+    MemoryTable data = table(c.scale);
+    ZORDemoClusteringParameters p;
+    p.pcvDataSourceInput = &data;
+    p.pcvActiveFields = {"x", "y"};
+    p.pcvStatisticsFields = {"x", "y"};
+    c.change(p);
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    ReturnCode code = kDone;
+    ZORSSegmentationModel model(p, code);
+    if (c.number == 0) {
+      EXPECT_GE(code, kDone) << c.what << ": " << service.pending().text();
+      continue;
+    }
+    EXPECT_LT(code, 0) << c.what;
+    EXPECT_EQ(service.pending().number, c.number) << c.what;
+    EXPECT_EQ(service.pending().tokens, c.tokens) << c.what;
   }
 }
 
@@ -458,6 +547,39 @@ TEST(DemographicTraining, TakesValueSimilaritiesFromMappings) {
   // 1 and 2 keep their Gaussian similarity.
   EXPECT_LT(numeric->getElement(1, 0), 1.0);
   EXPECT_GT(numeric->getElement(1, 0), 0.0);
+}
+
+// A similarity of a mapping is a number from 0 to 1: beyond that a vote counts more members than
+// a cluster has (2 once gave scores of 1.6) or fewer than none, and 1e308 once wrote NaN.
+TEST(DemographicTraining, RefusesMappedSimilaritiesOutsideZeroToOne) {
+  std::vector<test::Row> rows;
+  rows.reserve(9);
+  for (int i = 0; i < 9; ++i) rows.push_back({std::string(i % 2 == 0 ? "red" : "blue")});
+  MemoryTable table({{"colour", ZOR_FieldType::kCategorical}}, rows);
+  for (const double similarity : {2.0, -0.5, 1e308, std::nan(""), 1.0, 0.0}) {
+    MemoryTable colours({{"a", ZOR_FieldType::kCategorical},
+                         {"b", ZOR_FieldType::kCategorical},
+                         {"s", ZOR_FieldType::kContinuous}},
+                        {{std::string("red"), std::string("blue"), similarity}});
+    ZORDValueMapping mapping(colours);
+    ZORDemoClusteringParameters p;
+    p.pcvDataSourceInput = &table;
+    p.pcvActiveFields = {"colour"};
+    p.pcvStatisticsFields = {"colour"};
+    p.pcvSimMatrixVmps = {&mapping};
+    ZORMsg service;
+    ZORMsg::Scope scope(service);
+    ReturnCode code = kDone;
+    ZORSSegmentationModel model(p, code);
+    if (similarity == 1.0 || similarity == 0.0) {
+      EXPECT_GE(code, 0) << similarity;
+      continue;
+    }
+    EXPECT_LT(code, 0) << similarity;
+    EXPECT_EQ(service.pending().number, 3158) << similarity;
+    EXPECT_EQ(service.pending().tokens.at(0), "red") << similarity;
+    EXPECT_EQ(service.pending().tokens.at(3), "colour") << similarity;
+  }
 }
 
 // Value weights of a training run: one weight per value, N / n_v, for the categorical field (a is

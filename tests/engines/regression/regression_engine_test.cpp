@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <optional>
 #include <string>
@@ -97,6 +98,111 @@ TEST(RegressionEngine, WarnsOfARecordThatGivesNoFieldAValue) {
   }
 }
 
+// A prediction that no double holds is no prediction: the record gets none, with a warning that
+// names the field that took it so far out, never an infinity. Just inside the range it is scored.
+TEST(RegressionEngine, GivesNoValueWhereNoNumberHoldsThePrediction) {
+  const std::string linear =
+      regressionDocument("", R"(<NumericPredictor name="X" exponent="1" coefficient="2" mean="3"/>
+                             <NumericPredictor name="W" exponent="1" coefficient="1" mean="1"/>)");
+  const std::string cubic =
+      regressionDocument("", R"(<NumericPredictor name="X" exponent="3" coefficient="1"/>)");
+  // W's mean alone comes to 1e308, and the intercept adds 1.5e308.
+  const std::string farMean =
+      regressionDocument("", R"(<NumericPredictor name="X" exponent="1" coefficient="1" mean="1"/>
+             <NumericPredictor name="W" exponent="1" coefficient="1" mean="1e308"/>)",
+                         "1.5e308");
+  const struct {
+    const char* what;
+    const std::string& document;
+    std::string record;
+    std::optional<double> value;
+    long warning;
+    Tokens tokens;
+  } cases[] = {
+      {"2x at 1e308", linear, record({num("X", 1e308)}), std::nullopt, 7509, {"X", "1e+308"}},
+      {"2x at -1e308", linear, record({num("X", -1e308)}), std::nullopt, 7509, {"X", "-1e+308"}},
+      // Each term is finite, their sum is not; X contributes more than W.
+      {"2x + w",
+       linear,
+       record({num("X", 8e307), num("W", 9e307)}),
+       std::nullopt,
+       7509,
+       {"X", "8e+307"}},
+      {"x cubed at 1e300", cubic, record({num("X", 1e300)}), std::nullopt, 7509, {"X", "1e+300"}},
+      {"x cubed at -1e103",
+       cubic,
+       record({num("X", -1e103)}),
+       std::nullopt,
+       7509,
+       {"X", "-1e+103"}},
+      {"the mean of a missing field", farMean, record({num("X", 1)}), std::nullopt, 7510, {"W"}},
+      // 1.5 + 2 * 8e307 + 1 * 1 and 1.5 + 1e102 cubed: a double holds both.
+      {"2x at 8e307", linear, record({num("X", 8e307), num("W", 1)}), 1.6e308, 0, {}},
+      {"x cubed at 1e102", cubic, record({num("X", 1e102)}), 1e306 + 1.5, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Statement statement(c.document);
+    ASSERT_EQ(statement.code, kDone) << c.what;
+    const std::optional<double> value = statement.score(c.record);
+    if (c.value) {
+      EXPECT_DOUBLE_EQ(value.value_or(0.0), *c.value) << c.what;
+      continue;
+    }
+    EXPECT_EQ(value, std::nullopt) << c.what;
+    EXPECT_EQ(statement.lastCode, kWarning) << c.what;
+    EXPECT_EQ(statement.pending().number, c.warning) << c.what;
+    EXPECT_EQ(statement.pending().tokens, c.tokens) << c.what;
+  }
+}
+
+// Where the document's own coefficient and mean come to more than a number holds, no record
+// without that input could be scored: the open refuses the model and names the term.
+TEST(RegressionEngine, RefusesMeansWhoseContributionNoNumberHolds) {
+  const struct {
+    const char* what;
+    std::string predictors;
+    Tokens tokens;
+  } cases[] = {
+      {"2 times 1e308",
+       R"(<NumericPredictor name="A" exponent="1" coefficient="2" mean="1e308"/>
+                           <NumericPredictor name="B" exponent="1" coefficient="1"/>)",
+       {"A", "2", "1e+308", "1"}},
+      {"1e308 times 5",
+       R"(<NumericPredictor name="B" exponent="1" coefficient="1"/>
+                           <NumericPredictor name="A" exponent="2" coefficient="1e308" mean="5"/>)",
+       {"A", "1e+308", "5", "2"}},
+      // Two finite products whose sum overflows: the larger is named.
+      {"a sum of terms",
+       R"(<NumericPredictor name="A" exponent="1" coefficient="1" mean="1e308"/>
+                            <NumericPredictor name="A" exponent="2" coefficient="1" mean="9e307"/>)",
+       {"A", "1", "1e+308", "1"}},
+  };
+  for (const auto& c : cases) {
+    ZORMsg messages;
+    std::vector<Message> raised;  // The errors; the document's lack of data fields only warns.
+    messages.onMessage = [&](const Message& m) {
+      if (m.severity == kError) raised.push_back(m);
+    };
+    ZORMsg::Scope scope(messages);
+    ImageText text(regressionDocument("", c.predictors));
+    void* handle = nullptr;
+    EXPECT_EQ(zorLinPolyRegApply_openL(&text.data, nullptr, &text.context, &handle), kError)
+        << c.what;
+    ASSERT_FALSE(raised.empty()) << c.what;
+    EXPECT_EQ(raised.front().number, 7522) << c.what;
+    EXPECT_EQ(raised.front().tokens, c.tokens) << c.what;
+    EXPECT_EQ(messages.pending().number, 7522) << c.what;  // What the statement reports.
+    zorLinPolyRegApply_close(handle);
+  }
+  // 1e308 times 1 is a contribution that a double holds.
+  Statement statement(regressionDocument(
+      "", R"(<NumericPredictor name="A" exponent="1" coefficient="1" mean="1e308"/>
+                                <NumericPredictor name="B" exponent="1" coefficient="1"/>)",
+      "0"));
+  ASSERT_EQ(statement.code, kDone);
+  EXPECT_EQ(statement.score(record({num("B", 1)})), 1e308 + 1);
+}
+
 TEST(RegressionEngine, GivesNoValueForAnUnreadableRecord) {
   Statement statement(workedExample());
   ASSERT_EQ(statement.code, kDone);
@@ -141,16 +247,22 @@ TEST(RegressionEngine, LeavesOutPredictorsWithoutTerms) {
   EXPECT_EQ(statement.score(record({num("X", 3)})), 7.5);
 }
 
+// The error that says why is the last message, which the statement reports; the general 7506,
+// raised after it, once left the cause in the log alone.
 TEST(RegressionEngine, ReportsModelsThatCannotBeRead) {
   const struct {
     const char* what;
     std::string document;
-    long firstNumber;
+    long firstNumber, lastNumber;
   } cases[] = {
-      {"not XML", "<PMML", 2101},
+      {"not XML", "<PMML", 2101, 7507},
       {"no target", R"(<PMML><DataDictionary/><RegressionModel><RegressionTable intercept="1"/>
                        </RegressionModel></PMML>)",
-       7500},
+       7500, 7500},
+      {"a mean that is no number",
+       regressionDocument(
+           "", R"(<NumericPredictor name="A" exponent="1" coefficient="2" mean="inf"/>)"),
+       7520, 7520},
   };
   for (const auto& c : cases) {
     ZORMsg messages;
@@ -163,7 +275,8 @@ TEST(RegressionEngine, ReportsModelsThatCannotBeRead) {
     EXPECT_NE(handle, nullptr) << c.what;
     ASSERT_FALSE(numbers.empty());
     EXPECT_EQ(numbers.front(), c.firstNumber) << c.what;
-    EXPECT_EQ(numbers.back(), 7506) << c.what;
+    EXPECT_EQ(numbers.back(), c.lastNumber) << c.what;
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 7506), 0) << c.what;
     // The handle of a failed open scores nothing and is released by close.
     ZORModelPredictedValue* result = nullptr;
     EXPECT_EQ(zorLinPolyRegApply_fetch(handle, "", &result), kDone);
@@ -186,7 +299,7 @@ TEST(RegressionEngine, OpensWithoutLanguageContextInTheDeclaredEncoding) {
   zorLinPolyRegApply_close(handle);
 
   EXPECT_EQ(zorLinPolyRegApply_open(nullptr, nullptr, &handle), kError);
-  EXPECT_EQ(messages.pending().number, 7506);
+  EXPECT_EQ(messages.pending().number, 7505);
   zorLinPolyRegApply_close(handle);
 }
 

@@ -3,6 +3,7 @@
 // statistics of their rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -92,6 +93,27 @@ TEST_F(ClusteringRuns, ClustersOfScaledRowsAreThoseOfTheRows) {
     EXPECT_EQ(text.find("inf"), std::string::npos) << scale;
     EXPECT_EQ(text.find("nan"), std::string::npos) << scale;
   }
+}
+
+// Thirty rows of 9e306 in group a and thirty of -8.9e306 in group b: every sum of all the rows
+// is a double, but group a's sum is not, and the result once held inf for it with exit status 0.
+// The run refuses the field by name and writes nothing.
+TEST_F(ClusteringRuns, RefusesAClusterWhoseValuesAddUpBeyondTheDoubles) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE far AS WITH RECURSIVE n(i) AS (SELECT 0 "
+                     "UNION ALL SELECT i + 1 FROM n WHERE i < 59) SELECT CASE i % 2 WHEN 0 THEN "
+                     "9e306 ELSE -8.9e306 END AS x, CASE i % 2 WHEN 0 THEN \"a\" ELSE \"b\" "
+                     "END AS c FROM n'")
+                .status,
+            0);
+  const Outcome outcome = train("far", "--fields x,c");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.errors.find("The values of the field x, from -8.9e+306 to 9e+306, are too "
+                                "large for a number to hold their sum"),
+            std::string::npos)
+      << outcome.errors;
+  const std::vector<std::string> files = scratch_.list();
+  EXPECT_EQ(std::count(files.begin(), files.end(), "model.res"), 0);
 }
 
 // The second x is a repeat: it goes with its weight, with a warning, and k and c keep theirs.

@@ -7,6 +7,7 @@
 //   m10 m11 …
 //
 // and their conversion into a PMML document, with the clusters' quality computed anew.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -206,6 +207,15 @@ ReturnCode ZORSSegmentationModel::copySegmentsInResult() {
     std::vector<ZORContinuousStatistics> cont;
     std::vector<ZORDiscreteStatistics> disc;
     segment.printDistributions(cont, disc);
+    // A cluster's values can add up beyond the doubles where those of all the records do not,
+    // and the result would then hold no number for their sum.
+    const FieldList contFields = concatFields(ivActiveContFields, ivSuppContFields);
+    for (std::size_t i = 0; i < cont.size() && i < contFields.size(); ++i) {
+      if (std::isfinite(cont[i].getMean())) continue;
+      const ZORContinuousStatistics& all = contFields[i]->asNumeric()->continuousStatistics();
+      return miningError(demographic::msg::kValuesBeyondNumbers, contFields[i]->getName(),
+                         all.getLowestValue(), all.getHighestValue());
+    }
     outputResult_->clusters().emplace_back(std::to_string(k), segment.ivNumberOfMembers,
                                            std::move(cont), std::move(disc));
     kept.push_back(&segment);

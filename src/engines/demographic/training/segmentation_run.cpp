@@ -68,6 +68,43 @@ ReturnCode checkSettings(const ZORDemoClusteringParameters& parameters) {
   return kDone;
 }
 
+// The statistics of a continuous field whose values add up, or spread, beyond the doubles have no
+// mean, spread or histogram, and the result would hold no number for them.
+ReturnCode checkSumsAndRanges(const NumericFieldList& fields) {
+  for (const ZORNumericField* field : fields) {
+    const ZORContinuousStatistics& stats = field->continuousStatistics();
+    if (stats.getNumberOfValues() == 0) continue;
+    const double lowest = stats.getLowestValue(), highest = stats.getHighestValue();
+    if (!std::isfinite(stats.getMean()) || !std::isfinite(highest - lowest)) {
+      return miningError(dmsg::kValuesBeyondNumbers, field->getName(), lowest, highest);
+    }
+  }
+  return kDone;
+}
+
+// The lowest and highest value of a numeric field: of its range when it is discrete.
+std::pair<double, double> valueLimits(const ZORNumericField& field, bool discrete) {
+  if (!discrete) {
+    return {field.continuousStatistics().getLowestValue(),
+            field.continuousStatistics().getHighestValue()};
+  }
+  const auto& values = field.getNumericRange();
+  if (values.empty()) return {0.0, 0.0};
+  const auto [lowest, highest] = std::ranges::minmax_element(values);
+  return {*lowest, *highest};
+}
+
+// A unit of the user's own, counted in the field's standard deviations or ranges, is named as it
+// was given, with what one of those is.
+ReturnCode givenUnitOutOfRange(const std::string& field, double given, const char* counts,
+                               double spread, double unit) {
+  if (std::isfinite(unit)) {
+    return miningError(dmsg::kGivenUnitOutOfRange, field, given, counts, spread, unit);
+  }
+  return miningError(dmsg::kGivenUnitOutOfRange, field, given, counts, spread,
+                     "more than a number holds");
+}
+
 }  // namespace
 
 ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& parameters,
@@ -139,7 +176,7 @@ ZORSSegmentationModel::ZORSSegmentationModel(const ZORDemoClusteringParameters& 
       rc = code;
       return;
     }
-    buildWeightingArrays();
+    if (rc = mergeCodes(rc, buildWeightingArrays()); rc < 0) return;
     if (ivValueWeighting) calculateValueWeights();
   }
   constructGlobalSegment();
@@ -271,6 +308,9 @@ ReturnCode ZORSSegmentationModel::runStatistics() {
                                 m.allNames, false);
   if (const ReturnCode code = statistics.runPass(1); code < 0) return code;
   retrieveFields();
+  for (const NumericFieldList* fields : {&ivActiveContFields, &ivSuppContFields}) {
+    if (const ReturnCode code = checkSumsAndRanges(*fields); code < 0) return code;
+  }
   const ReturnCode units = buildDistanceUnitArrays();
   if (!statistics.isLastPass()) {
     if (ivOutlierTreatment == ZOR_OutlierTreatment::kIncreasingBuckets) {
@@ -311,7 +351,7 @@ ReturnCode ZORSSegmentationModel::readInputResult(const std::string& path) {
     code = readUnitsAndWeights(*result, true);
     ivCatMatrixFlags.assign(ivActiveCatFields.size(), 0);
     calculateSimilarityMatrices();
-    readValueMapping(*result);
+    if (const ReturnCode checked = readValueMapping(*result); checked < 0) return checked;
     if (ivValueWeighting) calculateValueWeights();
     if (const ReturnCode built = buildSegments(*result); built < 0) return built;
     ivMaxClusters = std::ssize(ivSegments);
@@ -344,24 +384,26 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
     const ZORNumericField& numeric = *field->asNumeric();
     const bool discrete = field->getFieldType() == ZOR_FieldType::kDiscreteNumeric;
     if (!discrete && !field->isContinuous()) continue;
-    if (u == -1.0) {
+    const bool given = u != -1.0;
+    if (!given) {
       t = ZOR_WidthUnit::kStandardDeviations;
       u = 0.5;
     }
     double unit = -1.0;
+    // What a given unit counts in, and how much one of those is, when it is not absolute.
+    const char* counts = nullptr;
+    double spread = 0.0;
     if (t == ZOR_WidthUnit::kRanges) {
-      double range = 0.0;
-      if (discrete) {
-        const auto& values = numeric.getNumericRange();
-        if (!values.empty()) {
-          const auto [low, high] = std::ranges::minmax_element(values);
-          range = *high - *low;
-        }
-      } else {
-        range = numeric.continuousStatistics().getHighestValue() -
-                numeric.continuousStatistics().getLowestValue();
+      const auto [low, high] = valueLimits(numeric, discrete);
+      const double range = high - low;
+      if (!std::isfinite(range)) {
+        return miningError(dmsg::kValuesBeyondNumbers, field->getName(), low, high);
       }
-      if (u > 0.0 && range > 0.0) unit = u * range;
+      if (u > 0.0 && range > 0.0) {
+        unit = u * range;
+        counts = "value ranges";
+        spread = range;
+      }
     } else if (t != ZOR_WidthUnit::kStandardDeviations &&
                (t != ZOR_WidthUnit::kAbsolute || u > 0.0)) {
       unit = u;
@@ -371,14 +413,18 @@ ReturnCode ZORSSegmentationModel::buildDistanceUnitArrays() {
         code = miningWarning(dmsg::kBadDistanceUnit, field->getName());
         u = 0.5;
       }
-      unit = u * standardDeviationOf(numeric);
+      spread = standardDeviationOf(numeric);
+      unit = u * spread;
+      counts = "standard deviations";
       if (unit == 0.0) {
         code = miningWarning(dmsg::kZeroDistanceUnit, field->getName());
         unit = 0.001;
       }
     }
     if (!std::isfinite(unit) || (!discrete && !hasFiniteGaussTable(unit))) {
-      return miningError(dmsg::kUnitOutOfRange, field->getName(), unit);
+      return given && counts != nullptr
+                 ? givenUnitOutOfRange(field->getName(), u, counts, spread, unit)
+                 : miningError(dmsg::kUnitOutOfRange, field->getName(), unit);
     }
     (discrete ? ivDiscNumDistUnits : ivContDistUnits).push_back(unit);
   }
@@ -415,7 +461,7 @@ void ZORSSegmentationModel::addIncreasingBuckets(const NumericFieldList& fields)
 
 // Every active field gets an effective weight and a type; a field for which the settings give
 // none has the weight 1.0 and type 0.
-void ZORSSegmentationModel::buildWeightingArrays() {
+ReturnCode ZORSSegmentationModel::buildWeightingArrays() {
   const MiningState& m = *mining_;
   const auto weightOf = [&](const std::string& name) {
     const auto at = std::ranges::find(m.activeNames, name) - m.activeNames.begin();
@@ -439,6 +485,7 @@ void ZORSSegmentationModel::buildWeightingArrays() {
   fill(ivActiveCatFields, ivCatFieldWeights, catWeights_, ivCatWeightingTypes);
   fill(ivActiveDiscNumFields, ivDiscNumFieldWeights, discNumWeights_, ivDiscNumWeightingTypes);
   fill(ivActiveContFields, ivContFieldWeights, contWeights_, ivContWeightingTypes);
+  return checkSomeFieldCounts();
 }
 
 // A mapping whose field is no active discrete field is passed over, and the others still apply.
@@ -488,6 +535,11 @@ ReturnCode ZORSSegmentationModel::doValueMapping() {
       };
       const long a = indexOf(*row->first), b = indexOf(*row->second);
       if (a < 0 || b < 0) continue;
+      if (!isValueSimilarity(row->similarity)) {
+        mapping->close();
+        return miningError(dmsg::kBadValueSimilarity, row->first->getValueText(),
+                           row->second->getValueText(), row->similarity, name);
+      }
       matrix->setElement(std::max(a, b), std::min(a, b), row->similarity);
     }
     const bool failed = mapping->failed();
