@@ -1,4 +1,5 @@
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -326,6 +327,12 @@ TEST_F(FileImport, SaysWhatIsWrongWithTheFileOrItsFolder) {
   const Imported text = importDocument(udf_impClassifModel, "");
   EXPECT_EQ(text.sqlstate, "38925");
   EXPECT_EQ(text.message, "The model document is empty: the text given");
+
+  // A FIFO is refused before it is opened, which would wait for a writer.
+  const std::string fifo = files.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  outcome = importFile(udf_impClassifFile, fifo);
+  EXPECT_EQ(outcome.sqlstate, "38906");
 
   // An old result file is converted in the temporary folder, which must exist.
   const std::string old = files.write("tree.v6", "ZOR-CLASSIFICATION-RESULTS,tree\n");
