@@ -1,7 +1,8 @@
 -- A small shop: its customers, with the risk that each turned out to be, and their purchases.
 -- `sqlite3 shop.db < examples/shop.sql` makes the database that the README and docs/mining-runs.md
--- train their models on.
-CREATE TABLE customers(age REAL, region TEXT, risk TEXT);
+-- train their models on. A model's fields take the names of the columns as they are written here,
+-- and a record names them the same way: AGE is not age.
+CREATE TABLE customers(AGE REAL, REGION TEXT, risk TEXT);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 80)
 INSERT INTO customers
 SELECT 18 + (i * 37) % 60, substr('NSEW', 1 + i % 4, 1),
@@ -10,7 +11,7 @@ SELECT 18 + (i * 37) % 60, substr('NSEW', 1 + i % 4, 1),
             ELSE 'low' END
 FROM n;
 
-CREATE TABLE purchases(age REAL, region TEXT, spend REAL);
+CREATE TABLE purchases(AGE REAL, REGION TEXT, spend REAL);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)
 INSERT INTO purchases
 SELECT 18 + (i * 23) % 60, substr('NSEW', 1 + i % 4, 1),

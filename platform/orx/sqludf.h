@@ -81,4 +81,8 @@ int sqludf_append(sqludf_locator* locator, const unsigned char* buffer, long len
                   long* newLength);
 int sqludf_free_locator(sqludf_locator* locator);
 
+// The whole of a message text that the SQLUDF_MSGTEXT_LEN characters of the call's `message`
+// buffer cut, which that buffer holds the start of. A host that can show more shows it instead.
+void sqludf_whole_message(const char* message, const char* text, long length);
+
 }  // extern "C"

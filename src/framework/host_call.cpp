@@ -12,6 +12,9 @@ void copyMessage(const HostCall& call, std::string_view text) {
   const std::size_t length = wholeCharacters(text, SQLUDF_MSGTEXT_LEN).size();
   std::memcpy(call.message, text.data(), length);
   call.message[length] = '\0';
+  if (length < text.size()) {
+    sqludf_whole_message(call.message, text.data(), static_cast<long>(text.size()));
+  }
 }
 
 ReturnCode reportMessage(const HostCall& call, ReturnCode severity, long number,

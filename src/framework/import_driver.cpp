@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,18 +24,29 @@ struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+ReturnCode fileNotRead(const HostCall& call, const std::string& path, std::string reason) {
+  return reportError(call, framework::msg::kModelFileNotRead, {path, std::move(reason)});
+}
+
+// What a path that is no regular file names instead.
+std::string notAFile(const struct stat& status) {
+  return S_ISDIR(status.st_mode) ? "it is a folder" : "it is no regular file";
+}
+
 // The whole file and two zero bytes, so that a UTF-16 text ends too.
 ReturnCode readWholeFile(const HostCall& call, const std::string& path, std::string& contents) {
   const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
   struct stat status {};
-  if (!file || fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return reportError(call, framework::msg::kModelFileNotRead, {path});
+  if (!file || fstat(fileno(file.get()), &status) != 0) {
+    return fileNotRead(call, path, systemReason());
   }
+  if (!S_ISREG(status.st_mode)) return fileNotRead(call, path, notAFile(status));
   if (status.st_size == 0) return reportError(call, framework::msg::kEmptyDocument, {path});
   contents.resize(static_cast<std::size_t>(status.st_size) + 2);
+  errno = 0;
   const std::size_t read = std::fread(contents.data(), 1, contents.size() - 2, file.get());
   if (read != contents.size() - 2 || std::ferror(file.get()) != 0) {
-    return reportError(call, framework::msg::kModelFileNotRead, {path});
+    return fileNotRead(call, path, systemReason());
   }
   return kDone;
 }
@@ -148,9 +160,14 @@ std::optional<std::vector<std::byte>> imageOfDocument(const ImportArguments& arg
 ReturnCode zorImportResultFile(const std::string& path, std::optional<std::string>& encoding,
                                const HostCall& call, std::string& contents) {
   ZORV6ResultKind kind = ZORV6ResultKind::kNone;
+  // Looked at before it is opened: opening a FIFO would wait for a writer, perhaps for ever.
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return fileNotRead(call, path, systemReason());
+  if (!S_ISREG(status.st_mode)) return fileNotRead(call, path, notAFile(status));
   {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return reportError(call, framework::msg::kModelFileNotRead, {path});
+    if (!in) return fileNotRead(call, path, systemReason());
     kind = ZORDResTypeCheck(in);
   }
   if (kind == ZORV6ResultKind::kNone) return readWholeFile(call, path, contents);

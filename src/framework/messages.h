@@ -37,6 +37,7 @@ enum : long {
   kFailedWithoutMessage = 38924,
   kEmptyDocument = 38925,
   kDocumentTooLong = 38926,
+  kTextNotKept = 38927,
 };
 
 }  // namespace zor::framework::msg

@@ -19,10 +19,16 @@ std::uint32_t secondsNow() {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
-// The converter that an encoding given to the import names: the system's own for the empty text.
-std::optional<Converter> converterOfGiven(std::string_view encoding) {
-  return encoding.empty() ? Converter::createConverter(Converter::kSystemCodePage)
-                          : Converter::createConverter(encoding);
+// The converter that an encoding given to the import names, the system's own for the empty text,
+// in the byte order that the document is written in: a UTF-16 document without a mark may be
+// little-endian, which the parser senses and a plain UTF-16 converter would read byte-swapped.
+std::optional<Converter> converterOf(std::string_view encoding, std::string_view document) {
+  std::optional<Converter> converter = encoding.empty()
+                                           ? Converter::createConverter(Converter::kSystemCodePage)
+                                           : Converter::createConverter(encoding);
+  if (!converter) return std::nullopt;
+  std::optional<Converter> ordered = converter->inOrderOf(document);
+  return ordered ? std::move(ordered) : std::move(converter);
 }
 
 // The element that follows the DataDictionary, Extension elements aside.
@@ -96,7 +102,7 @@ struct CheckedDocument {
 std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const HostCall& call) {
   ZORLangContext parseContext;
   if (request.encoding) {
-    const std::optional<Converter> given = converterOfGiven(*request.encoding);
+    const std::optional<Converter> given = converterOf(*request.encoding, request.document);
     if (!given) {
       reportError(call, framework::msg::kUnknownEncoding, {std::string(*request.encoding)});
       return std::nullopt;
@@ -145,6 +151,21 @@ std::optional<CheckedDocument> checkDocument(const ImportRequest& request, const
                          document.getEncodingStr()};
 }
 
+// Whether the image's text parses as every engine parses it, in UTF-16BE. The parser and the
+// converter may read one document otherwise, as the parser does a last odd byte of UTF-16 that
+// the converter makes a character of, and an image whose text does not parse opens nowhere.
+bool parsesAsImageText(const std::vector<std::byte>& image, const std::string& encoding,
+                       const HostCall& call) {
+  const std::span<const std::byte> bytes = ModelImage::check(image)->textBytes();
+  const ZORDMemData text{reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0};
+  const ZORLangContext imageText{.isImageText = true, .encoding = ""};
+  ZORDOMDocument document;
+  if (ZORDOMDocument::parseDocument(text, &imageText, document) >= 0) return true;
+  const Tokens& found = ZORMsg::getInstance().pending().tokens;
+  reportError(call, framework::msg::kTextNotKept, {encoding, found.empty() ? "" : found.front()});
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::byte>> zorCreateHeader(const ImportRequest& request,
@@ -166,13 +187,15 @@ std::optional<std::vector<std::byte>> zorCreateHeader(const ImportRequest& reque
     return std::nullopt;
   }
   const std::string_view encoding = request.encoding.value_or(checked->declaredEncoding);
-  const std::optional<Converter> converter = converterOfGiven(encoding);
+  const std::optional<Converter> converter = converterOf(encoding, request.document);
   if (!converter) {
     reportError(call, framework::msg::kNoDocumentConverter, {std::string(encoding)});
     return std::nullopt;
   }
-  const std::u16string text = converter->toUTF16(request.document);
-  return writeModelImage(checked->code, name, text, creationTime);
+  std::vector<std::byte> image =
+      writeModelImage(checked->code, name, converter->toUTF16(request.document), creationTime);
+  if (!parsesAsImageText(image, converter->getConverterName(), call)) return std::nullopt;
+  return image;
 }
 
 bool zorHasCategoricalPredictor(const ZORDOMDocument& document, DOM_Element model) {

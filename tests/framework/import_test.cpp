@@ -1,4 +1,5 @@
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -260,6 +261,63 @@ TEST_F(FileImport, AValueResultMustHoldTheImage) {
   EXPECT_NE(tooSmall.message.find(std::to_string(size)), std::string::npos) << tooSmall.message;
 }
 
+// The bytes of an ASCII text in UTF-16 or UTF-32 of either byte order.
+std::string widened(std::string_view ascii, std::size_t width, bool littleEndian) {
+  std::string bytes;
+  for (const char c : ascii) {
+    std::string unit(width, '\0');
+    unit[littleEndian ? 0 : width - 1] = c;
+    bytes += unit;
+  }
+  return bytes;
+}
+
+// A document in UTF-16 or UTF-32 without a byte-order mark may be written in either order, as
+// the parser senses: the image holds its text as written, or the import refuses it.
+TEST_F(FileImport, KeepsAWideDocumentInTheOrderItIsWritten) {
+  const struct {
+    const char* declared;
+    std::size_t width;
+    bool littleEndian;
+    std::string_view mark;
+    std::string_view tail;  // Bytes after the document.
+    const char* given;      // The encoding given to the import, if any.
+    const char* sqlstate;
+  } cases[] = {
+      {"UTF-16", 2, true, "", "", nullptr, "00000"},
+      {"UTF-16", 2, false, "", "", nullptr, "00000"},
+      {"UTF-16", 2, true, "\xff\xfe", "", nullptr, "00000"},
+      {"UTF-16LE", 2, true, "", "", nullptr, "00000"},
+      {"UTF-32", 4, true, "", "", nullptr, "00000"},
+      {"UTF-32", 4, false, "", "", nullptr, "00000"},
+      {"UTF-16", 2, false, "", "", "UTF-16", "00000"},
+      {"UTF-16", 2, true, "", "", "UTF-16", "00000"},
+      // A last odd byte, which the parser passes over and a converter reads as a character.
+      {"UTF-16", 2, true, "", std::string_view("\0", 1), nullptr, "38927"},
+  };
+  for (const auto& c : cases) {
+    std::string document = pmmlDocument();
+    document.replace(document.find("UTF-8"), 5, c.declared);
+    const std::string path =
+        files.write("wide.pmml", std::string(c.mark) + widened(document, c.width, c.littleEndian) +
+                                     std::string(c.tail));
+    HostCallBuffers buffers;
+    sqludf_locator* result = nullptr;
+    orx::Indicator pathNull = 0, encodingNull = c.given != nullptr ? 0 : -1, resultNull = 99;
+    udf_impClassifFileE(path.c_str(), c.given, &result, &pathNull, &encodingNull, &resultNull,
+                        buffers.sqlstate, nullptr, nullptr, buffers.message, &buffers.dbinfo);
+    const std::string what = std::string(c.declared) + (c.littleEndian ? " LE" : " BE") +
+                             (c.given != nullptr ? " given" : "");
+    EXPECT_STREQ(buffers.sqlstate, c.sqlstate) << what << ": " << buffers.message;
+    if (resultNull != 0) continue;
+    const std::string imageBytes = *orx::takeResult(result);
+    const auto image = *ModelImage::check(std::as_bytes(std::span(imageBytes)));
+    const std::string_view text(reinterpret_cast<const char*>(image.textBytes().data()),
+                                image.textBytes().size());
+    EXPECT_EQ(ZORString::fromUTF16(ZORString::unitsOfUTF16BE(text)), document) << what;
+  }
+}
+
 // Each refusal names what it refuses and why.
 TEST_F(FileImport, SaysWhatIsWrongWithTheFileOrItsFolder) {
   const std::string empty = files.write("empty.pmml", "");
@@ -269,6 +327,12 @@ TEST_F(FileImport, SaysWhatIsWrongWithTheFileOrItsFolder) {
   const Imported text = importDocument(udf_impClassifModel, "");
   EXPECT_EQ(text.sqlstate, "38925");
   EXPECT_EQ(text.message, "The model document is empty: the text given");
+
+  // A FIFO is refused before it is opened, which would wait for a writer.
+  const std::string fifo = files.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  outcome = importFile(udf_impClassifFile, fifo);
+  EXPECT_EQ(outcome.sqlstate, "38906");
 
   // An old result file is converted in the temporary folder, which must exist.
   const std::string old = files.write("tree.v6", "ZOR-CLASSIFICATION-RESULTS,tree\n");

@@ -1,11 +1,15 @@
 #include "framework/messaging.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "framework/host.h"
+#include "orx/whole_message.h"
 #include "support/scratch_directory.h"
 
 namespace zor::test {
@@ -143,15 +147,36 @@ TEST_F(MessagingSetUp, TakesTheSingleByteCodePageWithoutAComposite) {
   EXPECT_STREQ(buffers.message, "Codepage conversion cannot be initialized");
 }
 
-TEST_F(MessagingSetUp, ATraceThatCannotBeOpenedFailsWithItsNumber) {
-  setenv(kTraceVariable, directory.path("no/such/dir/trace").c_str(), 1);
-  HostCallBuffers buffers;
-  ZORCallContext context;
-  const ZORMsg::Scope scope(context.messages);
-  EXPECT_LT(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
-                                           &buffers.dbinfo, context),
-            0);
-  EXPECT_STREQ(buffers.sqlstate, "38990");
+// The whole message, which the host may show in place of the 70 characters, names the file and
+// says why it cannot be opened.
+TEST_F(MessagingSetUp, ATraceThatCannotBeOpenedFailsWithItsNumberAndWhy) {
+  const std::string folder = directory.path("a folder with a name long enough to be cut");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string fifo = directory.path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string link = directory.path("link");
+  ASSERT_EQ(symlink(directory.path("elsewhere").c_str(), link.c_str()), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {directory.path("no/such/dir/trace"), "No such file or directory"},
+      {folder, "Is a directory"},
+      {fifo, "it is a FIFO or a device that nothing reads"},
+      {link, "it is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    setenv(kTraceVariable, c.path.c_str(), 1);
+    HostCallBuffers buffers;
+    ZORCallContext context;
+    const ZORMsg::Scope scope(context.messages);
+    EXPECT_LT(ZORInitializeMessagingAndTrace({buffers.sqlstate, buffers.message, "f"},
+                                             &buffers.dbinfo, context),
+              0);
+    EXPECT_STREQ(buffers.sqlstate, "38990");
+    const std::string whole = "The trace file " + c.path + " cannot be opened: " + c.reason + ".";
+    EXPECT_EQ(orx::takeWholeMessage(buffers.message).value_or(buffers.message), whole);
+  }
 }
 
 }  // namespace

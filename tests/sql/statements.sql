@@ -34,7 +34,8 @@ SELECT getRegressModelName(image) AS name, getClassifModelName(image) AS same FR
 SELECT impClassifModel('<PMML version="1.1"');
 SELECT impClassifModel('<PMML version="2.0"><DataDictionary/><TreeModel/></PMML>');
 SELECT impRegressModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT));
-SELECT impClassifFile('examples/no-such-file.pmml');
+SELECT impClassifFile('examples/no-such-folder/with/a/name/long/enough/that/seventy/characters/cut/it/model.pmml');
+SELECT impClassifFile('examples');
 SELECT getClassifModelName(impClassifModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT))) AS name;
 
 -- Records made elsewhere, and builders given what they cannot use.

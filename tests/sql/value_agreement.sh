@@ -178,13 +178,17 @@ SQL
     agree $kind wide a,w
   done
 
-  # What --into copies keeps its values and their types: BLOBs, integers that a double rounds, and a
-  # column without a type that holds texts and integers.
+  # What --into copies keeps its values and their types: BLOBs, empty ones among them, integers that
+  # a double rounds, and a STRICT table's column of type ANY that holds texts, among them texts that
+  # read as numbers, and integers.
   sql <<'SQL'
-CREATE TABLE kept (id INTEGER, x REAL, c TEXT, b BLOB, n INTEGER, u, y REAL, k TEXT);
+CREATE TABLE kept (id INTEGER, x REAL, c TEXT, b BLOB, n INTEGER, u ANY, y REAL, k TEXT) STRICT;
 WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 90)
-INSERT INTO kept SELECT i, (i * 7) % 11, substr('xyz', i % 3 + 1, 1), CAST(printf('%04d', i) AS BLOB),
-                        9007199254740993 + i, CASE i % 2 WHEN 1 THEN 'w' || i ELSE i END, 0, '' FROM s;
+INSERT INTO kept SELECT i, (i * 7) % 11, substr('xyz', i % 3 + 1, 1),
+                        CASE i % 4 WHEN 0 THEN X'' ELSE CAST(printf('%04d', i) AS BLOB) END,
+                        9007199254740993 + i,
+                        CASE i % 6 WHEN 1 THEN 'w' || i WHEN 3 THEN printf('%04d', i)
+                                   WHEN 5 THEN i || '.0' ELSE i END, 0, '' FROM s;
 UPDATE kept SET y = x + 10 * instr('xyz', c), k = CASE WHEN c = 'x' OR x > 8 THEN 'p' ELSE 'q' END;
 SQL
   differing() {

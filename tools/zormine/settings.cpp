@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <type_traits>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
@@ -81,6 +82,21 @@ std::string describeRange(const Range<Number>& range) {
   return "";
 }
 
+// What a refusal says that a value must be: the kind and the range as the help gives it, with
+// the limits of a long where a whole number's range gives none, since a number beyond them is
+// read as no whole number at all, and a number of any size is a finite one.
+template <typename Number>
+std::string expectedOf(std::string_view kind, const Range<Number>& range) {
+  if constexpr (std::is_integral_v<Number>) {
+    const std::string most = show(range.most);
+    return std::string(kind) + " from " + show(range.least) +
+           (range.mostExcluded ? " and below " + most : " to " + most);
+  } else {
+    const std::string described = describeRange(range);
+    return described.empty() ? "a finite number" : std::string(kind) + " " + described;
+  }
+}
+
 std::string show(const std::optional<long>& value) { return value ? show(*value) : ""; }
 
 template <typename Element>
@@ -104,10 +120,9 @@ template <typename Value, typename Number>
 void Settings::addNumber(std::string_view name, Value& variable, std::string_view kind,
                          std::string_view help, Range<Number> range) {
   const std::string described = describeRange(range);
-  std::string expected(kind);
+  std::string expected = expectedOf(kind, range);
   std::string fullHelp(help);
   if (!described.empty()) {
-    expected.append(" ").append(described);
     const std::string_view bare = std::string_view(described).starts_with("of ")
                                       ? std::string_view(described).substr(3)
                                       : std::string_view(described);

@@ -6,6 +6,21 @@
 namespace zor::tool {
 namespace {
 
+// SQLite binds a BLOB without a pointer as NULL, and gives no pointer for an empty one.
+void bindBlob(sqlite3_stmt* statement, int position, const void* bytes, sqlite3_uint64 length) {
+  if (length == 0) {
+    sqlite3_bind_zeroblob(statement, position, 0);
+  } else {
+    sqlite3_bind_blob64(statement, position, bytes, length, SQLITE_STATIC);
+  }
+}
+
+// The same for a text, which is empty, not NULL, without a pointer.
+void bindText(sqlite3_stmt* statement, int position, const char* text, sqlite3_uint64 length) {
+  sqlite3_bind_text64(statement, position, text != nullptr ? text : "", length, SQLITE_STATIC,
+                      SQLITE_UTF8);
+}
+
 // By the type the value had when it was read, which reading it as text may have changed since.
 void bindStored(sqlite3_stmt* statement, int position, const ZORStoredValue& stored) {
   sqlite3_value* value = stored.value;
@@ -17,13 +32,12 @@ void bindStored(sqlite3_stmt* statement, int position, const ZORStoredValue& sto
       sqlite3_bind_double(statement, position, sqlite3_value_double(value));
       break;
     case SQLITE_BLOB:
-      sqlite3_bind_blob64(statement, position, sqlite3_value_blob(value),
-                          static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)), SQLITE_STATIC);
+      bindBlob(statement, position, sqlite3_value_blob(value),
+               static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)));
       break;
     case SQLITE_TEXT:
-      sqlite3_bind_text64(
-          statement, position, reinterpret_cast<const char*>(sqlite3_value_text(value)),
-          static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)), SQLITE_STATIC, SQLITE_UTF8);
+      bindText(statement, position, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+               static_cast<sqlite3_uint64>(sqlite3_value_bytes(value)));
       break;
     default:
       sqlite3_bind_null(statement, position);
@@ -45,10 +59,9 @@ void bindValue(sqlite3_stmt* statement, int position, const ZORField& field,
     const std::string_view text = field.asCategorical()->getStringValue();
     const std::string* declared = source.declaredType(field);
     if (declared != nullptr && sqlite3_strlike("%BLOB%", declared->c_str(), 0) == 0) {
-      sqlite3_bind_blob64(statement, position, text.data(), text.size(), SQLITE_STATIC);
+      bindBlob(statement, position, text.data(), text.size());
     } else {
-      sqlite3_bind_text64(statement, position, text.data(), text.size(), SQLITE_STATIC,
-                          SQLITE_UTF8);
+      bindText(statement, position, text.data(), text.size());
     }
   }
 }
@@ -61,9 +74,14 @@ ReturnCode TableOutput::checkNameIsFree() {
 
 std::string TableOutput::columnType(const ZORField& field) const {
   // A declared type is free text from the database, so it is quoted like a name.
-  // A column without a type, as in a view, stays without one, so that its values keep theirs.
+  // A column without a type, as in a view, stays without one, so that its values keep theirs. So
+  // does a STRICT table's column of type ANY, which keeps every value as it is given: declared ANY
+  // in a table that is not STRICT, it would turn texts that read as numbers into numbers.
   const std::string* declared = source_.declaredType(field);
-  if (declared != nullptr) return declared->empty() ? "" : quoteIdentifier(*declared);
+  if (declared != nullptr) {
+    const bool keepsAnyValue = declared->empty() || sqlite3_stricmp(declared->c_str(), "ANY") == 0;
+    return keepsAnyValue ? "" : quoteIdentifier(*declared);
+  }
   return field.isCategorical() ? "TEXT" : "REAL";
 }
 

@@ -25,6 +25,7 @@ std::string timeStamp() {
 
 LogFile::Opened LogFile::open(const std::string& path) {
   file_ = File();
+  failure_.clear();
   constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   // In a sticky directory the kernel may refuse O_CREAT on another user's file.
   File file(::open(path.c_str(), kFlags));
@@ -37,16 +38,27 @@ LogFile::Opened LogFile::open(const std::string& path) {
       S_ISREG(status.st_mode) && status.st_uid != geteuid()) {
     return Opened::kOthersFile;
   }
-  if (!file || fstat(file.descriptor(), &status) != 0) return Opened::kFailed;
-  if (!S_ISREG(status.st_mode) || status.st_nlink != 1) return Opened::kFailed;
+  // O_NOFOLLOW refuses a symbolic link with ELOOP, and O_NONBLOCK a FIFO without a reader with
+  // ENXIO, whose system words name neither.
+  if (!file && errno == ELOOP) return failed("it is a symbolic link");
+  if (!file && errno == ENXIO) return failed("it is a FIFO or a device that nothing reads");
+  if (!file || fstat(file.descriptor(), &status) != 0) return failed(systemReason());
+  if (S_ISDIR(status.st_mode)) return failed("it is a folder");
+  if (!S_ISREG(status.st_mode)) return failed("it is no regular file");
+  if (status.st_nlink != 1) return failed("it has another name, a hard link");
   if (status.st_uid != geteuid()) return Opened::kOthersFile;
   // A log made before by a version that let everybody read and write it.
   if ((status.st_mode & ACCESSPERMS) != kOwnerReadsAndWrites &&
       fchmod(file.descriptor(), kOwnerReadsAndWrites) != 0) {
-    return Opened::kFailed;
+    return failed(systemReason());
   }
   file_ = std::move(file);
   return Opened::kOpened;
+}
+
+LogFile::Opened LogFile::failed(std::string reason) {
+  failure_ = std::move(reason);
+  return Opened::kFailed;
 }
 
 void LogFile::writeLine(std::string_view text) const {

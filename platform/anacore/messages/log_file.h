@@ -24,11 +24,16 @@ class LogFile {
   // anybody can plant names, so a link of either kind and anything but a regular file are refused.
   Opened open(const std::string& path);
   bool isOpen() const { return static_cast<bool>(file_); }
+  // Why the last open failed, in words.
+  const std::string& failure() const { return failure_; }
 
   void writeLine(std::string_view text) const;
 
  private:
+  Opened failed(std::string reason);
+
   File file_;
+  std::string failure_;
 };
 
 }  // namespace zor

@@ -52,7 +52,8 @@ ReturnCode ZORMsg::init(const std::string& errorLog, long traceLevel,
     case LogFile::Opened::kFailed:
       break;
   }
-  return iexception(kError, ZOR_Component::kFiles, msg::kTraceNotOpened, {traceFile});
+  return iexception(kError, ZOR_Component::kFiles, msg::kTraceNotOpened,
+                    {traceFile, traceFile_.failure()});
 }
 
 void ZORMsg::exit() {

@@ -32,6 +32,22 @@ std::string Converter::getConverterName() const {
   return ucnv_getName(converter_.get(), &status);
 }
 
+std::optional<Converter> Converter::inOrderOf(std::string_view document) const {
+  const auto type = ucnv_getType(converter_.get());
+  const std::size_t width = type == UCNV_UTF16 ? 2 : type == UCNV_UTF32 ? 4 : 0;
+  if (width == 0 || document.size() < width) return std::nullopt;
+  // The one byte of the first character that is not 0 is first or last; a mark has more than one.
+  const std::string_view first = document.substr(0, width);
+  const std::size_t nonZero = first.find_first_not_of('\0');
+  if (nonZero == std::string_view::npos || first.find_last_not_of('\0') != nonZero ||
+      static_cast<unsigned char>(first[nonZero]) >= 0x80) {
+    return std::nullopt;
+  }
+  const char* order = nonZero == 0 ? "LE" : nonZero == width - 1 ? "BE" : nullptr;
+  if (order == nullptr) return std::nullopt;
+  return createConverter((width == 2 ? "UTF-16" : "UTF-32") + std::string(order));
+}
+
 std::u16string Converter::toUTF16(std::string_view bytes) const {
   return convertWithIcu<std::u16string>(
       bytes, [this](auto... arguments) { return ucnv_toUChars(converter_.get(), arguments...); });

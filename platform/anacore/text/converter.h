@@ -31,6 +31,13 @@ class Converter {
   std::string getConverterName() const;
   bool isUTF8() const { return isUTF8_; }
 
+  // A converter of UTF-16 or UTF-32 that takes its byte order from a byte-order mark reads bytes
+  // without one as big-endian, while the parser takes the order that a document is written in.
+  // For such a converter and a document without a mark whose first character is ASCII, as every
+  // markup's is, this is the converter of the order that the document is written in; otherwise
+  // nothing.
+  std::optional<Converter> inOrderOf(std::string_view document) const;
+
   std::u16string toUTF16(std::string_view bytes) const;
   std::string fromUTF16(std::u16string_view units) const;
   std::string toUTF8(std::string_view bytes) const;

@@ -10,6 +10,7 @@
 #include "orx/sqlite/host_states.h"
 #include "orx/sqlite/message_words.h"
 #include "orx/sqlite/sqlite_api.h"
+#include "orx/whole_message.h"
 
 namespace orx::sqlite {
 namespace {
@@ -256,10 +257,14 @@ bool Call::report(const Diagnostics& diagnostics) {
   const auto filled = [state] {
     return std::none_of(state, state + SQLUDF_SQLSTATE_LEN, [](char c) { return c == '\0'; });
   };
+  // The whole text of a message that the buffer cuts, forgotten after a success too.
+  std::optional<std::string> whole = takeWholeMessage(diagnostics.message);
   if (state[0] == '0' && state[1] == '0' && filled()) return true;
   const std::string_view sqlstate(state, strnlen(state, SQLUDF_SQLSTATE_LEN));
-  const std::string_view message(diagnostics.message,
-                                 strnlen(diagnostics.message, SQLUDF_MSGTEXT_LEN));
+  const std::string_view message =
+      whole
+          ? std::string_view(*whole)
+          : std::string_view(diagnostics.message, strnlen(diagnostics.message, SQLUDF_MSGTEXT_LEN));
   if (sqlstate.size() == SQLUDF_SQLSTATE_LEN && sqlstate.starts_with("01")) {
     logOutcome(sqlstate, message);
     return true;

@@ -16,7 +16,8 @@ std::string withWords(std::string_view message);
 // What the host shows of a call's outcome: an engine's message with its words, and the whole text
 // of a message of the system's own, such as 38916, whose number is the SQLSTATE and which the 70
 // characters have cut. Only a text without tokens is known whole from the catalogue; one with
-// tokens stays as it was cut.
+// tokens stays as it was cut, unless the library handed its whole text (sqludf_whole_message),
+// which is then given here in place of the cut one.
 std::string wholeMessage(std::string_view sqlstate, std::string_view message);
 
 }  // namespace orx::sqlite

@@ -44,9 +44,12 @@ void put(char* result, std::string_view text) {
   result[text.size()] = '\0';
 }
 
+// A text longer than the message buffer is handed whole as well, as the libraries do.
 void raise(char* sqlstate, char* message, const char* state, const char* text) {
   std::memcpy(sqlstate, state, SQLUDF_SQLSTATE_LEN + 1);
   std::snprintf(message, SQLUDF_MSGTEXT_LEN + 1, "%s", text);
+  const std::size_t length = std::strlen(text);
+  if (length > SQLUDF_MSGTEXT_LEN) sqludf_whole_message(message, text, static_cast<long>(length));
 }
 
 // "fail" is an error, "warn" a warning, and "38900:<message>" or "01H00:<message>" that error or

@@ -277,6 +277,14 @@ TEST_F(SqliteBinding, AMessageWithoutTokensIsShownWhole) {
     EXPECT_EQ(db.value("SELECT textOf('" + std::string(c.state) + ":" + c.message + "')"),
               "SQLSTATE " + std::string(c.state) + ": " + c.message);
   }
+  // A library that hands the whole text of a message that the buffer cuts has it shown whole.
+  const std::string whole =
+      "The model file \"/a/path/that/is/long/enough/to/be/cut/at/seventy/characters/model.pmml\" "
+      "cannot be opened or read: No such file or directory.";
+  EXPECT_EQ(db.value("SELECT textOf('38906:" + whole + "')"), "SQLSTATE 38906: " + whole);
+  // And a later call is not shown the words of an earlier one.
+  EXPECT_EQ(db.value("SELECT textOf('38906:" + whole.substr(0, 70) + "')"),
+            "SQLSTATE 38906: " + whole.substr(0, 70));
 }
 
 TEST_F(SqliteBinding, NumericArgumentsTakeNumbersOnly) {

@@ -315,6 +315,7 @@ TEST_F(Zormine, RefusesSettingsOutsideTheirRangesByName) {
   const std::string neural = "zormine neural train --db data.db --table t --target c --fields x,y ";
   const std::string regression =
       "zormine regression train --db data.db --table t --target x --fields y ";
+  const std::string tree = "zormine tree train --db data.db --table t --target c --fields x,y ";
   const struct {
     std::string arguments;
     const char* says;
@@ -336,6 +337,13 @@ TEST_F(Zormine, RefusesSettingsOutsideTheirRangesByName) {
       {regression + "--set EnterLevel=2", "The setting EnterLevel takes a number between 0 and 1"},
       {regression + "--set RemoveLevel=0",
        "The setting RemoveLevel takes a number between 0 and 1"},
+      // A whole number that no long holds, and a number that no double holds, are refused with
+      // the range that is read, where the setting's own range is the run's to check.
+      {tree + "--set MaxTreeDepth=9223372036854775808",
+       "MaxTreeDepth takes a whole number from -9223372036854775808 to 9223372036854775807, not"},
+      {tree + "--set MaxTreeDepth=1e308", "MaxTreeDepth takes a whole number from -"},
+      {"zormine rbf train --db data.db --table t --target x --fields y --set Accuracy=1e400",
+       "Accuracy takes a finite number, not"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = scratch_.run(c.arguments + " --out model.res");
