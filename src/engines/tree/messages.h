@@ -6,6 +6,7 @@ namespace zor::tree::msg {
 
 enum : long {
   kFileNotOpened = 8402,
+  kNotStorable = 8635,
   kConvertedNotWritten = 8412,
   kUnknownSplitField = 8405,
   kMemoryBudget = 8505,
@@ -36,7 +37,8 @@ enum : long {
   kRegressionTree = 8666,
   kNestedTooDeeply = 8667,
   kSplitOnPredictedField = 8668,
-  kNegativeCount = 8669,
+  kBadRecordCount = 8669,
+  kBadPredictedValue = 8670,
 };
 
 }  // namespace zor::tree::msg

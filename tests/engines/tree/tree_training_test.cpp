@@ -1140,6 +1140,46 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   EXPECT_NE(dir.read("twice.res").find("Errors            = 0 (0%)"), std::string::npos);
 }
 
+// A test or apply run reads a tree file's numbers as the SQL import does: a threshold that is no
+// finite float, or a regression tree's value that is none, makes the file out of form.
+TEST(TreeRuns, RefuseTreeFilesWhoseNumbersAreNoFiniteFloats) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT, y REAL); INSERT INTO t VALUES "
+              "(1,'a',1),(2,'a',1),(3,'a',1),(4,'b',9),(5,'b',9),(6,'b',9),(7,'b',9),(8,'b',9);");
+  const std::string train =
+      "zormine tree train --db data.db --table t --fields x --options "
+      "'-pruneFactor 0.5' --out ";
+  ASSERT_EQ(dir.run(train + "class.res --target class").status, 0);
+  ASSERT_EQ(dir.run(train + "y.res --target y").status, 0);
+  const auto edited = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = dir.read(file);
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    dir.write("edited.res", text);
+  };
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* place;
+  } cases[] = {
+      {"class.res", " < 3.5\n", " < nan\n", "(place 4)"},
+      {"class.res", " < 3.5\n", " < 1e39\n", "(place 4)"},
+      {"y.res", "\n9\npoints", "\ninf\npoints", "(place 1)"},
+  };
+  for (const auto& c : cases) {
+    edited(c.file, c.from, c.to);
+    ASSERT_NE(dir.read("edited.res"), dir.read(c.file)) << c.to;
+    const auto run = dir.run(
+        "zormine tree apply --db data.db --table t --model edited.res "
+        "--into o");
+    EXPECT_NE(run.status, 0) << c.to;
+    EXPECT_NE(run.errors.find(c.place), std::string::npos) << c.to << run.errors;
+  }
+}
+
 // At the root x < 3.5 leaves 3 a (GINI 5/8 × 0.48 = 0.3 against 0.44 for colour and x < 4.5);
 // the other side splits purely by colour: blue (the test's set) c, red b. Each leaf's rule names
 // the path to it, each condition with the side that leads there.

@@ -215,6 +215,8 @@ TEST(V6Conversion, RefusesFilesOutOfForm) {
        msg::kBadTreeFile},
       {"ends early", std::string(kHeader) + tree.substr(0, tree.rfind("high")), msg::kBadTreeFile},
       {"threshold not a number", file(replaced(tree, " < 30.5", " < 30.5x")), msg::kBadTreeFile},
+      {"threshold not finite", file(replaced(tree, " < 30.5", " < nan")), msg::kBadTreeFile},
+      {"threshold beyond a float", file(replaced(tree, " < 30.5", " < 1e39")), msg::kBadTreeFile},
       {"set split on a continuous field", file(replaced(tree, "REGION\n in", "AGE\n in")),
        msg::kBadTreeFile},
       {"unknown feature kind", file(replaced(tree, "0 60 18", "7 60 18")), msg::kBadTreeFile},
