@@ -17,6 +17,7 @@
 #include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
 #include "engines/tree/training/tree_training_run.h"
+#include "engines/tree/tree_engine.h"
 #include "support/memory_table.h"
 #include "support/scratch_directory.h"
 
@@ -896,6 +897,31 @@ TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
     EXPECT_EQ(errors, expected) << c.options;
     EXPECT_NEAR(percent, 100.0 * expected / 400.0, 0.01) << c.options;
   }
+}
+
+// A class that the sample misses is a class of the tree all the same, counted by none of the
+// records that the tree grew from: the classification of every record that follows growth counts
+// the rare one, and the tree file, its apply run and its conversion agree on three classes.
+TEST(TreeRuns, KeepTheClassesThatTheSampleMisses) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
+              "INSERT INTO t SELECT i % 10, CASE WHEN i = 0 THEN 'rare' WHEN (i * 7) % 3 = 0 "
+              "THEN 'b' ELSE 'a' END FROM n;");
+  const auto run = dir.run(
+      "zormine tree train --db data.db --table t --target class --out r.res "
+      "--options '-S -sampleFraction 0.5'");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string tree = prunedTree(dir.read("r.res"));
+  EXPECT_TRUE(tree.starts_with("\nmode 0\nclasses 3 features 2\n")) << tree;
+  // The root's records, of which none is of the rare class.
+  EXPECT_NE(tree.find("\npoints 51 error 19 distribution 0 32 19 "), std::string::npos) << tree;
+  const auto applied = dir.run("zormine tree apply --db data.db --table t --model r.res --into o");
+  EXPECT_EQ(applied.status, 0) << applied.errors;
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("r.res").c_str(), dir.path("r.xml").c_str()), kDone);
 }
 
 // A request for the usage text prints it and writes nothing: neither the result file, which keeps

@@ -208,9 +208,7 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
       values[i] = narrowToFloat(*number);
       continue;
     }
-    std::string text;
-    if (field.hasValue()) text = categoryPrefix(field.getValueText());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string text = categoryTextOf(field);
     if (text.empty()) {
       if (f.type == Classification) return -3;
       text = kMissingCategory;
@@ -229,6 +227,23 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
   }
   return 0;
+}
+
+// A category as the tree keeps it: cut to its longest and without trailing blanks; empty for none.
+std::string SPRINTClassifier::categoryTextOf(const ZORField& field) {
+  std::string text;
+  if (field.hasValue()) text = categoryPrefix(field.getValueText());
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A class of the data is a class of the tree, whether or not the sample that it grows from holds a
+// record of it: the classification of every record that follows growth counts such records at the
+// tree's nodes, and the tree file lists the classes that its nodes count.
+void SPRINTClassifier::enterClassOfRecord() {
+  if (options_.Classification == 0 || std::ssize(inputFields_) <= numFields_) return;
+  const std::string text = categoryTextOf(*inputFields_[numFields_]);
+  if (!text.empty()) features_[numFields_]->categorical().table.convert(text, HashTable::kInsert);
 }
 
 // The tree keeps values in single precision. A value beyond the largest float would be infinite in
@@ -289,8 +304,9 @@ void SPRINTClassifier::readData(float fraction) {
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
   const auto read = [&](std::span<float> values) { return readRecord(values, valid, true); };
   const auto draw = [this] { return prob(); };
+  const auto passOver = [this] { enterClassOfRecord(); };
   for (bool exhausted = false; !exhausted; batch.clear()) {
-    exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read);
+    exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read, passOver);
     batch.distribute(numFields_, features_, stats_, attLists_);
     for (std::int64_t i = 0; numFields_ == 0 && i < batch.count(); ++i) {
       budget_.add(4);

@@ -100,6 +100,8 @@ class SPRINTClassifier final : public TreeClassifier {
   void openInFile();
   void getFieldInfo();
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
+  static std::string categoryTextOf(const ZORField& field);
+  void enterClassOfRecord();
   // False after the message of a value that a float cannot hold.
   bool fitsFloat(const Feature& f, double x, bool forTraining);
   void readData(float fraction);
