@@ -853,6 +853,28 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
   }
 }
 
+// A category or name that no model can hold (a control character, a NUL, bytes that are no UTF-8,
+// U+FFFE) is refused by the run that would write it, with the field, as the other kinds refuse it,
+// not by the import that would convert the tree.
+TEST(TreeRuns, RefuseCategoriesThatNoModelCanHold) {
+  test::ScratchDirectory dir;
+  for (const char* value :
+       {"char(1)", "'a' || char(0) || 'b'", "CAST(x'ff61' AS TEXT)", "char(65534)"}) {
+    createTable(dir, std::string("DROP TABLE IF EXISTS t; CREATE TABLE t (x REAL, c TEXT, k TEXT); "
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 59) INSERT INTO t SELECT i % 10, CASE WHEN i % 3 = 0 "
+                                 "THEN ") +
+                         value +
+                         " ELSE 'n' END, CASE WHEN i % 3 = 0 THEN 'a' ELSE 'b' END FROM n;");
+    const auto run = dir.run("zormine tree train --db data.db --table t --target k --out r.res");
+    EXPECT_EQ(run.status, 1) << value;
+    EXPECT_TRUE(run.errors.starts_with("zormine: The field c has the name or category \""))
+        << value << run.errors;
+    EXPECT_NE(run.errors.find("which is not UTF-8 or holds a control character"), std::string::npos)
+        << value << run.errors;
+  }
+}
+
 // The errors that a result file reports: the count and the percentage.
 std::pair<long, double> reportedErrors(const std::string& file) {
   const std::string mark = "Errors            = ";

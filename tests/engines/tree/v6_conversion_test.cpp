@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "anacore/messages/messages.h"
 #include "anacore/text/numbers.h"
 #include "anacore/xml/dom_document.h"
 #include "engines/tree/messages.h"
@@ -253,7 +256,8 @@ TEST(V6Conversion, NamesTheLineWhereTheFileStopsFitting) {
   EXPECT_EQ(service.pending().number, msg::kFileNotOpened);
 }
 
-// A converted tree that cannot be written says so, with the system's reason.
+// A converted tree that cannot be written says so, with the system's reason; one that holds a
+// text that no model can hold says that of the text, and nothing of the system.
 TEST(V6Conversion, SaysWhyTheConvertedTreeCannotBeWritten) {
   ::zor::test::ScratchDirectory directory;
   Messages messages;
@@ -262,6 +266,18 @@ TEST(V6Conversion, SaysWhyTheConvertedTreeCannotBeWritten) {
   EXPECT_EQ(zorTreeClassConvertV6XML(in.c_str(), "/dev/full"), kError);
   EXPECT_EQ(service.pending().number, msg::kConvertedNotWritten);
   EXPECT_EQ(service.pending().tokens, (Tokens{"/dev/full", "No space left on device"}));
+
+  std::string control = file(kTree);
+  for (auto at = control.find("\nS\n"); at != std::string::npos;
+       at = control.find("\nS\n", at + 2)) {
+    control.replace(at, 3, "\nS\x01\n");
+  }
+  const std::string withControl = directory.write("control.v6", control);
+  errno = EINVAL;
+  EXPECT_EQ(zorTreeClassConvertV6XML(withControl.c_str(), directory.path("control.xml").c_str()),
+            kError);
+  EXPECT_EQ(service.pending().number, zor::msg::kTextNotWritable);
+  EXPECT_EQ(service.pending().tokens, Tokens{"S\x01"});
 }
 
 }  // namespace
