@@ -1253,6 +1253,30 @@ TEST(TreeRuns, ListTheRuleOfEachLeaf) {
             std::string::npos);
 }
 
+// A rules text that cannot be written fails the run with its name and the system's reason, and
+// the run's result is not written either.
+TEST(TreeRuns, FailWhereTheRulesCannotBeWritten) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"/dev/full", "No space left on device"},
+               {"absent/rules.txt", "No such file or directory"}};
+  for (const auto& c : cases) {
+    const auto run = dir.run(
+        "zormine tree train --db data.db --table t --target class --out r.res --options "
+        "'-pruneFactor 0.5 -text " +
+        std::string(c.file) + "'");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.errors, "zormine: The rules text \"" + std::string(c.file) +
+                              "\" cannot be written: " + c.reason + ".\n");
+    EXPECT_EQ(std::ranges::count(dir.list(), std::string("r.res")), 0) << c.file;
+  }
+}
+
 // Three pure leaves of 3 a, 5 b and 5 c among 13 records. The largest classes come first (b before
 // c on a tie, in class order); each chart takes its class's leaf first, then the others: x goes
 // 5 / 13, 10 / 13, 1 and y reaches 1 at once. The third chart is not written.
