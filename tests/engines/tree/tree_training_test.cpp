@@ -946,6 +946,35 @@ TEST(TreeRuns, KeepTheClassesThatTheSampleMisses) {
   EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("r.res").c_str(), dir.path("r.xml").c_str()), kDone);
 }
 
+// A training run counts a missing number as 0, which scoring does not: it names each field that
+// has missing numbers once, with their count among the records that it grows from, unless a
+// variable says how to take them.
+TEST(TreeRuns, WarnOnceOfEachFieldWhoseMissingNumbersCountAs0) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, y REAL, z REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+              "INSERT INTO t SELECT CASE WHEN i % 10 = 0 THEN NULL ELSE 5 + i % 7 END, "
+              "CASE WHEN i % 100 = 0 THEN NULL ELSE i % 3 END, i, "
+              "CASE WHEN i % 10 = 0 OR i % 2 = 0 THEN 'b' ELSE 'a' END FROM n;");
+  const std::string train = "zormine tree train --db data.db --table t --target class --out r.res";
+  const auto warning = [](const char* field, int count) {
+    return std::string("zormine: warning: The numeric field ") + field + " has no value in " +
+           std::to_string(count) +
+           " of the records that the tree grows from, and a tree run counts such a value as 0, "
+           "though scoring takes it as missing; set ZOR_MISS_VAL_X_COL to keep them missing, or "
+           "ZOR_MISS_VAL_X_ROW to leave those records out.\n";
+  };
+  const auto run = dir.run(train);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, warning("x", 30) + warning("y", 3));
+  for (const char* variable : {"ZOR_MISS_VAL_X_COL=1 ", "ZOR_MISS_VAL_X_ROW=1 "}) {
+    const auto kept = dir.run(variable + train);
+    EXPECT_EQ(kept.status, 0) << variable << kept.errors;
+    EXPECT_EQ(kept.errors, "") << variable;
+  }
+}
+
 // A request for the usage text prints it and writes nothing: neither the result file, which keeps
 // what it held, nor the output table.
 TEST(TreeRuns, HelpLeavesTheResultFileAlone) {

@@ -35,6 +35,7 @@ enum : long {
   kListFileNotOpened = 8512,
   kResultNotSaved = 8513,
   kRulesNotWritten = 8636,
+  kMissingAsZero = 8637,
   kMergeFileNotOpened = 8514,
   kMemoryWarning = 8601,
   kTooManyGainCharts = 8620,

@@ -188,6 +188,7 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
                                  bool forTraining) {
   const TreeOptions& o = options_;
   const bool beforeGrowth = o.UseMode == 0 && o.CurrentState == 0;
+  missingNow_.clear();
   for (std::size_t i = 0; i < values.size(); ++i) {
     Feature& f = *features_[i];
     const ZORField& field = *inputFields_[i];
@@ -199,7 +200,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
         values[i] = 0.0F;
         if (beforeGrowth) {
           if (std::getenv("ZOR_MISS_VAL_X_ROW") != nullptr) return -3;
-          if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) valid[i] = 1;
+          if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) {
+            valid[i] = 1;
+            missingNow_.push_back(static_cast<int>(i));
+          }
         }
         continue;
       }
@@ -225,6 +229,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     }
     // The category is stored whether or not the caller keeps the flags.
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
+  }
+  if (!missingNow_.empty()) {
+    missingAsZero_.resize(numFields_, 0);
+    for (const int i : missingNow_) ++missingAsZero_[i];
   }
   return 0;
 }
@@ -329,10 +337,22 @@ void SPRINTClassifier::afterReading() {
     stopRun();
   }
   o.NumPoints = static_cast<std::int64_t>(stats_.back().count);
+  warnOfMissingAsZero();
   if (o.Classification != 0 && features_[numFields_]->categorical().size() < 2) {
     miningError(msg::kSingleClass, features_[numFields_]->categorical().table.lookup(0), "2");
     stopRun();
   }
+}
+
+// Scoring takes a missing number for missing, and so do the other kinds; a tree grown with the
+// missing numbers of a field as 0 may have learnt its splits from them. Each such field is named
+// once, with the way to keep them missing or to leave their records out.
+void SPRINTClassifier::warnOfMissingAsZero() {
+  for (std::size_t i = 0; i < missingAsZero_.size(); ++i) {
+    if (missingAsZero_[i] == 0) continue;
+    miningWarning(msg::kMissingAsZero, features_[i]->name, std::to_string(missingAsZero_[i]));
+  }
+  missingAsZero_.clear();
 }
 
 void SPRINTClassifier::initialize() {
