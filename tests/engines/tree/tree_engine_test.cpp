@@ -310,6 +310,8 @@ TEST(Trees, CountTheirMemoryEachInTheirOwnBudget) {
   budget.add(120);
   EXPECT_THROW(budget.add(1), TreeRunAborted);
   EXPECT_THAT(messages.numbers, Contains(msg::kMemoryBudget));
+  // The budget, the bytes in use and the most that the budget allows, a fifth more.
+  EXPECT_EQ(ZORMsg::getInstance().pending().tokens, (Tokens{"100", "121", "120"}));
 }
 
 TEST(Trees, OpenAtOnceKeepTheirOwnClasses) {
