@@ -248,6 +248,24 @@ TEST(OwnTree, ReadsItsNumbersWholeAndRefusesThoseOutOfRange) {
   ASSERT_EQ(largest.code(), kDone);
   EXPECT_EQ(largest.score(record({age(std::numeric_limits<float>::max())})).label, "low");
   EXPECT_EQ(largest.score(record({age(3e38)})).label, "high");
+
+  // A regression tree's scores are its predicted values.
+  const auto regression = [](std::string_view score) {
+    return pmml("Tarn Quillon Scoring", R"(<DataDictionary><DataField name="AGE"
+      optype="continuous"/><DataField name="INCOME" optype="continuous"/></DataDictionary>)",
+                R"(<MiningSchema><MiningField name="AGE"/><MiningField name="INCOME"
+      usageType="predicted"/></MiningSchema><Node score="2.5"><True/><Node score=")" +
+                    std::string(score) +
+                    R"("><Predicate field="AGE" operator="lessThan" value="30"/></Node>
+      <Node score="4"><True/></Node></Node>)");
+  };
+  EXPECT_EQ(OpenTree(regression("1e3")).code(), kDone);
+  for (const char* score : {"nan", "-inf", "1e39", "abc"}) {
+    Messages refused;
+    EXPECT_EQ(OpenTree(regression(score)).code(), kError) << score;
+    ASSERT_FALSE(refused.numbers.empty()) << score;
+    EXPECT_EQ(refused.numbers.back(), msg::kBadPredictedValue) << score;
+  }
 }
 
 // Node elements nested `depth` deep, each with a True leaf beside the next.
