@@ -921,29 +921,43 @@ TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
   }
 }
 
-// A class that the sample misses is a class of the tree all the same, counted by none of the
-// records that the tree grew from: the classification of every record that follows growth counts
-// the rare one, and the tree file, its apply run and its conversion agree on three classes.
-TEST(TreeRuns, KeepTheClassesThatTheSampleMisses) {
+// A class that the records which the tree grows from miss is a class of the tree all the same,
+// counted by none of them: the classification of every record that follows growth counts the rare
+// one, and the tree file, its apply run and its conversion agree on three classes. Here the rare
+// record is passed over by the sample, or left out of growth for its missing x.
+TEST(TreeRuns, KeepTheClassesOfTheRecordsThatGrowthDoesWithout) {
   test::ScratchDirectory dir;
   createTable(dir,
               "CREATE TABLE t (x REAL, class TEXT); "
               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
-              "INSERT INTO t SELECT i % 10, CASE WHEN i = 0 THEN 'rare' WHEN (i * 7) % 3 = 0 "
-              "THEN 'b' ELSE 'a' END FROM n;");
-  const auto run = dir.run(
-      "zormine tree train --db data.db --table t --target class --out r.res "
-      "--options '-S -sampleFraction 0.5'");
-  ASSERT_EQ(run.status, 0) << run.errors;
-  const std::string tree = prunedTree(dir.read("r.res"));
-  EXPECT_TRUE(tree.starts_with("\nmode 0\nclasses 3 features 2\n")) << tree;
-  // The root's records, of which none is of the rare class.
-  EXPECT_NE(tree.find("\npoints 51 error 19 distribution 0 32 19 "), std::string::npos) << tree;
-  const auto applied = dir.run("zormine tree apply --db data.db --table t --model r.res --into o");
-  EXPECT_EQ(applied.status, 0) << applied.errors;
+              "INSERT INTO t SELECT CASE WHEN i = 0 THEN NULL ELSE i % 10 END, CASE WHEN i = 0 "
+              "THEN 'rare' WHEN (i * 7) % 3 = 0 THEN 'b' ELSE 'a' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+    const char* root;  // The root's records, of which none is of the rare class.
+  } cases[] = {
+      {"", "'-S -sampleFraction 0.5'", "\npoints 51 error 19 distribution 0 32 19 "},
+      {"ZOR_MISS_VAL_X_ROW=1 ", "''", "\npoints 99 error 33 distribution 0 66 33 "},
+  };
   ZORMsg service;
   const ZORMsg::Scope scope(service);
-  EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("r.res").c_str(), dir.path("r.xml").c_str()), kDone);
+  for (const auto& c : cases) {
+    dir.run("sqlite3 data.db 'DROP TABLE IF EXISTS o;'");
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target class "
+                             "--out r.res --options " +
+                             c.options);
+    ASSERT_EQ(run.status, 0) << c.options << run.errors;
+    const std::string tree = prunedTree(dir.read("r.res"));
+    EXPECT_TRUE(tree.starts_with("\nmode 0\nclasses 3 features 2\n")) << c.options << tree;
+    EXPECT_NE(tree.find(c.root), std::string::npos) << c.options << tree;
+    const auto applied =
+        dir.run("zormine tree apply --db data.db --table t --model r.res --into o");
+    EXPECT_EQ(applied.status, 0) << c.options << applied.errors;
+    EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("r.res").c_str(), dir.path("r.xml").c_str()), kDone)
+        << c.options;
+  }
 }
 
 // A training run counts a missing number as 0, which scoring does not: it names each field that

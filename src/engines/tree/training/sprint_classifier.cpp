@@ -245,8 +245,8 @@ std::string SPRINTClassifier::categoryTextOf(const ZORField& field) {
   return text;
 }
 
-// A class of the data is a class of the tree, whether or not the sample that it grows from holds a
-// record of it: the classification of every record that follows growth counts such records at the
+// A class of the data is a class of the tree, whether or not the records that it grows from hold
+// one of it: the classification of every record that follows growth counts such records at the
 // tree's nodes, and the tree file lists the classes that its nodes count.
 void SPRINTClassifier::enterClassOfRecord() {
   if (options_.Classification == 0 || std::ssize(inputFields_) <= numFields_) return;
@@ -310,7 +310,13 @@ void SPRINTClassifier::readData(float fraction) {
                   budget_);
   batch.allocate(o.NumFields);
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
-  const auto read = [&](std::span<float> values) { return readRecord(values, valid, true); };
+  // A record that growth does without, passed over by the sample or left out for a missing
+  // number, is classified all the same once the tree is grown, so its class is the tree's too.
+  const auto read = [&](std::span<float> values) {
+    const int kept = readRecord(values, valid, true);
+    if (kept != 0) enterClassOfRecord();
+    return kept;
+  };
   const auto draw = [this] { return prob(); };
   const auto passOver = [this] { enterClassOfRecord(); };
   for (bool exhausted = false; !exhausted; batch.clear()) {
