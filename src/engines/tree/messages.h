@@ -6,11 +6,11 @@ namespace zor::tree::msg {
 
 enum : long {
   kFileNotOpened = 8402,
-  kNotStorable = 8635,
   kConvertedNotWritten = 8412,
   kUnknownSplitField = 8405,
   kMemoryBudget = 8505,
   kMatrixIndex = 8507,
+  kNotStorable = 8635,
   kBadTreeFile = 8641,
   kDummyWithoutParent = 8642,
   kDummyWithoutSibling = 8643,
