@@ -13,6 +13,7 @@ enum : long {
   kClusterWithoutUnit = 4008,
   kNoClassOutputs = 4009,
   kBeyondMapReach = 4015,
+  kWeightBeyondRoom = 4019,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,
