@@ -7,6 +7,7 @@
 #include "anacore/text/zor_string.h"
 #include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
+#include "engines/neural/map_reach.h"
 #include "engines/neural/training/messages.h"
 
 namespace zor {
@@ -29,6 +30,25 @@ double optionValue(std::string_view options, std::string_view name, bool& given)
   return std::strtod(rest.c_str(), nullptr);
 }
 
+// Without normalisation the map measures the raw values, and a value beyond the map's room would
+// square to more than a double holds: the distances, and the weights that they pull, would no
+// longer be finite numbers.
+ReturnCode checkRawInputs(const FieldList& inputs, long encoded) {
+  const double most = kohonen::room(encoded);
+  for (ZORField* field : inputs) {
+    if (field->isCategorical()) continue;
+    ZORRNormalizedFieldParams params;
+    params.field = field->asNumeric();
+    ZORRNormalizeDataFilter::computeLimits(ZOR_OutlierTreatment::kValidValues, params);
+    for (const double value : {params.low, params.high}) {
+      if (!(std::abs(value) <= most)) {
+        return miningError(tmsg::kBeyondMapRoom, field->getName(), value, most, encoded);
+      }
+    }
+  }
+  return kDone;
+}
+
 }  // namespace
 
 ReturnCode ZORRClusterRun::initParameters() {
@@ -42,8 +62,18 @@ ReturnCode ZORRClusterRun::initParameters() {
   bool given = false;
   sigma_ = optionValue(agent_.options, "-sigma", given);
   if (given) trace(1, "option sigma = " + real(sigma_));
+  // A width that is no finite number leaves the neighbourhood of the winner undefined.
+  if (!std::isfinite(sigma_)) {
+    return miningError(tmsg::kBadMapOption, "-sigma",
+                       "a finite width of the neighbourhood, or 0 for the map's own", real(sigma_));
+  }
   winner_ = optionValue(agent_.options, "-winner", given);
   if (given) trace(1, "option winner = " + real(winner_));
+  // A rate above 1 moves a unit past the record, and the map's units would swing ever farther out.
+  if (!(winner_ <= 1.0)) {
+    return miningError(tmsg::kBadMapOption, "-winner",
+                       "a learning rate of at most 1, or 0 for the map's own", real(winner_));
+  }
   trace(1, "Parms -- UseMode: " + whole(static_cast<long>(p_.cvUseMode)) +
                "  Max segs: " + whole(maxClusters_) + "  Max passes: " + whole(maxPasses_) +
                "  Normalize: " + whole(p_.cvNormalizeData) +
@@ -93,12 +123,18 @@ ReturnCode ZORRClusterRun::train() {
   const int normalize = p_.cvNormalizeData != 0 ? 1 : 0;
   agent_.setInputFields(inputs, normalize);
   model.import->setSourceFields(inputs, normalize, nullptr);
+  if (normalize == 0) {
+    if (const ReturnCode code = checkRawInputs(inputs, model.import->inputSize()); code < 0) {
+      return code;
+    }
+  }
   PYXFloatBuffer& buffer = model.import->outputBuffer();
   model.map->inputBuffer().setDataLink(buffer.getSize(), buffer.data());
   agent_.top = &base;
   if (agent_.openTrainingInput(nullptr) < 0) return 1;
   if (cluster() != 0) return miningError(tmsg::kTrainingFailed);
-  return kDone;
+  // The result is written only with weights that the map's scoring takes.
+  return kohonen::checkWeights(*model.map);
 }
 
 int ZORRClusterRun::cluster() {

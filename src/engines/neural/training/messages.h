@@ -39,6 +39,8 @@ enum : long {
   kAgentNotAppended = 4454,
   kNumericClass = 4455,
   kNotNormalizable = 4456,
+  kBeyondMapRoom = 4460,
+  kBadMapOption = 4461,
 };
 
 }  // namespace zor::neural::training::msg
