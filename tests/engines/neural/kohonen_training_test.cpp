@@ -66,6 +66,17 @@ TEST_F(KohonenTraining, MapWithoutNormalisationTrainsWithinItsRoomAndRefusesBeyo
   EXPECT_TRUE(resultIsFinite());
 }
 
+// Rows whose inputs differ by less than sqrt(DBL_MIN) = 1.49e-154 have squared distances that
+// round to 0: every row once went to one unit. Such a run is refused, naming the widest input.
+TEST_F(KohonenTraining, MapWithoutNormalisationRefusesRowsTooCloseToTellApart) {
+  ASSERT_EQ(run(1e-150, 0), (std::vector<ReturnCode>(3, kDone))) << messages.pending().text();
+  EXPECT_TRUE(resultIsFinite());
+  EXPECT_EQ(run(1e-200, 0), (std::vector<ReturnCode>{kDone, kError}));
+  EXPECT_EQ(messages.pending().number, 4462);
+  EXPECT_EQ(messages.pending().tokens.at(0), "x");
+  ASSERT_EQ(run(1e-200, 1), (std::vector<ReturnCode>(3, kDone))) << messages.pending().text();
+}
+
 // A width or a learning rate that leaves the units no finite weights is refused; the narrowest
 // width that is a number still pulls the winner by the whole rate.
 TEST_F(KohonenTraining, RefusesOptionsThatLeaveTheUnitsNoFiniteWeights) {

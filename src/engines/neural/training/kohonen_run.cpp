@@ -1,5 +1,6 @@
 #include "engines/neural/training/kohonen_run.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +33,20 @@ double optionValue(std::string_view options, std::string_view name, bool& given)
 
 // Without normalisation the map measures the raw values, and a value beyond the map's room would
 // square to more than a double holds: the distances, and the weights that they pull, would no
-// longer be finite numbers.
+// longer be finite numbers. At the other end, rows whose every input differs by less than the root
+// of the smallest normal double have distances that round to 0 or lose their digits: every row
+// would go to the first of the units that tie. A categorical input, 0 or 1 to the map, always
+// tells its rows apart.
 ReturnCode checkRawInputs(const FieldList& inputs, long encoded) {
   const double most = kohonen::room(encoded);
+  bool categorical = false;
+  const ZORField* widest = nullptr;
+  ZORRNormalizedFieldParams widestLimits;
   for (ZORField* field : inputs) {
-    if (field->isCategorical()) continue;
+    if (field->isCategorical()) {
+      categorical = true;
+      continue;
+    }
     ZORRNormalizedFieldParams params;
     params.field = field->asNumeric();
     ZORRNormalizeDataFilter::computeLimits(ZOR_OutlierTreatment::kValidValues, params);
@@ -45,6 +55,15 @@ ReturnCode checkRawInputs(const FieldList& inputs, long encoded) {
         return miningError(tmsg::kBeyondMapRoom, field->getName(), value, most, encoded);
       }
     }
+    if (widest == nullptr || params.high - params.low > widestLimits.high - widestLimits.low) {
+      widest = field;
+      widestLimits = params;
+    }
+  }
+  const double spread = widestLimits.high - widestLimits.low;
+  if (!categorical && widest != nullptr && spread > 0.0 && spread < std::sqrt(DBL_MIN)) {
+    return miningError(tmsg::kTooCloseForMap, widest->getName(), widestLimits.low,
+                       widestLimits.high, std::sqrt(DBL_MIN));
   }
   return kDone;
 }

@@ -41,6 +41,7 @@ enum : long {
   kNotNormalizable = 4456,
   kBeyondMapRoom = 4460,
   kBadMapOption = 4461,
+  kTooCloseForMap = 4462,
 };
 
 }  // namespace zor::neural::training::msg
