@@ -50,6 +50,10 @@ KNOWN = [
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
     (r"^regression plain: .*train wrote \['inf'\]",
      "an exact regression fit writes its F and t figures as inf"),
+    (r"^kohonen NormalizeData=0: .*, far row .*: apply gives cluster",
+     "a Kohonen map without normalisation: zormine scores a value far out, SQL takes it as missing"),
+    (r"^regression plain: .*, far row .*-1.7e\+308\): SQL scores predicted -inf",
+     "a regression predicts -inf where a double cannot hold the prediction"),
     (r"^kohonen NormalizeData=0: .*(wrote \['inf'\]|SQL scores score inf)",
      "a Kohonen map without normalisation writes inf for inputs near the top of the doubles"),
     (r"^rbf CyclicFields \(CyclicFields=\w+:-1.7e\+308:1.7e\+308\): .*(\['-inf', 'inf'\]|X-Centre)",
@@ -66,7 +70,7 @@ KNOWN = [
      r".*SQL scores every row empty",
      "demographic with a field weight of 0 scores every record of a table of a few rows empty"),
     (r"copies b \(BLOB\) blob '' as null", "--into writes an empty BLOB as NULL"),
-    (r"copies \w+ \(ANY\) text .* as (integer|real) ",
+    (r"copies \w+ \(ANY\) (text|real) .* as (integer|real) ",
      "--into declares a STRICT table's ANY column with numeric affinity"),
     (r"^neural [^:]*: .*train --into gives confidence",
      "neural train --into gives the confidence in double precision, SQL in single"),
@@ -102,6 +106,8 @@ class Table:
         self.inputs = []
         self.shapes = {}
         self.scales = {}
+        # The far rows by id: what is far in each.
+        self.far = {}
         self.discrete = []
         self.odd_categories = draw.random() < 0.25
         # A few values far out among ordinary ones, up to the top of the doubles.
@@ -199,15 +205,38 @@ class Table:
             rows.append(row)
         return rows
 
+    def far_rows(self):
+        """Rows that training has not seen, for the tables that are scored: each has one input far
+        out or a category that is new, the others as in the first row; and a row of NULLs."""
+        rows = []
+        for name in self.inputs:
+            shape = self.shapes[name]
+            if shape in ("real", "any", "untyped"):
+                values = [1e9 * self.scales.get(name, 1.0), -1e15, 1e300, -1.7e308]
+            elif shape in ("integer", "wide"):
+                values = [10**9, -10**15]
+            else:
+                values = ["unseen", ""]
+            for value in values:
+                rows.append((f"{name} {value!r}", dict(self.data[0], **{name: value})))
+        rows.append(("all NULL", dict(self.data[0], **{name: None for name in self.inputs})))
+        for i, (what, row) in enumerate(rows):
+            row["id"] = self.rows + 1 + i
+            self.far[row["id"]] = what
+        return [row for _, row in rows]
+
     def write(self, path):
+        """The table t that is trained on, and u, which is scored: t and the far rows."""
         db = sqlite3.connect(path)
         declared = ", ".join(f'{name} {kind}'.strip() for name, (kind, _) in self.columns.items())
-        db.execute(f"CREATE TABLE t ({declared}){' STRICT' if self.strict else ''}")
-        names = list(self.columns)
-        for row in self.data:
-            marks = ", ".join("CAST(? AS TEXT)" if isinstance(row[n], Odd) else "?" for n in names)
-            db.execute(f"INSERT INTO t VALUES ({marks})",
-                       [bytes(row[n]) if isinstance(row[n], Odd) else row[n] for n in names])
+        for table, rows in (("t", self.data), ("u", self.data + self.far_rows())):
+            db.execute(f"CREATE TABLE {table} ({declared}){' STRICT' if self.strict else ''}")
+            names = list(self.columns)
+            for row in rows:
+                marks = ", ".join("CAST(? AS TEXT)" if isinstance(row[n], Odd) else "?"
+                                  for n in names)
+                db.execute(f"INSERT INTO {table} VALUES ({marks})",
+                           [bytes(row[n]) if isinstance(row[n], Odd) else row[n] for n in names])
         db.commit()
         db.close()
 
@@ -337,15 +366,19 @@ class Work:
         table.write(self.db)
         self.findings = []
         self.outcomes = []
-        self.source = self.read_table("t")
+        self.source = self.read_table("u")
 
     def finding(self, road, what, row=None):
         where = f", row {row}" if row is not None else ""
+        if row in self.table.far:
+            where = f", far row {row} ({self.table.far[row]})"
         chosen = f" ({' '.join(self.settings[1::2])})" if callable(road.settings) else ""
         self.findings.append(f"{road.label()}{chosen}: {self.table.describe()}{where}: {what}")
 
     def zormine(self, road, mode, *arguments):
-        command = [self.tools.zormine, road.kind, mode, "--db", self.db, "--table", "t",
+        # Training and testing read t; an apply run scores u, as SQL does.
+        table = "u" if mode == "apply" else "t"
+        command = [self.tools.zormine, road.kind, mode, "--db", self.db, "--table", table,
                    "--fields", ",".join(self.fields)] + list(arguments)
         if self.discrete:
             command += ["--discrete", ",".join(self.discrete)]
@@ -408,7 +441,7 @@ class Work:
                   f"CREATE TEMP TABLE m AS SELECT {importer}('{result}') AS image;\n"
                   "DROP TABLE IF EXISTS scored;\n"
                   f"CREATE TABLE scored AS SELECT id, {picked} FROM "
-                  f"(SELECT t.id, {apply}(m.image, {record}) AS r FROM t, m) s;\n")
+                  f"(SELECT t.id, {apply}(m.image, {record}) AS r FROM u AS t, m) s;\n")
         env = dict(os.environ, LD_PRELOAD=os.environ.get("ZOR_SHELL_PRELOAD", ""))
         for _ in range(2):
             done = subprocess.run([self.tools.shell, "-bail", "-batch", self.db],
