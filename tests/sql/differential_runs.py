@@ -42,20 +42,18 @@ TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
 KNOWN = [
     (r"^tree sampled: .*(out of form \(place|E8641)",
      "a sampled tree that misses a class writes a file that neither zormine nor the import reads"),
-    (r"^tree .*E8412",
-     "a tree category that holds U+FFFE trains, and the import fails with a stale reason"),
-    (r"^tree sampled: .*train wrote \['-inf'\]",
-     "a sampled tree checks the range of its sample only, and writes -inf for a value beyond"),
+    (r"^tree sampled: .*train wrote \[.*inf",
+     "a sampled tree checks the range of its sample only, and writes inf for a value beyond"),
+    (r"^rbf (plain|ComputeQuantiles=1): .*SQL scores every row empty",
+     "rbf drops every input field and writes a model of none, with a field named <Error>"),
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
-    (r"^regression plain: .*train wrote \['inf'\]",
-     "an exact regression fit writes its F and t figures as inf"),
     (r"^kohonen NormalizeData=0: .*, far row .*: apply gives cluster",
      "a Kohonen map without normalisation: zormine scores a value far out, SQL takes it as missing"),
-    (r"^regression plain: .*, far row .*-1.7e\+308\): SQL scores predicted -inf",
-     "a regression predicts -inf where a double cannot hold the prediction"),
-    (r"^kohonen NormalizeData=0: .*(wrote \['inf'\]|SQL scores score inf)",
-     "a Kohonen map without normalisation writes inf for inputs near the top of the doubles"),
+    (r"^regression plain: .*, far row .*: SQL scores predicted -?inf",
+     "a regression predicts inf or -inf where a double cannot hold the prediction"),
+    (r"^(kohonen|neural) NormalizeData=0: .*(wrote \[.*(inf|nan)|E4405|NumericInfo|score inf)",
+     "a raw network or map writes inf or nan for inputs near the top of the doubles"),
     (r"^rbf CyclicFields \(CyclicFields=\w+:-1.7e\+308:1.7e\+308\): .*(\['-inf', 'inf'\]|X-Centre)",
      "a cyclic rbf field whose period spans the doubles writes inf centres"),
     (r"^rbf ComputeQuantiles=1: .*apply of the test result gives (lower|upper)_quantile",
@@ -66,9 +64,6 @@ KNOWN = [
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic FieldWeights \(FieldWeights=[0,]*\): .*SQL scores every row empty",
      "demographic field weights that are all 0 leave nothing to cluster: every record is empty"),
-    (r"^demographic FieldWeights \(FieldWeights=[0-9.,]*\): table \d+ \(seed \d+, [3-5] rows"
-     r".*SQL scores every row empty",
-     "demographic with a field weight of 0 scores every record of a table of a few rows empty"),
     (r"copies b \(BLOB\) blob '' as null", "--into writes an empty BLOB as NULL"),
     (r"copies \w+ \(ANY\) (text|real) .* as (integer|real) ",
      "--into declares a STRICT table's ANY column with numeric affinity"),
@@ -89,7 +84,14 @@ NON_ASCII = ["café", "naïve", "日本語", "😀 smile", "Ωmega"]
 LONG = ["long " + "x" * 300, "longer " + "y" * 1200 + " end", "z" * 80]
 ODD = ["tab\there", "bell\x07", "line\nbreak", "ctrl\x01", "\ufffe", Odd(b"bad\xff\xfe"),
        Odd(b"half\xc3")]
-NUMERIC_TEXTS = ["12", "3.5", "0012", "-0"]
+# Texts that markup or a careless reader may change: escapes, spaces at the ends, an empty text.
+MARKUP = ["a<b", "x&y", 'say "hi"', "it's", "]]>", " padded ", "trailing ", ""]
+NUMERIC_TEXTS = ["12", "3.5", "0012", "-0", " 12", "1e5", "0x10"]
+# Texts in a numeric column, of which "inf" and "nan" are no finite number.
+NOT_NUMBERS = ["n/a", "12.5", "", "none", "inf", "nan", "1e5 "]
+ODD_WORDS = {"inf", "nan", "-inf", "+inf", "infinity", "-nan"}
+# Numbers that are whole, signed zeros or beyond the normal doubles.
+ODD_NUMBERS = [-0.0, 5e-324, 2.2250738585072014e-308, 1e20, 123456789.0]
 
 
 class Table:
@@ -100,7 +102,7 @@ class Table:
         self.seed = SEED + number
         draw = random.Random(self.seed)
         self.strict = draw.random() < 0.2
-        self.rows = draw.choice([3, 6, 12, 40, 90, 150, 300])
+        self.rows = draw.choice([3, 8, 30, 90, 150, 300, 400])
         # name: (declared type, generator of a value for row i)
         self.columns = {"id": ("INTEGER", None)}
         self.inputs = []
@@ -137,6 +139,8 @@ class Table:
         if draw.random() < 0.4:
             pool += draw.sample(NON_ASCII, 2)
         if draw.random() < 0.3:
+            pool += draw.sample(MARKUP, 2)
+        if draw.random() < 0.3:
             pool += draw.sample(LONG, 1)
         if self.odd_categories and draw.random() < 0.6:
             pool += draw.sample(ODD, 2)
@@ -147,9 +151,11 @@ class Table:
             if r.random() < nulls:
                 return None
             if shape in ("real", "integer", "wide") and r.random() < texts:
-                return r.choice(["n/a", "12.5", "", "none"])
+                return r.choice(NOT_NUMBERS)
             if shape == "real" and self.outliers and r.random() < 0.03:
                 return r.choice([1.7e308, -1.7e308, 1e154, 1e15, 1e9, -1e10])
+            if shape == "real" and r.random() < 0.02:
+                return r.choice(ODD_NUMBERS)
             if shape == "real":
                 return round(r.gauss(5, 3), 3) * scale
             if shape == "integer":
@@ -270,10 +276,11 @@ class Road:
 
     def __init__(self, kind, name, target, scoring, settings=(), applied=True, trained_into=True,
                  tested=False, apply_settings=(), trained_settings=None, numeric_only=False,
-                 test_settings=()):
+                 test_settings=(), sql_refusal=None):
         self.kind, self.name, self.target, self.scoring = kind, name, target, scoring
         self.settings, self.applied, self.trained_into = settings, applied, trained_into
         self.numeric_only, self.test_settings = numeric_only, list(test_settings)
+        self.sql_refusal = sql_refusal
         # The settings of an apply run that scores as SQL does, and of one that scores as the
         # training run's --into does.
         self.tested, self.apply_settings = tested, list(apply_settings)
@@ -311,6 +318,12 @@ def cyclic(table, fields, draw):
     return ["--set", f"CyclicFields={codes[0]}:{start:g}:{period:g}"], [codes[0]]
 
 
+def outliers(table, fields, draw):
+    """How values beyond the training range are taken, which the far rows try."""
+    treatment = draw.choice(["IncreasingBuckets", "MissingValues", "MinMax"])
+    return ["--set", f"OutlierTreatment={treatment}"], []
+
+
 def field_weights(table, fields, draw):
     weights = [draw.choice([0, 0, 1, 2.5]) for _ in fields]
     return ["--set", "FieldWeights=" + ",".join(f"{w:g}" for w in weights)], []
@@ -323,8 +336,8 @@ ROADS = [
     # with TreeType=0 scores too.
     Road("tree", "TreeType=1", "k", "classification", ["--set", "TreeType=1"],
          apply_settings=["--set", "TreeType=0"], trained_settings=[]),
-    # SQL scores no regression tree: only zormine's roads are compared.
-    Road("tree", "regression", "y", None),
+    # SQL scores no regression tree, and says so: only zormine's roads are compared.
+    Road("tree", "regression", "y", None, sql_refusal="E8666"),
     Road("regression", "plain", "y", "regression", applied=False, trained_into=False),
     Road("rbf", "plain", "y", "rbf", tested=True),
     # SQL gives no quantile labels: an apply run that computes them is held to the training run's.
@@ -335,7 +348,9 @@ ROADS = [
     Road("demographic", "plain", None, "clustering", trained_into=False),
     Road("demographic", "CyclicFields", None, "clustering", cyclic, trained_into=False),
     Road("demographic", "FieldWeights", None, "clustering", field_weights, trained_into=False),
+    Road("demographic", "OutlierTreatment", None, "clustering", outliers, trained_into=False),
     Road("kohonen", "plain", None, "clustering"),
+    Road("kohonen", "OutlierTreatment", None, "clustering", outliers),
     Road("kohonen", "NormalizeData=0", None, "clustering", ["--set", "NormalizeData=0"],
          numeric_only=True),
     Road("neural", "plain", "k", "classification", applied=False),
@@ -432,9 +447,9 @@ class Work:
         db.close()
         return rows
 
-    def sql_scores(self, road, result, columns):
+    def sql_scores(self, scoring, result, columns):
         """Each row's scores in SQL by id, as column: (type, value); or why the shell failed."""
-        importer, apply, accessors = SCORING[road.scoring]
+        importer, apply, accessors = SCORING[scoring]
         record = " || ".join(f"DM_applData('{c}', t.{c})" for c in self.fields)
         picked = ", ".join(f"{accessors[c]}(s.r) AS \"{c}\"" for c in columns)
         script = (f".load {self.tools.extension}\n"
@@ -472,9 +487,11 @@ class Work:
             return
         self.no_odd_figures(road, "train", result)
         scored = None
+        if road.sql_refusal:
+            self.refused_in_sql(road, result)
         if road.scoring:
             columns = list(SCORING[road.scoring][2])
-            scored, complaint = self.sql_scores(road, result, columns)
+            scored, complaint = self.sql_scores(road.scoring, result, columns)
             if scored is None:
                 self.finding(road, f"the import or SQL's scoring fails: {complaint}")
             else:
@@ -536,7 +553,7 @@ class Work:
         else:
             # A test result is a model that apply takes: it scores as SQL scores it.
             columns = list(SCORING[road.scoring][2])
-            again, complaint = self.sql_scores(road, tested, columns)
+            again, complaint = self.sql_scores(road.scoring, tested, columns)
             if again is None:
                 self.finding(road, f"the test result does not import: {complaint}")
             applied = self.apply(road, tested, road.apply_settings, "applied_tested")
@@ -550,11 +567,23 @@ class Work:
         os.remove(tested)
 
     def no_odd_figures(self, road, what, result):
+        """No figure of a result is nan or inf. A category may be the text "inf" or "nan": it is an
+        attribute's value that names one, or a line of its own in a tree's list of categories."""
         with open(result, encoding="utf-8", errors="replace") as text:
-            odd = re.findall(r"(?<![A-Za-z])[-+]?(?:nan|inf|infinity)(?![A-Za-z])", text.read(),
-                             re.I)
+            lines = [line for line in text if line.strip().lower() not in ODD_WORDS]
+        figures = re.sub(r'\b(value|actual|name|field|predicted)="[^"]*"', "", "".join(lines))
+        odd = re.findall(r"(?<![A-Za-z])[-+]?(?:nan|inf|infinity)(?![A-Za-z])", figures, re.I)
         if odd:
             self.finding(road, f"{what} wrote {sorted(set(odd))} into its result")
+
+    def refused_in_sql(self, road, result):
+        """A model that SQL cannot score: its import or first row says so with the message given."""
+        scored, complaint = self.sql_scores("classification", result, ["predicted"])
+        if scored is not None:
+            self.finding(road, "SQL scores a model that it cannot score")
+        elif road.sql_refusal not in complaint:
+            self.finding(road, f"SQL refuses it otherwise than with {road.sql_refusal}: "
+                         f"{last_line(complaint)}")
 
     def finite(self, road, scored):
         """SQL scores no record of finite values as nan or inf, and not every record as empty."""
