@@ -44,11 +44,11 @@ KNOWN = [
      "a sampled tree that misses a class writes a file that neither zormine nor the import reads"),
     (r"^tree sampled: .*train wrote \[.*inf",
      "a sampled tree checks the range of its sample only, and writes inf for a value beyond"),
-    (r"^rbf (plain|ComputeQuantiles=1): .*SQL scores every row empty",
-     "rbf drops every input field and writes a model of none, with a field named <Error>"),
+    (r"^regression plain: .*train wrote \['inf'\]",
+     "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
-    (r"^kohonen NormalizeData=0: .*, far row .*: apply gives cluster",
+    (r"^kohonen NormalizeData=0: .*, far row .*: apply gives (cluster|score)",
      "a Kohonen map without normalisation: zormine scores a value far out, SQL takes it as missing"),
     (r"^regression plain: .*, far row .*: SQL scores predicted -?inf",
      "a regression predicts inf or -inf where a double cannot hold the prediction"),
@@ -60,12 +60,12 @@ KNOWN = [
      "an rbf test run with its own quantiles relabels the model's regions"),
     (r"^rbf ComputeQuantiles=1: .*apply gives (lower|upper)_quantile .* where train --into",
      "rbf train --into labels rows with the quantiles before the empty ones are dropped"),
-    (r"^rbf .*: train --into copies \w+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
+    (r"^rbf .*: train --into copies .+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic FieldWeights \(FieldWeights=[0,]*\): .*SQL scores every row empty",
      "demographic field weights that are all 0 leave nothing to cluster: every record is empty"),
     (r"copies b \(BLOB\) blob '' as null", "--into writes an empty BLOB as NULL"),
-    (r"copies \w+ \(ANY\) (text|real) .* as (integer|real) ",
+    (r"copies .+ \(ANY\) (text|real) .* as (integer|real) ",
      "--into declares a STRICT table's ANY column with numeric affinity"),
     (r"^neural [^:]*: .*train --into gives confidence",
      "neural train --into gives the confidence in double precision, SQL in single"),
@@ -102,6 +102,9 @@ class Table:
         self.seed = SEED + number
         draw = random.Random(self.seed)
         self.strict = draw.random() < 0.2
+        # Training reads the table or a view of it.
+        self.view = draw.random() < 0.2
+        self.trained = "v" if self.view else "t"
         self.rows = draw.choice([3, 8, 30, 90, 150, 300, 400])
         # name: (declared type, generator of a value for row i)
         self.columns = {"id": ("INTEGER", None)}
@@ -118,6 +121,9 @@ class Table:
             shape = draw.choice(["real", "real", "integer", "wide", "category", "category",
                                  "untyped"] + (["any"] if self.strict else []))
             name = f"{shape[0]}{n}"
+            if draw.random() < 0.12:
+                # Names that SQL quotes, with a space, a letter beyond ASCII, a keyword or capitals.
+                name = draw.choice([f"{shape[0]} {n}", f"Größe{n}", f"Order{n}", f"MiXed{n}"])
             self.scales[name] = draw.choice([1.0, 1.0, 1e-3, 1e6, 1e12])
             self.columns[name] = (self.declared(shape), self.values(draw, shape, self.scales[name]))
             self.inputs.append(name)
@@ -173,7 +179,7 @@ class Table:
         return value
 
     def class_labels(self, draw):
-        labels = ["p", "q"]
+        labels = draw.choice([["p", "q"], ["p", "q"], ["1", "01"], ["", "q"], ["P", "p"]])
         if draw.random() < 0.3:
             labels.append("rare")
         if draw.random() < 0.2:
@@ -234,7 +240,7 @@ class Table:
     def write(self, path):
         """The table t that is trained on, and u, which is scored: t and the far rows."""
         db = sqlite3.connect(path)
-        declared = ", ".join(f'{name} {kind}'.strip() for name, (kind, _) in self.columns.items())
+        declared = ", ".join(f'"{name}" {kind}'.strip() for name, (kind, _) in self.columns.items())
         for table, rows in (("t", self.data), ("u", self.data + self.far_rows())):
             db.execute(f"CREATE TABLE {table} ({declared}){' STRICT' if self.strict else ''}")
             names = list(self.columns)
@@ -243,6 +249,8 @@ class Table:
                                   for n in names)
                 db.execute(f"INSERT INTO {table} VALUES ({marks})",
                            [bytes(row[n]) if isinstance(row[n], Odd) else row[n] for n in names])
+        if self.view:
+            db.execute("CREATE VIEW v AS SELECT * FROM t")
         db.commit()
         db.close()
 
@@ -250,7 +258,8 @@ class Table:
         return (f"table {self.number} (seed {self.seed}, {self.rows} rows, "
                 + ", ".join(f"{n} {k or 'untyped'}" for n, (k, _) in self.columns.items()
                             if n in self.inputs)
-                + (", STRICT" if self.strict else "") + ")")
+                + (", STRICT" if self.strict else "") + (", trained from a view" if self.view else "")
+                + ")")
 
 
 # --------------------------------------------------------------------------------------------
@@ -392,7 +401,7 @@ class Work:
 
     def zormine(self, road, mode, *arguments):
         # Training and testing read t; an apply run scores u, as SQL does.
-        table = "u" if mode == "apply" else "t"
+        table = "u" if mode == "apply" else self.table.trained
         command = [self.tools.zormine, road.kind, mode, "--db", self.db, "--table", table,
                    "--fields", ",".join(self.fields)] + list(arguments)
         if self.discrete:
@@ -450,7 +459,7 @@ class Work:
     def sql_scores(self, scoring, result, columns):
         """Each row's scores in SQL by id, as column: (type, value); or why the shell failed."""
         importer, apply, accessors = SCORING[scoring]
-        record = " || ".join(f"DM_applData('{c}', t.{c})" for c in self.fields)
+        record = " || ".join(f"DM_applData('{c}', t.\"{c}\")" for c in self.fields)
         picked = ", ".join(f"{accessors[c]}(s.r) AS \"{c}\"" for c in columns)
         script = (f".load {self.tools.extension}\n"
                   f"CREATE TEMP TABLE m AS SELECT {importer}('{result}') AS image;\n"
