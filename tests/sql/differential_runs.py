@@ -333,6 +333,25 @@ def outliers(table, fields, draw):
     return ["--set", f"OutlierTreatment={treatment}"], []
 
 
+def tree_growth(table, fields, draw):
+    """Options and settings of a tree that grow or prune it otherwise."""
+    options = draw.sample(["-sub e", "-pruning M", "-pruning B", "-i t", "-i m", "-growthDepth 2",
+                           "-pruneFactor 0", "-growthPurity 80", "-unified", "-depthFirst"], 2)
+    settings = draw.sample(["MaxTreeDepth=2", "Purity=80", "MinRecordsPerNode=10",
+                            "ProduceDistributions=0", "ProduceUnprunedTree=0"], 1)
+    return ["--options", " ".join(options), "--set", settings[0]], []
+
+
+def map_shape(table, fields, draw):
+    rows, columns = draw.choice([(1, 5), (2, 2), (3, 4)])
+    return ["--set", f"Rows={rows}", "--set", f"Columns={columns}"], []
+
+
+def hidden_units(table, fields, draw):
+    first, second = draw.choice([(1, 0), (2, 2), (6, 3)])
+    return ["--set", f"HiddenUnits1={first}", "--set", f"HiddenUnits2={second}"], []
+
+
 def field_weights(table, fields, draw):
     weights = [draw.choice([0, 0, 1, 2.5]) for _ in fields]
     return ["--set", "FieldWeights=" + ",".join(f"{w:g}" for w in weights)], []
@@ -341,6 +360,7 @@ def field_weights(table, fields, draw):
 ROADS = [
     Road("tree", "plain", "k", "classification", tested=True),
     Road("tree", "sampled", "k", "classification", ["--options", "-S -sampleFraction 0.5"]),
+    Road("tree", "growth", "k", "classification", tree_growth, tested=True),
     # The unpruned tree is what zormine applies; SQL scores the pruned one, which an apply run
     # with TreeType=0 scores too.
     Road("tree", "TreeType=1", "k", "classification", ["--set", "TreeType=1"],
@@ -360,9 +380,11 @@ ROADS = [
     Road("demographic", "OutlierTreatment", None, "clustering", outliers, trained_into=False),
     Road("kohonen", "plain", None, "clustering"),
     Road("kohonen", "OutlierTreatment", None, "clustering", outliers),
+    Road("kohonen", "map shape", None, "clustering", map_shape),
     Road("kohonen", "NormalizeData=0", None, "clustering", ["--set", "NormalizeData=0"],
          numeric_only=True),
     Road("neural", "plain", "k", "classification", applied=False),
+    Road("neural", "hidden units", "k", "classification", hidden_units, applied=False),
     Road("neural", "NormalizeData=0", "k", "classification",
          ["--set", "NormalizeData=0"], applied=False, numeric_only=True),
 ]
