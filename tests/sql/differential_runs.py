@@ -42,13 +42,13 @@ TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
 KNOWN = [
     (r"^tree sampled: .*(out of form \(place|E8641)",
      "a sampled tree that misses a class writes a file that neither zormine nor the import reads"),
-    (r"^tree sampled: .*train wrote \[.*inf",
-     "a sampled tree checks the range of its sample only, and writes inf for a value beyond"),
+    (r"^tree .*E8412",
+     "a tree category that holds U+FFFE trains, and the import fails with a stale reason"),
     (r"^regression plain: .*train wrote \['inf'\]",
      "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
-    (r"^kohonen NormalizeData=0: .*, far row .*: apply gives (cluster|score)",
+    (r"^kohonen NormalizeData=0: .*, far row .*: apply gives (cluster|score|confidence)",
      "a Kohonen map without normalisation: zormine scores a value far out, SQL takes it as missing"),
     (r"^regression plain: .*, far row .*: SQL scores predicted -?inf",
      "a regression predicts inf or -inf where a double cannot hold the prediction"),
@@ -105,7 +105,7 @@ class Table:
         # Training reads the table or a view of it.
         self.view = draw.random() < 0.2
         self.trained = "v" if self.view else "t"
-        self.rows = draw.choice([3, 8, 30, 90, 150, 300, 400])
+        self.rows = draw.choice([1, 2, 3, 8, 30, 90, 150, 300, 400])
         # name: (declared type, generator of a value for row i)
         self.columns = {"id": ("INTEGER", None)}
         self.inputs = []
@@ -214,6 +214,8 @@ class Table:
                 k = labels[3]
             row["k"] = None if draw.random() < 0.03 else k
             row["y"] = None if draw.random() < 0.03 else round(numeric + draw.gauss(0, 0.5), 4)
+            if not self.strict and draw.random() < 0.02:
+                row["y"] = draw.choice(NOT_NUMBERS)
             rows.append(row)
         return rows
 
@@ -334,9 +336,14 @@ def outliers(table, fields, draw):
 
 
 def tree_growth(table, fields, draw):
-    """Options and settings of a tree that grow or prune it otherwise."""
-    options = draw.sample(["-sub e", "-pruning M", "-pruning B", "-i t", "-i m", "-growthDepth 2",
-                           "-pruneFactor 0", "-growthPurity 80", "-unified", "-depthFirst"], 2)
+    """Options and settings of a tree that grow or prune it otherwise. The search of every subset
+    of an input's categories takes time that doubles with each category: only for a few."""
+    categories = max(len({v for row in table.data if isinstance(v := row[c], (str, Odd))})
+                     for c in fields)
+    every_subset = ["-sub e"] if categories <= 12 else []
+    options = draw.sample(every_subset + ["-pruning M", "-pruning B", "-i t", "-i m",
+                                          "-growthDepth 2", "-pruneFactor 0", "-growthPurity 80",
+                                          "-unified", "-depthFirst"], 2)
     settings = draw.sample(["MaxTreeDepth=2", "Purity=80", "MinRecordsPerNode=10",
                             "ProduceDistributions=0", "ProduceUnprunedTree=0"], 1)
     return ["--options", " ".join(options), "--set", settings[0]], []
