@@ -44,6 +44,8 @@ KNOWN = [
      "a sampled tree that misses a class writes a file that neither zormine nor the import reads"),
     (r"^tree .*E8412",
      "a tree category that holds U+FFFE trains, and the import fails with a stale reason"),
+    (r"^rbf .*(SQL scores every row empty|train wrote a field named <Error>)",
+     "rbf drops every active input field and writes a model of none, with a field named <Error>"),
     (r"^regression plain: .*train wrote \['inf'\]",
      "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
     (r"^regression plain: .*E7502",
@@ -359,6 +361,16 @@ def hidden_units(table, fields, draw):
     return ["--set", f"HiddenUnits1={first}", "--set", f"HiddenUnits2={second}"], []
 
 
+def supplementary(table, fields, draw):
+    """A field that is described and not clustered or predicted by, which SQL is given all the
+    same; and --into copying some of the columns."""
+    if len(fields) < 2:
+        return None
+    copied = ["id"] + draw.sample(fields, 1) + ["b"]
+    return ["--set", f"SupplementaryFields={fields[-1]}",
+            "--set", "OutputFields=" + ",".join(copied)], []
+
+
 def field_weights(table, fields, draw):
     weights = [draw.choice([0, 0, 1, 2.5]) for _ in fields]
     return ["--set", "FieldWeights=" + ",".join(f"{w:g}" for w in weights)], []
@@ -381,13 +393,17 @@ ROADS = [
          tested=True, apply_settings=["--set", "ComputeQuantiles=1"],
          test_settings=["--options", "-quantiles 50"]),
     Road("rbf", "CyclicFields", "y", "rbf", cyclic),
+    Road("rbf", "SupplementaryFields", "y", "rbf", supplementary),
     Road("demographic", "plain", None, "clustering", trained_into=False),
     Road("demographic", "CyclicFields", None, "clustering", cyclic, trained_into=False),
     Road("demographic", "FieldWeights", None, "clustering", field_weights, trained_into=False),
+    Road("demographic", "SupplementaryFields", None, "clustering", supplementary,
+         trained_into=False),
     Road("demographic", "OutlierTreatment", None, "clustering", outliers, trained_into=False),
     Road("kohonen", "plain", None, "clustering"),
     Road("kohonen", "OutlierTreatment", None, "clustering", outliers),
     Road("kohonen", "map shape", None, "clustering", map_shape),
+    Road("kohonen", "SupplementaryFields", None, "clustering", supplementary),
     Road("kohonen", "NormalizeData=0", None, "clustering", ["--set", "NormalizeData=0"],
          numeric_only=True),
     Road("neural", "plain", "k", "classification", applied=False),
@@ -613,6 +629,8 @@ class Work:
         odd = re.findall(r"(?<![A-Za-z])[-+]?(?:nan|inf|infinity)(?![A-Za-z])", figures, re.I)
         if odd:
             self.finding(road, f"{what} wrote {sorted(set(odd))} into its result")
+        if 'name="&lt;Error&gt;"' in "".join(lines):
+            self.finding(road, f"{what} wrote a field named <Error> into its result")
 
     def refused_in_sql(self, road, result):
         """A model that SQL cannot score: its import or first row says so with the message given."""
@@ -635,7 +653,14 @@ class Work:
                 return
 
     def kept(self, road, what, rows):
-        """Every copied column of every row keeps the source's value and type."""
+        """Every copied column of every row keeps the source's value and type; with OutputFields,
+        which the training runs are given, the columns copied are those named."""
+        named = [a.split("=", 1)[1].split(",") for a in self.settings
+                 if a.startswith("OutputFields=")]
+        if named and rows and what == "train --into":
+            copied = [c for c in next(iter(rows.values())) if c in self.table.columns]
+            if sorted(copied) != sorted(named[0]):
+                self.finding(road, f"{what} copies {copied} where OutputFields names {named[0]}")
         differing = {}
         for i, row in rows.items():
             source = self.source.get(i)
