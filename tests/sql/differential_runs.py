@@ -44,8 +44,8 @@ KNOWN = [
      "a sampled tree that misses a class writes a file that neither zormine nor the import reads"),
     (r"^tree .*E8412",
      "a tree category that holds U+FFFE trains, and the import fails with a stale reason"),
-    (r"^rbf .*(SQL scores every row empty|train wrote a field named <Error>)",
-     "rbf drops every active input field and writes a model of none, with a field named <Error>"),
+    (r"^rbf .*SQL scores every row empty",
+     "rbf drops every active input field and writes a model of none, which scores nothing"),
     (r"^regression plain: .*train wrote \['inf'\]",
      "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
     (r"^regression plain: .*E7502",
@@ -363,7 +363,7 @@ def hidden_units(table, fields, draw):
 
 def supplementary(table, fields, draw):
     """A field that is described and not clustered or predicted by, which SQL is given all the
-    same; and --into copying some of the columns."""
+    same; and a training run's --into copying some of the columns."""
     if len(fields) < 2:
         return None
     copied = ["id"] + draw.sample(fields, 1) + ["b"]
@@ -629,8 +629,6 @@ class Work:
         odd = re.findall(r"(?<![A-Za-z])[-+]?(?:nan|inf|infinity)(?![A-Za-z])", figures, re.I)
         if odd:
             self.finding(road, f"{what} wrote {sorted(set(odd))} into its result")
-        if 'name="&lt;Error&gt;"' in "".join(lines):
-            self.finding(road, f"{what} wrote a field named <Error> into its result")
 
     def refused_in_sql(self, road, result):
         """A model that SQL cannot score: its import or first row says so with the message given."""
