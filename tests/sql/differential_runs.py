@@ -48,6 +48,8 @@ KNOWN = [
      "rbf drops every active input field and writes a model of none, which scores nothing"),
     (r"^regression plain: .*train wrote \['inf'\]",
      "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
+    (r"^tree ErrorWeights: .*train --into gives predicted",
+     "a tree trained with error costs: train --into chooses by them, the saved model does not"),
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
     (r"^kohonen NormalizeData=0: .*, far row .*: apply gives (cluster|score|confidence)",
@@ -255,6 +257,13 @@ class Table:
                            [bytes(row[n]) if isinstance(row[n], Odd) else row[n] for n in names])
         if self.view:
             db.execute("CREATE VIEW v AS SELECT * FROM t")
+        # The costs of mistaking one class for another, for the runs that weigh errors.
+        db.execute("CREATE TABLE costs (actual TEXT, predicted TEXT, cost REAL)")
+        draw = random.Random(self.seed * 7)
+        db.executemany("INSERT INTO costs VALUES (?, ?, ?)",
+                       [(bytes(a) if isinstance(a, Odd) else a, bytes(p) if isinstance(p, Odd) else p,
+                         draw.choice([0.5, 2, 5, 10])) for a in self.classes for p in self.classes
+                        if a != p and draw.random() < 0.7])
         db.commit()
         db.close()
 
@@ -380,6 +389,7 @@ ROADS = [
     Road("tree", "plain", "k", "classification", tested=True),
     Road("tree", "sampled", "k", "classification", ["--options", "-S -sampleFraction 0.5"]),
     Road("tree", "growth", "k", "classification", tree_growth, tested=True),
+    Road("tree", "ErrorWeights", "k", "classification", ["--set", "ErrorWeights=costs"]),
     # The unpruned tree is what zormine applies; SQL scores the pruned one, which an apply run
     # with TreeType=0 scores too.
     Road("tree", "TreeType=1", "k", "classification", ["--set", "TreeType=1"],
