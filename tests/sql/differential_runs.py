@@ -4,13 +4,16 @@
   differential_runs.py SHELL EXTENSION ZORMINE
 
 The tables come from a fixed seed: columns of every declared type and none (a STRICT table's ANY),
-NULLs, texts in numeric columns, integers that a double rounds, long categories and odd ones, from a
-few rows to a few hundred. Each kind that takes a table trains on it, on its plain road and with the
-settings that take another one. A run that refuses must say why in words, end without a signal and
-leave no result and no scratch file. A run that exits 0 must write a result without nan or inf that
-the import takes, that zormine's apply and SQL score alike on every row (the same class or cluster,
-values within a tight tolerance, NULL where zormine writes its empty mark), and whose --into tables
-keep every copied value with its type.
+NULLs, texts in numeric columns, integers that a double rounds, long categories and odd ones (beyond
+ASCII, with control characters, no UTF-8, what markup escapes), names that SQL quotes, from one row
+to a few hundred; some are trained from a view. Each kind that takes a table trains on it, on its
+plain road and with the settings that take another one. A run that refuses must say why in words,
+end without a signal and leave no result and no scratch file. A run that exits 0 must write a
+result without nan or inf that the import takes, that zormine's apply and SQL score alike on every
+row of the table and of rows that training has not seen (the same class or cluster, values within a
+tight tolerance, NULL where zormine writes its empty mark), that scores as the training run's
+--into table does, and whose --into tables keep every copied value with its type. A test run's
+result scores as the model that it tests.
 
 Each finding is one line. The list KNOWN holds the findings that are known and being mended: they
 are reported as known. Any other finding fails the test, and so does a known one that no longer
@@ -53,7 +56,7 @@ KNOWN = [
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
     (r"^kohonen NormalizeData=0: .*, far row .*: apply gives (cluster|score|confidence)",
-     "a Kohonen map without normalisation: zormine scores a value far out, SQL takes it as missing"),
+     "a Kohonen map without normalisation: apply scores a value far out, SQL takes it as missing"),
     (r"^regression plain: .*, far row .*: SQL scores predicted -?inf",
      "a regression predicts inf or -inf where a double cannot hold the prediction"),
     (r"^(kohonen|neural) NormalizeData=0: .*(wrote \[.*(inf|nan)|E4405|NumericInfo|score inf)",
@@ -78,6 +81,11 @@ KNOWN = [
 
 class Odd(bytes):
     """A text whose bytes are no UTF-8: written with CAST(? AS TEXT)."""
+
+
+def stored(value):
+    """What SQLite is given for a value: the bytes of an Odd text, which the statement casts."""
+    return bytes(value) if isinstance(value, Odd) else value
 
 
 # --------------------------------------------------------------------------------------------
@@ -253,16 +261,15 @@ class Table:
             for row in rows:
                 marks = ", ".join("CAST(? AS TEXT)" if isinstance(row[n], Odd) else "?"
                                   for n in names)
-                db.execute(f"INSERT INTO {table} VALUES ({marks})",
-                           [bytes(row[n]) if isinstance(row[n], Odd) else row[n] for n in names])
+                db.execute(f"INSERT INTO {table} VALUES ({marks})", [stored(row[n]) for n in names])
         if self.view:
             db.execute("CREATE VIEW v AS SELECT * FROM t")
         # The costs of mistaking one class for another, for the runs that weigh errors.
         db.execute("CREATE TABLE costs (actual TEXT, predicted TEXT, cost REAL)")
         draw = random.Random(self.seed * 7)
-        db.executemany("INSERT INTO costs VALUES (?, ?, ?)",
-                       [(bytes(a) if isinstance(a, Odd) else a, bytes(p) if isinstance(p, Odd) else p,
-                         draw.choice([0.5, 2, 5, 10])) for a in self.classes for p in self.classes
+        db.executemany("INSERT INTO costs VALUES (CAST(? AS TEXT), CAST(? AS TEXT), ?)",
+                       [(stored(a), stored(p), draw.choice([0.5, 2, 5, 10]))
+                        for a in self.classes for p in self.classes
                         if a != p and draw.random() < 0.7])
         db.commit()
         db.close()
@@ -271,8 +278,8 @@ class Table:
         return (f"table {self.number} (seed {self.seed}, {self.rows} rows, "
                 + ", ".join(f"{n} {k or 'untyped'}" for n, (k, _) in self.columns.items()
                             if n in self.inputs)
-                + (", STRICT" if self.strict else "") + (", trained from a view" if self.view else "")
-                + ")")
+                + (", STRICT" if self.strict else "")
+                + (", trained from a view" if self.view else "") + ")")
 
 
 # --------------------------------------------------------------------------------------------
@@ -800,7 +807,8 @@ def sweep(tools):
                   f"{what} ({pattern})")
     for road in ROADS:
         counts = {what: (outcomes[(road.label(), what, True)],
-                         outcomes[(road.label(), what, False)]) for what in ("train", "apply", "test")}
+                         outcomes[(road.label(), what, False)])
+                  for what in ("train", "apply", "test")}
         print(f"{road.label()}: " + ", ".join(f"{what} {ran} ran, {refused} refused"
                                                for what, (ran, refused) in counts.items()
                                                if ran + refused))
