@@ -557,6 +557,8 @@ class Work:
         if self.refused_soundly(road, "train", code, stderr, left, result):
             return
         self.no_odd_figures(road, "train", result)
+        if self.table.number % 4 == 0:
+            self.same_again(road, result, target)
         scored = None
         if road.sql_refusal:
             self.refused_in_sql(road, result)
@@ -587,6 +589,19 @@ class Work:
         if road.tested:
             self.test(road, result, scored, applied_model)
         self.drop("trained", "applied", "applied_as_trained", "tested")
+
+    def same_again(self, road, result, target):
+        """The same table gives the same model: a second run writes the same file."""
+        again = os.path.join(self.folder, "again.res")
+        code, stderr, _ = self.zormine(road, "train", *target, "--out", again, *self.settings)
+        if code != 0:
+            self.finding(road, f"a second run on the same table fails: {last_line(stderr)}")
+        else:
+            with open(result, "rb") as first, open(again, "rb") as second:
+                if first.read() != second.read():
+                    self.finding(road, "a second run on the same table writes another file")
+        if os.path.exists(again):
+            os.remove(again)
 
     def drop(self, *tables):
         with sqlite3.connect(self.db) as db:
