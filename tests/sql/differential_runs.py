@@ -71,6 +71,9 @@ KNOWN = [
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic FieldWeights \(FieldWeights=[0,]*\): .*SQL scores every row empty",
      "demographic field weights that are all 0 leave nothing to cluster: every record is empty"),
+    (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
+     r".*SQL scores every row empty",
+     "demographic with a field weight of 0 or value weights scores every record of a few empty"),
     (r"copies b \(BLOB\) blob '' as null", "--into writes an empty BLOB as NULL"),
     (r"copies .+ \(ANY\) (text|real) .* as (integer|real) ",
      "--into declares a STRICT table's ANY column with numeric affinity"),
@@ -387,6 +390,23 @@ def supplementary(table, fields, draw):
             "--set", "OutputFields=" + ",".join(copied)], []
 
 
+def demographic_units(table, fields, draw):
+    """Value weights, width units and distance units of each field."""
+    weighting = [draw.randint(0, 4) for _ in fields]
+    widths = [draw.randint(0, 2) for _ in fields]
+    distances = [draw.choice([-1, -1, 0.5, 2]) for _ in fields]
+    return ["--set", "WeightingTypes=" + ",".join(map(str, weighting)),
+            "--set", "WidthUnits=" + ",".join(map(str, widths)),
+            "--set", "DistanceUnits=" + ",".join(f"{d:g}" for d in distances)], []
+
+
+def rbf_regions(table, fields, draw):
+    """Fewer or smaller regions, or a fit that stops once accurate."""
+    choice = draw.choice([["MaxNumberOfCenters=3"], ["MinRegionSize=5"], ["Accuracy=20"],
+                          ["MaxNumberOfCenters=2", "MinNumberOfPasses=3", "MaxNumberOfPasses=3"]])
+    return [a for setting in choice for a in ("--set", setting)], []
+
+
 def field_weights(table, fields, draw):
     weights = [draw.choice([0, 0, 1, 2.5]) for _ in fields]
     return ["--set", "FieldWeights=" + ",".join(f"{w:g}" for w in weights)], []
@@ -411,9 +431,11 @@ ROADS = [
          test_settings=["--options", "-quantiles 50"]),
     Road("rbf", "CyclicFields", "y", "rbf", cyclic),
     Road("rbf", "SupplementaryFields", "y", "rbf", supplementary),
+    Road("rbf", "regions", "y", "rbf", rbf_regions),
     Road("demographic", "plain", None, "clustering", trained_into=False),
     Road("demographic", "CyclicFields", None, "clustering", cyclic, trained_into=False),
     Road("demographic", "FieldWeights", None, "clustering", field_weights, trained_into=False),
+    Road("demographic", "units", None, "clustering", demographic_units, trained_into=False),
     Road("demographic", "SupplementaryFields", None, "clustering", supplementary,
          trained_into=False),
     Road("demographic", "OutlierTreatment", None, "clustering", outliers, trained_into=False),
