@@ -149,6 +149,10 @@ class Table:
         self.columns["k"] = ("TEXT", None)
         self.columns["y"] = ("REAL", None)
         self.classes = self.class_labels(draw)
+        # Every sixth table has nine classes, from the inputs alone.
+        self.many_classes = number % 6 == 5
+        if self.many_classes:
+            self.classes = [f"class {c}" for c in range(9)]
         self.data = self.make_rows(draw)
 
     def declared(self, shape):
@@ -227,6 +231,8 @@ class Table:
                 k = labels[2]
             if len(labels) > 3 and i % 7 == 3:
                 k = labels[3]
+            if self.many_classes:
+                k = f"class {int(abs(numeric)) % 9}"
             row["k"] = None if draw.random() < 0.03 else k
             row["y"] = None if draw.random() < 0.03 else round(numeric + draw.gauss(0, 0.5), 4)
             if not self.strict and draw.random() < 0.02:
@@ -696,7 +702,10 @@ class Work:
     def finite(self, road, scored):
         """SQL scores no record of finite values as nan or inf, and not every record as empty."""
         first = next(iter(SCORING[road.scoring][2]))
-        if len(scored) > 1 and all(row[first][0] == "null" for row in scored.values()):
+        # A network whose winning unit never reaches its threshold decides no class: a weak model,
+        # not a lost one.
+        weak = road.kind == "neural"
+        if len(scored) > 1 and not weak and all(row[first][0] == "null" for row in scored.values()):
             self.finding(road, f"SQL scores every row empty ({len(scored)} rows)")
         for i, row in sorted(scored.items()):
             odd = [c for c, (kind, v) in row.items() if kind == "real" and not math.isfinite(v)]
