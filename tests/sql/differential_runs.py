@@ -37,6 +37,8 @@ import tempfile
 SEED = 20270105
 TABLES = 48
 RELATIVE_TOLERANCE = 1e-9
+# Seconds after which a run is stopped, and reported: the slowest take well under one.
+RUN_TIME = 120
 # What a sanitizer's leak checker says when it cannot look at a process that has ended, which on a
 # busy machine it sometimes cannot: the process is run once more.
 TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
@@ -497,19 +499,26 @@ class Work:
         if self.discrete:
             command += ["--discrete", ",".join(self.discrete)]
         before = set(os.listdir(self.folder))
-        done = subprocess.run(command, capture_output=True, cwd=self.folder,
-                              env=dict(os.environ, TMPDIR=self.scratch), timeout=300)
+        done = self.run(command)
         if TRACER_FAILED in done.stderr:
             # The leak checker's own failure at the end says nothing of the run: run it again.
             for name in set(os.listdir(self.folder)) - before:
                 os.remove(os.path.join(self.folder, name))
             if "--into" in arguments:
                 self.drop(arguments[arguments.index("--into") + 1])
-            done = subprocess.run(command, capture_output=True, cwd=self.folder,
-                                  env=dict(os.environ, TMPDIR=self.scratch), timeout=300)
+            done = self.run(command)
         stderr = done.stderr.decode("utf-8", "replace")
         left = sorted(set(os.listdir(self.folder)) - before)
         return done.returncode, stderr, left
+
+    def run(self, command):
+        """A run of zormine; one that does not end in time is stopped and ends with a signal."""
+        try:
+            return subprocess.run(command, capture_output=True, cwd=self.folder,
+                                  env=dict(os.environ, TMPDIR=self.scratch), timeout=RUN_TIME)
+        except subprocess.TimeoutExpired as stopped:
+            message = f"zormine: ran for more than {RUN_TIME} s and was stopped".encode()
+            return subprocess.CompletedProcess(command, -9, stopped.stdout, message)
 
     def refused_soundly(self, road, what, code, stderr, left, result=None):
         """Whether a run ended well; a finding if it did not refuse in words."""
