@@ -432,7 +432,7 @@ ROADS = [
     # SQL scores no regression tree, and says so: only zormine's roads are compared.
     Road("tree", "regression", "y", None, sql_refusal="E8666"),
     Road("regression", "plain", "y", "regression", applied=False, trained_into=False),
-    Road("rbf", "plain", "y", "rbf", tested=True),
+    Road("rbf", "plain", "y", "rbf", tested=True, test_settings=["--set", "GainsChart=1"]),
     # SQL gives no quantile labels: an apply run that computes them is held to the training run's.
     Road("rbf", "ComputeQuantiles=1", "y", "rbf", ["--set", "ComputeQuantiles=1"],
          tested=True, apply_settings=["--set", "ComputeQuantiles=1"],
