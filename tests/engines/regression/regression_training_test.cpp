@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/messages/messages.h"
 #include "engines/regression/legacy/regression_tables.h"
 #include "engines/regression/legacy/statistics_file.h"
+#include "engines/regression/messages.h"
 #include "engines/regression/regression_documents.h"
 #include "engines/regression/regression_engine.h"
 #include "engines/regression/training/distributions.h"
@@ -745,6 +747,57 @@ TEST_F(RegressionRunTest, ScoresCategoriesWithLineEndsAndBlanks) {
                 1e-9)
         << c;
   }
+}
+
+// A name or category that no document can hold is refused by the run, which names the column,
+// rather than left to fail the import; a tab is text like any other. A result file that holds
+// one all the same fails its conversion with the writer's words about the text.
+TEST_F(RegressionRunTest, RefusesTextsThatNoDocumentCanHold) {
+  const auto table = [](const std::string& name, const std::string& odd) {
+    std::vector<Row> rows;
+    for (long i = 0; i < 30; ++i) {
+      const std::string c = i % 3 == 0 ? "a" : i % 3 == 1 ? "b" : odd;
+      rows.push_back({c, static_cast<double>(i % 3) + 0.01 * static_cast<double>(i)});
+    }
+    return MemoryTable({{name, ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}},
+                       rows);
+  };
+  const struct {
+    const char* what;
+    std::string name, category;
+    bool trains;
+  } cases[] = {
+      {"a control character", "c", "x\x01", false},
+      {"U+FFFE", "c", "\xEF\xBF\xBE", false},
+      {"a byte that is no UTF-8", "c", "\xFF", false},
+      {"a cut sequence", "c", "half\xC3", false},
+      {"a name with a control character", "c\x02", "z", false},
+      {"a tab", "c", "x\ty", true},
+  };
+  for (const auto& c : cases) {
+    MemoryTable data = table(c.name, c.category);
+    const Trained trained = train(data, "y", {c.name});
+    if (c.trains) {
+      EXPECT_EQ(trained.code, kDone) << c.what;
+      EXPECT_FALSE(trained.document.empty()) << c.what;
+      continue;
+    }
+    EXPECT_LT(trained.code, 0) << c.what;
+    EXPECT_EQ(messages_.pending().number, regression::msg::kTextNotStorable) << c.what;
+    EXPECT_EQ(messages_.pending().tokens, (Tokens{c.name, c.name != "c" ? c.name : c.category}))
+        << c.what;
+  }
+
+  MemoryTable data = table("c", "zz");
+  ASSERT_EQ(train(data, "y", {"c"}).code, kDone);
+  std::string result = scratch_.read("model.res");
+  for (auto at = result.find("zz"); at != std::string::npos; at = result.find("zz", at)) {
+    result.replace(at, 2, "z\x01");
+  }
+  const std::string file = scratch_.write("control.res", result);
+  EXPECT_EQ(zorLinPolyRegConvertV6XML(file.c_str(), scratch_.path("control.xml").c_str()), kError);
+  EXPECT_EQ(messages_.pending().number, ::zor::msg::kTextNotWritable);
+  EXPECT_EQ(messages_.pending().tokens, Tokens{"z\x01"});
 }
 
 // A categorical input that enters below a lax entry level and leaves above a strict removal level

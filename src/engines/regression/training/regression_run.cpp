@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/xml/markup_writer.h"
 #include "engines/regression/legacy/regression_tables.h"
 #include "engines/regression/messages.h"
 #include "engines/regression/training/model_fitting.h"
@@ -21,9 +22,9 @@ class RegressionRun {
   explicit RegressionRun(const ZORRegressionParameters& p) : p_(p), input_(*p.pcvDataSourceInput) {}
 
   ReturnCode carryOut() {
-    for (const auto step :
-         {&RegressionRun::chooseFields, &RegressionRun::collectCategories, &RegressionRun::sumRows,
-          &RegressionRun::selectTerms, &RegressionRun::writeResult}) {
+    for (const auto step : {&RegressionRun::chooseFields, &RegressionRun::collectCategories,
+                            &RegressionRun::checkTexts, &RegressionRun::sumRows,
+                            &RegressionRun::selectTerms, &RegressionRun::writeResult}) {
       if (const ReturnCode code = (this->*step)(); code < 0) return code;
     }
     return kDone;
@@ -32,6 +33,7 @@ class RegressionRun {
  private:
   ReturnCode chooseFields();
   ReturnCode collectCategories();
+  ReturnCode checkTexts();
   ReturnCode sumRows();
   ReturnCode selectTerms();
   ReturnCode checkFigures() const;
@@ -101,6 +103,29 @@ ReturnCode RegressionRun::collectCategories() {
   targetScale_ = scaleOf(largestOf(target_->getName()));
   for (const ZORNumericField* field : numeric_) {
     numericScales_.push_back(scaleOf(largestOf(field->getName())));
+  }
+  return kDone;
+}
+
+// Every name and category goes into the model's document, which holds only what XML can; the
+// file that the run writes would hold any text, so the run refuses one that the document cannot,
+// as every kind does, rather than leave it to fail the import.
+ReturnCode RegressionRun::checkTexts() {
+  const auto storable = [](const std::string& column, const std::string& text) {
+    if (isXmlText(text)) return true;
+    miningError(regression::msg::kTextNotStorable, column, text);
+    return false;
+  };
+  if (!storable(target_->getName(), target_->getName())) return kError;
+  for (const ZORNumericField* field : numeric_) {
+    if (!storable(field->getName(), field->getName())) return kError;
+  }
+  for (long k = 0; k < categoricals_.getNumberOfVariables(); ++k) {
+    const ZORCAVariable& variable = categoricals_.variable(k);
+    if (!storable(variable.getName(), variable.getName())) return kError;
+    for (long m = 0; m < variable.getMemberCount(); ++m) {
+      if (!storable(variable.getName(), *variable.getMember(m))) return kError;
+    }
   }
   return kDone;
 }
