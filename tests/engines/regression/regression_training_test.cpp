@@ -840,7 +840,9 @@ TEST_F(RegressionRunTest, StepwiseEndsWhenAGroupLeavesAsSoonAsItEntered) {
 }
 
 // A target that the inputs explain exactly trains like any other, whatever the sign of the
-// rounding left in the unexplained share, by every method.
+// rounding left in the unexplained share, by every method. With nothing left unexplained the
+// standard error is 0 and every F value infinite, with the probability 0, in the result file and in
+// the document that opens.
 TEST_F(RegressionRunTest, TrainsExactFits) {
   const struct {
     const char* what;
@@ -881,6 +883,16 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
         ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method) << " " << seed;
         ASSERT_FALSE(trained.document.empty()) << f.what;
         EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
+        EXPECT_NE(trained.document.find(R"(x-fValue="inf" x-fProbability="0")"), std::string::npos)
+            << f.what;
+        const ResultFigures figures = figuresOf(trained.result);
+        EXPECT_EQ(figures.stdError, 0.0) << f.what;
+        EXPECT_EQ(figures.anova.at(0).at(3), HUGE_VAL) << f.what;
+        EXPECT_EQ(figures.anova.at(0).at(4), 0.0) << f.what;
+        for (const std::vector<double>& term : figures.terms) {
+          EXPECT_EQ(term.at(3), HUGE_VAL) << f.what;
+          EXPECT_EQ(term.at(4), 0.0) << f.what;
+        }
         EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
                     f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
             << f.what << " " << static_cast<int>(method) << " " << seed;
