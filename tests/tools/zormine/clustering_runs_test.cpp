@@ -116,6 +116,26 @@ TEST_F(ClusteringRuns, RefusesAClusterWhoseValuesAddUpBeyondTheDoubles) {
   EXPECT_EQ(std::count(files.begin(), files.end(), "model.res"), 0);
 }
 
+// A category that no model can hold (a control character, U+FFFE, a byte that is no UTF-8) is
+// refused with the text, and nothing is written.
+TEST_F(ClusteringRuns, RefusesACategoryThatNoModelCanHold) {
+  for (const char* odd : {"char(1)", "char(65534)", "CAST(X'\\''FF'\\'' AS TEXT)"}) {
+    ASSERT_EQ(scratch_
+                  .run(std::string("sqlite3 data.db 'DROP TABLE IF EXISTS odd; CREATE TABLE odd AS "
+                                   "SELECT x, CASE WHEN x = 1 THEN ") +
+                       odd + " ELSE c END AS c FROM t'")
+                  .status,
+              0)
+        << odd;
+    const Outcome outcome = train("odd", "--fields x,c");
+    EXPECT_NE(outcome.status, 0) << odd;
+    EXPECT_NE(outcome.errors.find("is not UTF-8 or holds a control character"), std::string::npos)
+        << outcome.errors;
+    const std::vector<std::string> files = scratch_.list();
+    EXPECT_EQ(std::count(files.begin(), files.end(), "model.res"), 0) << odd;
+  }
+}
+
 // The second x is a repeat: it goes with its weight, with a warning, and k and c keep theirs.
 TEST_F(ClusteringRuns, ARepeatedNameTakesItsSettingsAlong) {
   const Outcome outcome = train("t", "--fields x,x,k,c --discrete k --set FieldWeights=1,5,2,3");
