@@ -901,6 +901,27 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
   }
 }
 
+// One huge row among small ones: what the model leaves unexplained of the small rows is some 1e-24
+// of the target's variation, lost in the rounding of the sums, which take the fit for exact. The
+// rows tell otherwise, and give the standard error and the F values. The figures are those of
+// least squares in exact rational arithmetic.
+TEST_F(RegressionRunTest, MeasuresTheResidualThatAHugeValueHidesInTheSums) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 300; ++i) {
+    const double k = static_cast<double>(i % 17);
+    rows.push_back(i == 5 ? Row{1e20, 1e14} : Row{k, 2.0 * k + static_cast<double>(i % 5) * 0.3});
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"x"});
+  ASSERT_EQ(trained.code, kDone);
+  const ResultFigures f = figuresOf(trained.result);
+  EXPECT_NEAR(f.stdError, 9.79395288937831, 1e-6 * 9.8);
+  EXPECT_NEAR(f.anova.at(1).at(1), 28584.610933409807, 1e-6 * 28584.6);
+  EXPECT_NEAR(f.anova.at(0).at(3), 1.0390439364680198e26, 1e-6 * 1.04e26);
+  EXPECT_NEAR(f.terms.at(0).at(3), 1.0390439364680198e26, 1e-6 * 1.04e26);
+  EXPECT_NEAR(f.terms.at(0).at(0), 9.99999999999836e-07, 1e-12 * 1e-6);
+}
+
 // The same data in other units trains the same model in those units, from the smallest to the
 // largest magnitudes that its figures can be written in: its predictions are those of least
 // squares on the data in its own units, and its coefficients, standard errors, sums of squares,

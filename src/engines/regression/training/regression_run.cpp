@@ -36,6 +36,7 @@ class RegressionRun {
   ReturnCode checkTexts();
   ReturnCode sumRows();
   ReturnCode selectTerms();
+  ReturnCode measureResidual();
   ReturnCode checkFigures() const;
   ReturnCode writeResult();
 
@@ -60,6 +61,10 @@ class RegressionRun {
   std::vector<int> numericScales_;
   ZORSPRegression regression_;
 };
+
+// The share of the magnitude of its terms within which a model's value meets a row's target when
+// the model explains the target exactly: far above their rounding, far below any measured error.
+constexpr double kExactShare = 1e-9;
 
 // The power of two above the largest magnitude: the units that bring it to between 0.5 and 1.
 int scaleOf(double largest) {
@@ -200,7 +205,39 @@ ReturnCode RegressionRun::selectTerms() {
   const auto& active = regression_.activeVariables();
   if (code < 0 && std::ranges::any_of(active, [](int a) { return a != 0; })) return code;
   ZORMsg::getInstance().clearPending();
+  if (const ReturnCode measured = measureResidual(); measured < 0) return measured;
   return checkFigures();
+}
+
+// Where the sums find nothing unexplained, the rows tell whether the model meets every target to
+// the rounding of its terms, an exact fit, or leaves residuals that the sums lost beside much
+// larger values; those are then the model's residual.
+ReturnCode RegressionRun::measureResidual() {
+  const ZORLIAnova& anova = regression_.getAnova();
+  if (anova.residual.sumOfSquares != 0.0 || !(anova.total.sumOfSquares > 0.0) ||
+      anova.regression.dOF == 0) {
+    return kDone;
+  }
+  if (const ReturnCode code = input_.rewind(); code < 0) return code;
+  bool exact = true;
+  double squares = 0.0;  // In the square of the target's units of the run.
+  std::vector<double> row;
+  while (input_.getNextRecord()) {
+    if (!buildRow(row)) continue;
+    const std::optional<double> predicted = regression_.predict(row);
+    if (!predicted) continue;
+    const double y = std::ldexp(row[0], targetScale_);
+    const double residual = y - *predicted;
+    if (std::fabs(residual) > kExactShare * (std::fabs(y) + regression_.termMagnitude(row))) {
+      exact = false;
+    }
+    const double scaled = std::ldexp(residual, -targetScale_);
+    squares += scaled * scaled;
+  }
+  if (const ReturnCode code = endOfPass(); code < 0) return code;
+  if (exact) return kDone;
+  const double total = std::ldexp(anova.total.sumOfSquares, -2 * targetScale_);
+  return regression_.takeUnexplainedShare(squares / total);
 }
 
 std::pair<std::string, std::string> RegressionRun::termOf(long column) const {
