@@ -74,3 +74,12 @@ scoring=$(sql "SELECT count(*) FROM (SELECT c, avg(y) AS mean FROM odd GROUP BY 
            WHERE m.name = 'odd'
              AND abs(getPredValue(applyRegressMdl(m.image, DM_applData('c', g.c))) - g.mean) < 1e-9")
 [[ $scoring == 3 ]] || { echo "odd categories: $scoring of 3 score their mean" >&2; exit 1; }
+
+# A model that explains its target exactly has infinite F values, which the import takes as such.
+sql "CREATE TABLE exact(x REAL, y REAL); INSERT INTO exact VALUES (1, 2), (2, 4), (3, 6), (4, 8);"
+"$zormine" regression train --db data.db --table exact --target y --out exact.res
+grep -qx '1,20,20,inf,0' exact.res || { echo "exact fit: no infinite F in its ANOVA" >&2; exit 1; }
+sql "INSERT INTO models VALUES ('exact', impRegressFile('exact.res'))"
+exact=$(sql "SELECT getPredValue(applyRegressMdl(image, DM_applData('x', 10))) FROM models
+             WHERE name = 'exact'")
+[[ $exact == 20.0 ]] || { echo "exact fit: x = 10 scores $exact, not 20" >&2; exit 1; }

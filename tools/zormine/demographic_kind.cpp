@@ -212,13 +212,18 @@ ReturnCode DemographicRun::apply(const RunContext& /*context*/) {
   }
   if (code = model.prepareOutput(parameters_, data); code < 0) return code;
   if (code = data.open(); code < 0) return code;
+  long rows = 0, withoutCluster = 0;
   while (data.getNextRecord()) {
     for (auto& [mine, theirs] : bound) copyValue(*mine, theirs);
     int newSegment = 0;
     model.processOneRecord(newSegment);
+    ++rows;
+    if (!model.joinsBestSegment()) ++withoutCluster;
     if (code = model.writeOutputFields(); code < 0) return code;
   }
-  return data.getState() == ZORDataInput::State::kEndOfData ? kDone : kError;
+  if (data.getState() != ZORDataInput::State::kEndOfData) return kError;
+  // SQL warns of each such row; the run says it once.
+  return withoutCluster > 0 ? miningWarning(msg::kRowsWithoutCluster, withoutCluster, rows) : kDone;
 }
 
 }  // namespace

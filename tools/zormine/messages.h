@@ -32,6 +32,7 @@ enum : long {
   kNotAppliedInRun = 2243,
   kStoppedBySignal = 2244,
   kFileSizeLimit = 2245,
+  kRowsWithoutCluster = 2256,
 };
 
 }  // namespace zor::tool::msg

@@ -47,6 +47,7 @@ enum : long {
   kBadValueSimilarity = 3158,
   kValuesBeyondNumbers = 3159,
   kGivenUnitOutOfRange = 3160,
+  kNoVote = 3161,
 };
 
 }  // namespace zor::demographic::msg

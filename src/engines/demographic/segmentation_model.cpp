@@ -535,14 +535,18 @@ ReturnCode ZORSSegmentationModel::processOneRecord(int& newSegment) {
   return compareSegments(false) ? kDone : 1;
 }
 
+bool ZORSSegmentationModel::joinsBestSegment() const {
+  return ivBestSegment >= 0 && 2.0 * ivBestSimilarity - ivBestCondorcet > 0.0;
+}
+
 ReturnCode ZORSSegmentationModel::scoreCurrentRecord(ZORModelAssignedCluster& out) {
   out = ZORModelAssignedCluster();
   int newSegment = 0;
-  // A record without a usable value joins no segment, and says why.
+  // A record that joins no segment says why.
   if (processOneRecord(newSegment) != 0) return miningWarning(dmsg::kNoUsableField);
   const double d1 = 2.0 * ivBestSimilarity - ivBestCondorcet;
   const double d2 = 2.0 * ivSecondSimilarity - ivSecondCondorcet;
-  const bool first = ivBestSegment >= 0 && d1 > 0.0;
+  const bool first = joinsBestSegment();
   const bool second = ivSecondSegment >= 0 && d2 > 0.0;
   if (first) {
     out.clusId1 = static_cast<std::int32_t>(ivBestSegment);
@@ -553,7 +557,7 @@ ReturnCode ZORSSegmentationModel::scoreCurrentRecord(ZORModelAssignedCluster& ou
     out.score2 = ivSecondSimilarity / d2;
   }
   if (first && second) out.conf = (ivBestCondorcet / d1 - ivSecondCondorcet / d2 + 1.0) * 0.5;
-  return kDone;
+  return first ? kDone : miningWarning(dmsg::kNoVote);
 }
 
 }  // namespace zor

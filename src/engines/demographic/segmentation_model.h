@@ -62,6 +62,10 @@ class ZORSSegmentationModel {
   // Scores the record that the active fields hold.
   ReturnCode scoreCurrentRecord(ZORModelAssignedCluster& out);
   ReturnCode processOneRecord(int& newSegment);
+  // Whether the record scored last joins its best segment, which its votes must have reached: a
+  // best segment that no vote reached (the fields with a value weigh 0, or its members hold no
+  // values of them) has no score, and the record joins no cluster.
+  bool joinsBestSegment() const;
   // A mining run's: mode 1 may make a segment for the record, mode 2 only says that it would, mode
   // 4 is mode 1 without the look-aside bookkeeping. 1 when no field was usable.
   ReturnCode processOneRecord(long mode, int& newSegment);

@@ -40,6 +40,7 @@ enum : long {
   kMeanNotFinite = 7520,
   kFigureNotFinite = 7521,
   kMeanContributionBeyondNumbers = 7522,
+  kTextNotStorable = 7523,
 };
 
 }  // namespace zor::regression::msg

@@ -35,8 +35,9 @@ class ZORStatXMLDevice {
   // Replaces the model by the one in an old statistics result file: kDone, or the error raised.
   ReturnCode loadResult(const std::string& file);
   // Writes the model as a PMML RegressionModel document: kDone, or kError with 7501 when the file
-  // cannot be opened, 7502 when it was not written whole. The quality data go into an Extension
-  // when both the ANOVA and the model-fitting table are there.
+  // cannot be opened, the writer's message when a name or category is no text that XML holds,
+  // 7502 when it was not written whole otherwise. The quality data go into an Extension when both
+  // the ANOVA and the model-fitting table are there.
   ReturnCode saveXML(const std::string& file) const;
   void printXMLNumericPredictorTerm(long t, ZORUXMLostream& xml) const;
   void printXMLCategoricalPredictorTerm(long t, ZORUXMLostream& xml) const;

@@ -102,7 +102,11 @@ ReturnCode ZORStatXMLDevice::saveXML(const std::string& file) const {
     xml.endElem();
   }
   xml.endElem();
-  if (!xml.flushPendingStuff()) return miningError(regression::msg::kDocumentNotWritten, file);
+  // A text that no document can hold was named by the writer, which is why the document is not
+  // whole; any other failure is the system's.
+  if (!xml.flushPendingStuff()) {
+    return xml.refusedText() ? kError : miningError(regression::msg::kDocumentNotWritten, file);
+  }
   out.close();
   return out.fail() ? miningError(regression::msg::kDocumentNotWritten, file) : kDone;
 }

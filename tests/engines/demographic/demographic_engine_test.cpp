@@ -541,6 +541,24 @@ TEST(DemographicEngine, RecordWithoutUsableFieldHasNoValues) {
                scored.result.conf);
 }
 
+// A record whose only value is of a field of weight 0 is usable, but gives no cluster a vote: it
+// joins no cluster and says why, as one without a usable value does.
+TEST(DemographicEngine, RecordThatGivesNoClusterAVoteHasNoValues) {
+  Fields fields;
+  const std::unique_ptr<ZORDClusteringResult> result = fields.makeResult({.weightOfC = 2.0});
+  result->clusteringField("C").fieldWeight = 0.0;
+  std::string record;
+  zorRecordDataStr(record, "C", "A");
+  const Scored scored = scoreOnce(documentOf(*result), true, record);
+  EXPECT_EQ(scored.code, kWarning);
+  EXPECT_EQ(scored.message, 3161);
+  EXPECT_FALSE(scored.result.clusId1 || scored.result.score1 || scored.result.clusId2 ||
+               scored.result.conf);
+  // With a value of a field that weighs, it joins a cluster without a word.
+  zorRecordDataNum(record, "D", 1.0);
+  EXPECT_EQ(scoreOnce(documentOf(*result), true, record).code, kDone);
+}
+
 // An image whose algorithm code was changed to this engine's brings the document of another kind
 // of model: it has no clusters of members to score against.
 TEST(DemographicEngine, RefusesDocumentsOfOtherModels) {

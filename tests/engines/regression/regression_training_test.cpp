@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/messages/messages.h"
 #include "engines/regression/legacy/regression_tables.h"
 #include "engines/regression/legacy/statistics_file.h"
+#include "engines/regression/messages.h"
 #include "engines/regression/regression_documents.h"
 #include "engines/regression/regression_engine.h"
 #include "engines/regression/training/distributions.h"
@@ -747,6 +749,57 @@ TEST_F(RegressionRunTest, ScoresCategoriesWithLineEndsAndBlanks) {
   }
 }
 
+// A name or category that no document can hold is refused by the run, which names the column,
+// rather than left to fail the import; a tab is text like any other. A result file that holds
+// one all the same fails its conversion with the writer's words about the text.
+TEST_F(RegressionRunTest, RefusesTextsThatNoDocumentCanHold) {
+  const auto table = [](const std::string& name, const std::string& odd) {
+    std::vector<Row> rows;
+    for (long i = 0; i < 30; ++i) {
+      const std::string c = i % 3 == 0 ? "a" : i % 3 == 1 ? "b" : odd;
+      rows.push_back({c, static_cast<double>(i % 3) + 0.01 * static_cast<double>(i)});
+    }
+    return MemoryTable({{name, ZOR_FieldType::kCategorical}, {"y", ZOR_FieldType::kContinuous}},
+                       rows);
+  };
+  const struct {
+    const char* what;
+    std::string name, category;
+    bool trains;
+  } cases[] = {
+      {"a control character", "c", "x\x01", false},
+      {"U+FFFE", "c", "\xEF\xBF\xBE", false},
+      {"a byte that is no UTF-8", "c", "\xFF", false},
+      {"a cut sequence", "c", "half\xC3", false},
+      {"a name with a control character", "c\x02", "z", false},
+      {"a tab", "c", "x\ty", true},
+  };
+  for (const auto& c : cases) {
+    MemoryTable data = table(c.name, c.category);
+    const Trained trained = train(data, "y", {c.name});
+    if (c.trains) {
+      EXPECT_EQ(trained.code, kDone) << c.what;
+      EXPECT_FALSE(trained.document.empty()) << c.what;
+      continue;
+    }
+    EXPECT_LT(trained.code, 0) << c.what;
+    EXPECT_EQ(messages_.pending().number, regression::msg::kTextNotStorable) << c.what;
+    EXPECT_EQ(messages_.pending().tokens, (Tokens{c.name, c.name != "c" ? c.name : c.category}))
+        << c.what;
+  }
+
+  MemoryTable data = table("c", "zz");
+  ASSERT_EQ(train(data, "y", {"c"}).code, kDone);
+  std::string result = scratch_.read("model.res");
+  for (auto at = result.find("zz"); at != std::string::npos; at = result.find("zz", at)) {
+    result.replace(at, 2, "z\x01");
+  }
+  const std::string file = scratch_.write("control.res", result);
+  EXPECT_EQ(zorLinPolyRegConvertV6XML(file.c_str(), scratch_.path("control.xml").c_str()), kError);
+  EXPECT_EQ(messages_.pending().number, ::zor::msg::kTextNotWritable);
+  EXPECT_EQ(messages_.pending().tokens, Tokens{"z\x01"});
+}
+
 // A categorical input that enters below a lax entry level and leaves above a strict removal level
 // leaves through another of its columns than the one it entered by: the selection ends all the
 // same, with the model it had before the group came in.
@@ -787,7 +840,9 @@ TEST_F(RegressionRunTest, StepwiseEndsWhenAGroupLeavesAsSoonAsItEntered) {
 }
 
 // A target that the inputs explain exactly trains like any other, whatever the sign of the
-// rounding left in the unexplained share, by every method.
+// rounding left in the unexplained share, by every method. With nothing left unexplained the
+// standard error is 0 and every F value infinite, with the probability 0, in the result file and in
+// the document that opens.
 TEST_F(RegressionRunTest, TrainsExactFits) {
   const struct {
     const char* what;
@@ -828,12 +883,43 @@ TEST_F(RegressionRunTest, TrainsExactFits) {
         ASSERT_EQ(trained.code, kDone) << f.what << " " << static_cast<int>(method) << " " << seed;
         ASSERT_FALSE(trained.document.empty()) << f.what;
         EXPECT_NE(trained.document.find("x-rSquared=\"1\""), std::string::npos) << f.what;
+        EXPECT_NE(trained.document.find(R"(x-fValue="inf" x-fProbability="0")"), std::string::npos)
+            << f.what;
+        const ResultFigures figures = figuresOf(trained.result);
+        EXPECT_EQ(figures.stdError, 0.0) << f.what;
+        EXPECT_EQ(figures.anova.at(0).at(3), HUGE_VAL) << f.what;
+        EXPECT_EQ(figures.anova.at(0).at(4), 0.0) << f.what;
+        for (const std::vector<double>& term : figures.terms) {
+          EXPECT_EQ(term.at(3), HUGE_VAL) << f.what;
+          EXPECT_EQ(term.at(4), 0.0) << f.what;
+        }
         EXPECT_NEAR(score(trained.document, record({num("x", 10.0), num("z", 3.0)})),
                     f.a * 10.0 + f.b * 3.0 + f.c + f.d * 100.0, 1e-9)
             << f.what << " " << static_cast<int>(method) << " " << seed;
       }
     }
   }
+}
+
+// One huge row among small ones: what the model leaves unexplained of the small rows is some 1e-24
+// of the target's variation, lost in the rounding of the sums, which take the fit for exact. The
+// rows tell otherwise, and give the standard error and the F values. The figures are those of
+// least squares in exact rational arithmetic.
+TEST_F(RegressionRunTest, MeasuresTheResidualThatAHugeValueHidesInTheSums) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 300; ++i) {
+    const double k = static_cast<double>(i % 17);
+    rows.push_back(i == 5 ? Row{1e20, 1e14} : Row{k, 2.0 * k + static_cast<double>(i % 5) * 0.3});
+  }
+  MemoryTable table({{"x", ZOR_FieldType::kContinuous}, {"y", ZOR_FieldType::kContinuous}}, rows);
+  const Trained trained = train(table, "y", {"x"});
+  ASSERT_EQ(trained.code, kDone);
+  const ResultFigures f = figuresOf(trained.result);
+  EXPECT_NEAR(f.stdError, 9.79395288937831, 1e-6 * 9.8);
+  EXPECT_NEAR(f.anova.at(1).at(1), 28584.610933409807, 1e-6 * 28584.6);
+  EXPECT_NEAR(f.anova.at(0).at(3), 1.0390439364680198e26, 1e-6 * 1.04e26);
+  EXPECT_NEAR(f.terms.at(0).at(3), 1.0390439364680198e26, 1e-6 * 1.04e26);
+  EXPECT_NEAR(f.terms.at(0).at(0), 9.99999999999836e-07, 1e-12 * 1e-6);
 }
 
 // The same data in other units trains the same model in those units, from the smallest to the

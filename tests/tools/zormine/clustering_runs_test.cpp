@@ -116,6 +116,26 @@ TEST_F(ClusteringRuns, RefusesAClusterWhoseValuesAddUpBeyondTheDoubles) {
   EXPECT_EQ(std::count(files.begin(), files.end(), "model.res"), 0);
 }
 
+// A category that no model can hold (a control character, U+FFFE, a byte that is no UTF-8) is
+// refused with the text, and nothing is written.
+TEST_F(ClusteringRuns, RefusesACategoryThatNoModelCanHold) {
+  for (const char* odd : {"char(1)", "char(65534)", "CAST(X'\\''FF'\\'' AS TEXT)"}) {
+    ASSERT_EQ(scratch_
+                  .run(std::string("sqlite3 data.db 'DROP TABLE IF EXISTS odd; CREATE TABLE odd AS "
+                                   "SELECT x, CASE WHEN x = 1 THEN ") +
+                       odd + " ELSE c END AS c FROM t'")
+                  .status,
+              0)
+        << odd;
+    const Outcome outcome = train("odd", "--fields x,c");
+    EXPECT_NE(outcome.status, 0) << odd;
+    EXPECT_NE(outcome.errors.find("is not UTF-8 or holds a control character"), std::string::npos)
+        << outcome.errors;
+    const std::vector<std::string> files = scratch_.list();
+    EXPECT_EQ(std::count(files.begin(), files.end(), "model.res"), 0) << odd;
+  }
+}
+
 // The second x is a repeat: it goes with its weight, with a warning, and k and c keep theirs.
 TEST_F(ClusteringRuns, ARepeatedNameTakesItsSettingsAlong) {
   const Outcome outcome = train("t", "--fields x,x,k,c --discrete k --set FieldWeights=1,5,2,3");
@@ -126,6 +146,36 @@ TEST_F(ClusteringRuns, ARepeatedNameTakesItsSettingsAlong) {
   EXPECT_NE(model.find(R"(<ClusteringField field="x" fieldWeight="1")"), std::string::npos);
   EXPECT_NE(model.find(R"(<ClusteringField field="k" fieldWeight="2")"), std::string::npos);
   EXPECT_NE(model.find(R"(<ClusteringField field="c" fieldWeight="3")"), std::string::npos);
+}
+
+// Where x, the only field that weighs, is constant and c weighs 0, no record of a small table
+// gives the cluster that it comes nearest a vote: its best cluster is one whose members hold no x.
+// Every row then joins no cluster, and the run says so once; with c weighing too, each joins one.
+TEST_F(ClusteringRuns, SaysOnceHowManyRowsJoinNoCluster) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE few(x REAL, c INTEGER);"
+                     "INSERT INTO few VALUES (5, 0), (NULL, 2), (5, 4), (NULL, 1)'")
+                .status,
+            0);
+  const struct {
+    const char* weights;
+    const char* warning;
+  } cases[] = {{"1,0", "warning: 4 of the 4 rows join no cluster"}, {"1,1", nullptr}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(train("few", std::string("--fields x,c --discrete c --set FieldWeights=") + c.weights)
+                  .status,
+              0)
+        << c.weights;
+    const Outcome outcome = scratch_.run(
+        "zormine demographic apply --db data.db --table few --model model.res --into scored_" +
+        std::string(c.weights[2] == '0' ? "zero" : "one"));
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    if (c.warning != nullptr) {
+      EXPECT_NE(outcome.errors.find(c.warning), std::string::npos) << outcome.errors;
+    } else {
+      EXPECT_EQ(outcome.errors.find("join no cluster"), std::string::npos) << outcome.errors;
+    }
+  }
 }
 
 // Texts that read as NaN are missing values: the rows are scored by their other fields, as the

@@ -68,7 +68,7 @@ ReturnCode ZORSSegmentationModel::writeOutputFields() {
   }
   const double d1 = 2.0 * ivBestSimilarity - ivBestCondorcet;
   const double d2 = 2.0 * ivSecondSimilarity - ivSecondCondorcet;
-  const bool first = ivBestSegment >= 0 && d1 > 0.0;
+  const bool first = joinsBestSegment();
   const bool second = ivSecondSegment >= 0 && d2 > 0.0;
   const auto text = [](bool present, long segment) {
     return present ? std::to_string(segment) : std::string(" ");

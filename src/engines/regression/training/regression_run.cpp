@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/xml/markup_writer.h"
 #include "engines/regression/legacy/regression_tables.h"
 #include "engines/regression/messages.h"
 #include "engines/regression/training/model_fitting.h"
@@ -21,9 +22,9 @@ class RegressionRun {
   explicit RegressionRun(const ZORRegressionParameters& p) : p_(p), input_(*p.pcvDataSourceInput) {}
 
   ReturnCode carryOut() {
-    for (const auto step :
-         {&RegressionRun::chooseFields, &RegressionRun::collectCategories, &RegressionRun::sumRows,
-          &RegressionRun::selectTerms, &RegressionRun::writeResult}) {
+    for (const auto step : {&RegressionRun::chooseFields, &RegressionRun::collectCategories,
+                            &RegressionRun::checkTexts, &RegressionRun::sumRows,
+                            &RegressionRun::selectTerms, &RegressionRun::writeResult}) {
       if (const ReturnCode code = (this->*step)(); code < 0) return code;
     }
     return kDone;
@@ -32,8 +33,10 @@ class RegressionRun {
  private:
   ReturnCode chooseFields();
   ReturnCode collectCategories();
+  ReturnCode checkTexts();
   ReturnCode sumRows();
   ReturnCode selectTerms();
+  ReturnCode measureResidual();
   ReturnCode checkFigures() const;
   ReturnCode writeResult();
 
@@ -58,6 +61,10 @@ class RegressionRun {
   std::vector<int> numericScales_;
   ZORSPRegression regression_;
 };
+
+// The share of the magnitude of its terms within which a model's value meets a row's target when
+// the model explains the target exactly: far above their rounding, far below any measured error.
+constexpr double kExactShare = 1e-9;
 
 // The power of two above the largest magnitude: the units that bring it to between 0.5 and 1.
 int scaleOf(double largest) {
@@ -101,6 +108,29 @@ ReturnCode RegressionRun::collectCategories() {
   targetScale_ = scaleOf(largestOf(target_->getName()));
   for (const ZORNumericField* field : numeric_) {
     numericScales_.push_back(scaleOf(largestOf(field->getName())));
+  }
+  return kDone;
+}
+
+// Every name and category goes into the model's document, which holds only what XML can; the
+// file that the run writes would hold any text, so the run refuses one that the document cannot,
+// as every kind does, rather than leave it to fail the import.
+ReturnCode RegressionRun::checkTexts() {
+  const auto storable = [](const std::string& column, const std::string& text) {
+    if (isXmlText(text)) return true;
+    miningError(regression::msg::kTextNotStorable, column, text);
+    return false;
+  };
+  if (!storable(target_->getName(), target_->getName())) return kError;
+  for (const ZORNumericField* field : numeric_) {
+    if (!storable(field->getName(), field->getName())) return kError;
+  }
+  for (long k = 0; k < categoricals_.getNumberOfVariables(); ++k) {
+    const ZORCAVariable& variable = categoricals_.variable(k);
+    if (!storable(variable.getName(), variable.getName())) return kError;
+    for (long m = 0; m < variable.getMemberCount(); ++m) {
+      if (!storable(variable.getName(), *variable.getMember(m))) return kError;
+    }
   }
   return kDone;
 }
@@ -175,7 +205,39 @@ ReturnCode RegressionRun::selectTerms() {
   const auto& active = regression_.activeVariables();
   if (code < 0 && std::ranges::any_of(active, [](int a) { return a != 0; })) return code;
   ZORMsg::getInstance().clearPending();
+  if (const ReturnCode measured = measureResidual(); measured < 0) return measured;
   return checkFigures();
+}
+
+// Where the sums find nothing unexplained, the rows tell whether the model meets every target to
+// the rounding of its terms, an exact fit, or leaves residuals that the sums lost beside much
+// larger values; those are then the model's residual.
+ReturnCode RegressionRun::measureResidual() {
+  const ZORLIAnova& anova = regression_.getAnova();
+  if (anova.residual.sumOfSquares != 0.0 || !(anova.total.sumOfSquares > 0.0) ||
+      anova.regression.dOF == 0) {
+    return kDone;
+  }
+  if (const ReturnCode code = input_.rewind(); code < 0) return code;
+  bool exact = true;
+  double squares = 0.0;  // In the square of the target's units of the run.
+  std::vector<double> row;
+  while (input_.getNextRecord()) {
+    if (!buildRow(row)) continue;
+    const std::optional<double> predicted = regression_.predict(row);
+    if (!predicted) continue;
+    const double y = std::ldexp(row[0], targetScale_);
+    const double residual = y - *predicted;
+    if (std::fabs(residual) > kExactShare * (std::fabs(y) + regression_.termMagnitude(row))) {
+      exact = false;
+    }
+    const double scaled = std::ldexp(residual, -targetScale_);
+    squares += scaled * scaled;
+  }
+  if (const ReturnCode code = endOfPass(); code < 0) return code;
+  if (exact) return kDone;
+  const double total = std::ldexp(anova.total.sumOfSquares, -2 * targetScale_);
+  return regression_.takeUnexplainedShare(squares / total);
 }
 
 std::pair<std::string, std::string> RegressionRun::termOf(long column) const {

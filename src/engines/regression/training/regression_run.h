@@ -5,7 +5,8 @@
 // target's spread and the largest magnitude of each numeric column, once to sum the rows of terms
 // (powers of the numeric inputs up to the degree, and one indicator column per category, each
 // numeric column in units of a power of two that bring its largest magnitude near 1), and once to
-// keep about 150 rows of observed against predicted values. Nothing is kept per row, so memory
+// keep about 150 rows of observed against predicted values; where the sums find nothing left
+// unexplained, once more to measure the residuals row by row. Nothing is kept per row, so memory
 // depends on the number of terms only. A row without a target value is left out; a missing input
 // takes the mean of its column. A model with a figure that no double can hold in the units of the
 // data is refused, naming the column to scale.

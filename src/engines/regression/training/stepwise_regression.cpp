@@ -423,7 +423,7 @@ ReturnCode ZORSPRegression::anovaOfStoredUnits(const Flags& active) {
   // A model that explains the target exactly leaves an unexplained share of rounding noise, of
   // either sign and some units of the last place of 1. It is a model like any other, with nothing
   // left unexplained.
-  if (u < kRoundingShare) u = 0.0;
+  if (u < kRoundingShare) u = measuredShare_;
   const double r2 = 1.0 - u;
   if (p > 0) {
     anova_.regression.sumOfSquares = r2 * anova_.total.sumOfSquares;
@@ -505,6 +505,22 @@ std::optional<double> ZORSPRegression::predict(std::span<const double> row) cons
     value += equation_->coefficient[i] * row[ux(i)];
   }
   return std::ldexp(value, scale_[0]);
+}
+
+double ZORSPRegression::termMagnitude(std::span<const double> row) const {
+  if (n_ < 1) return 0.0;
+  double sum = std::fabs(equation_->coefficient[0]);
+  for (long i = 1; i < n_; ++i) {
+    if (active_[ux(i)] != 0 && row[ux(i)] != DBL_MAX) {
+      sum += std::fabs(equation_->coefficient[i] * row[ux(i)]);
+    }
+  }
+  return std::ldexp(sum, scale_[0]);
+}
+
+ReturnCode ZORSPRegression::takeUnexplainedShare(double share) {
+  measuredShare_ = share;
+  return calcAnova(active_);
 }
 
 std::optional<ZORSPRegression::FigureOutOfRange> ZORSPRegression::figureOutOfRange() const {

@@ -107,6 +107,13 @@ class ZORSPRegression {
   // The value of the model for a row in the units of the rows added; nothing when a term of the
   // model is missing (DBL_MAX) in it.
   std::optional<double> predict(std::span<const double> row) const;
+  // The sum of the magnitudes of the model's terms for such a row, the constant's included: what
+  // the rounding of its value is in proportion to.
+  double termMagnitude(std::span<const double> row) const;
+  // The sums tell the unexplained share of a model only to some units of the last place of 1, and
+  // take one below that for none. A share that the rows measure takes its place, and the
+  // statistics of the model are computed again with it.
+  ReturnCode takeUnexplainedShare(double share);
   // A figure of the model that the units of the data put beyond the range of a double (beyond
   // DBL_MAX, or for one whose digits count below DBL_MIN): its column, 0 for the figures of the
   // target (sums of squares, standard error, constant), and the power of ten it would have.
@@ -154,6 +161,7 @@ class ZORSPRegression {
   // The spread of term i is lost in the rounding of its values.
   bool variesByRoundingOnly(long i) const;
   ReturnCode anovaOfStoredUnits(const Flags& active);
+  double measuredShare_ = 0.0;
   // Fills the results in the units of the data from the figures of the computation.
   void publishFigures();
 
