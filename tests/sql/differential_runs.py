@@ -45,12 +45,8 @@ TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
 
 # Findings that are known: a pattern that a finding's line matches, and what it is.
 KNOWN = [
-    (r"^regression plain: .*train wrote \['inf'\]",
-     "a regression fit that is exact, or whose errors a huge value hides, writes F and t as inf"),
     (r"^tree ErrorWeights: .*train --into gives predicted",
      "a tree trained with error costs: train --into chooses by them, the saved model does not"),
-    (r"^regression plain: .*E7502",
-     "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
     (r"^rbf .*: train --into copies .+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
