@@ -15,9 +15,10 @@ tight tolerance, NULL where zormine writes its empty mark), that scores as the t
 --into table does, and whose --into tables keep every copied value with its type. A test run's
 result scores as the model that it tests.
 
-Each finding is one line. The list KNOWN holds the findings that are known and being mended: they
-are reported as known. Any other finding fails the test, and so does a known one that no longer
-shows, so that the list only shrinks.
+Each finding is one line. The list KNOWN holds the findings that are known: those being mended, and
+those that the model's own rules give and the documents describe. They are reported as known. Any
+other finding fails the test, and so does a known one that no longer shows, so that the list only
+shrinks.
 
 ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 ZOR_DIFFERENTIAL_TABLES, when set, draws the first that many tables only, and then a known finding
@@ -51,7 +52,8 @@ KNOWN = [
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
      r".*SQL scores every row empty",
-     "demographic with a field weight of 0 or value weights scores every record of a few empty"),
+     "on a table of a few rows, a field of one value makes a member of that value count as barely "
+     "similar, so that records join no cluster; scoring warns of each (W3161), as documented"),
     (r"^neural [^:]*: .*train --into gives confidence",
      "neural train --into gives the confidence in double precision, SQL in single"),
 ]
