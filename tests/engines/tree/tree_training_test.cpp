@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -850,6 +851,37 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
                 std::string(c.run));
     EXPECT_EQ(run.status, c.status) << c.run << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.run << run.errors;
+  }
+}
+
+// A record that growth does without, passed over by the sample or left out for a missing number,
+// is classified once the tree is grown and counted in its distributions all the same: a value
+// beyond the largest float in it is refused as in a record that growth keeps, not written as -inf.
+TEST(TreeRuns, RefuseValuesBeyondAFloatInRecordsThatGrowthDoesWithout) {
+  test::ScratchDirectory dir;
+  // The sample of half the records passes over the first one.
+  createTable(dir,
+              "CREATE TABLE t (w REAL, x REAL, k TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39) "
+              "INSERT INTO t SELECT CASE WHEN i = 0 THEN NULL ELSE i % 7 END, "
+              "CASE WHEN i = 0 THEN -1.7e308 ELSE i END, "
+              "CASE WHEN i % 4 < 2 THEN 'p' ELSE 'q' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+  } cases[] = {{"", "'-S -sampleFraction 0.5'"}, {"ZOR_MISS_VAL_X_ROW=1 ", "''"}};
+  for (const auto& c : cases) {
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target k --out r.res "
+                             "--options " +
+                             c.options);
+    EXPECT_EQ(run.status, 1) << c.options << run.errors;
+    EXPECT_EQ(run.errors,
+              "zormine: The field x holds the value -1.7e+308, beyond the largest magnitude that a "
+              "tree keeps, 3.40282347e+38: divide the column by a power of ten, or leave such rows "
+              "out, to grow a tree from it.\n")
+        << c.options;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("r.res"))) << c.options;
   }
 }
 
