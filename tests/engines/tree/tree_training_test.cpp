@@ -835,10 +835,10 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
        "warning: The field x1 holds values such as 3.7e-199, nearer to 0 than the smallest "
        "magnitude that a tree keeps whole, 1.17549435e-38"},
       {scaledTable("1", "1"), "--target class --set TreeType=4294967296", 1,
-       "The setting TreeType takes 0 (the pruned tree) or 1 (the unpruned tree), not "
-       "\"4294967296\"."},
+       "The setting TreeType takes a whole number from 0 to 1, not \"4294967296\"."},
       {scaledTable("1", "1"), "--target class --set MemorySize=17592186044417", 1,
-       "The setting MemorySize takes a number from 0 to 8796093022207, not \"17592186044417\"."},
+       "The setting MemorySize takes a whole number from 0 to 8796093022207, not "
+       "\"17592186044417\"."},
       {scaledTable("1", "1"), "--target class --options '-featureWeight nosuch 2'", 0,
        "warning: The option -featureWeight names the field nosuch, which is no input of the run"},
       {scaledTable("1", "1"), "--target class --options '-growthDepth 1e18'", 1,
