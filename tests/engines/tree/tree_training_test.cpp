@@ -885,6 +885,44 @@ TEST(TreeRuns, RefuseValuesBeyondAFloatInRecordsThatGrowthDoesWithout) {
   }
 }
 
+// Error costs shape the growth and the pruning of a tree, but its file keeps none, so the run
+// classifies its records as the saved tree does, by equal costs, and says so; before, its output
+// table chose r by the costs on 109 rows where the apply run, the test run and SQL chose q. An
+// apply run given the costs says that it does not use them.
+TEST(TreeRuns, ClassifyTheRecordsOfARunWithErrorCostsAsTheSavedTreeDoes) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (id INTEGER, x REAL, c TEXT, k TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+              "INSERT INTO t SELECT i, (i * 7) % 11, substr('abc', i % 3 + 1, 1), "
+              "CASE WHEN (i * 7) % 11 > 5 AND i % 4 <> 0 THEN 'p' WHEN i % 5 = 0 THEN 'r' "
+              "ELSE 'q' END FROM n; "
+              "CREATE TABLE costs (a TEXT, b TEXT, c REAL); "
+              "INSERT INTO costs VALUES ('p', 'q', 5), ('q', 'p', 1), ('r', 'p', 10), "
+              "('r', 'q', 10);");
+  const auto trained = dir.run(
+      "zormine tree train --db data.db --table t --target k --fields x,c --set ErrorWeights=costs "
+      "--out g.res --into tr");
+  ASSERT_EQ(trained.status, 0) << trained.errors;
+  EXPECT_EQ(trained.errors,
+            "zormine: warning: The error costs that ErrorWeights gives shape the growth and the "
+            "pruning of the tree, but a tree file keeps no costs: the classes that this run gives "
+            "the records, and those of the tree's test and apply runs and of SQL, are chosen by "
+            "equal costs.\n");
+  const auto applied = dir.run(
+      "zormine tree apply --db data.db --table t --model g.res --set ErrorWeights=costs --into ap");
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+  EXPECT_NE(applied.errors.find("warning: A tree's test or apply run chooses each class by equal "
+                                "costs, since a tree file keeps none"),
+            std::string::npos)
+      << applied.errors;
+  const auto compared = dir.run(
+      "sqlite3 data.db 'SELECT count(*), sum(tr.predicted <> ap.predicted OR "
+      "abs(tr.confidence - ap.confidence) > 1e-9), sum(tr.predicted = char(114)) "
+      "FROM tr JOIN ap USING (id);'");
+  EXPECT_EQ(compared.output, "200|0|0\n");
+}
+
 // A category or name that no model can hold (a control character, a NUL, bytes that are no UTF-8,
 // U+FFFE) is refused by the run that would write it, with the field, as the other kinds refuse it,
 // not by the import that would convert the tree.

@@ -36,6 +36,8 @@ enum : long {
   kResultNotSaved = 8513,
   kRulesNotWritten = 8636,
   kMissingAsZero = 8637,
+  kCostsNotKept = 8638,
+  kCostsNotUsed = 8639,
   kMergeFileNotOpened = 8514,
   kMemoryWarning = 8601,
   kTooManyGainCharts = 8620,
