@@ -923,6 +923,39 @@ TEST(TreeRuns, ClassifyTheRecordsOfARunWithErrorCostsAsTheSavedTreeDoes) {
   EXPECT_EQ(compared.output, "200|0|0\n");
 }
 
+// The search of every subset of an input's categories doubles with each category, and ran for
+// hours without a word: beyond 20 categories the run names the input, as it grows the tree all
+// the same. The greedy search, and the full one of fewer categories, say nothing.
+TEST(TreeRuns, WarnOfSearchesOfEverySubsetOfManyCategories) {
+  test::ScratchDirectory dir;
+  const struct {
+    int categories;
+    const char* options;
+    const char* warning;
+  } cases[] = {
+      {20, "-sub e", ""},
+      {21, "-sub g", ""},
+      {21, "-sub e",
+       "zormine: warning: The input c has 21 categories, and the search of every subset of them "
+       "(-sub e) tries 2 to the power of 20 at each node that it splits, twice as many with each "
+       "further category; -sub g searches them greedily.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string n = std::to_string(c.categories);
+    createTable(dir,
+                "DROP TABLE IF EXISTS t; CREATE TABLE t (c TEXT, k TEXT); "
+                "WITH RECURSIVE q(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM q WHERE i < 199) "
+                "INSERT INTO t SELECT 'v' || (i % " +
+                    n + "), CASE WHEN (i * 7) % " + n + " < " + n +
+                    " / 2 THEN 'p' ELSE 'q' END FROM q;");
+    const auto run =
+        dir.run("zormine tree train --db data.db --table t --target k --out r.res --options '" +
+                std::string(c.options) + "'");
+    EXPECT_EQ(run.status, 0) << n << c.options << run.errors;
+    EXPECT_EQ(run.errors, c.warning) << n << c.options;
+  }
+}
+
 // A category or name that no model can hold (a control character, a NUL, bytes that are no UTF-8,
 // U+FFFE) is refused by the run that would write it, with the field, as the other kinds refuse it,
 // not by the import that would convert the tree.

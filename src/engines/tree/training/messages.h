@@ -38,6 +38,7 @@ enum : long {
   kMissingAsZero = 8637,
   kCostsNotKept = 8638,
   kCostsNotUsed = 8639,
+  kLongSubsetSearch = 8640,
   kMergeFileNotOpened = 8514,
   kMemoryWarning = 8601,
   kTooManyGainCharts = 8620,

@@ -365,6 +365,7 @@ void SPRINTClassifier::afterReading() {
   }
   o.NumPoints = static_cast<std::int64_t>(stats_.back().count);
   warnOfMissingAsZero();
+  warnOfLongSubsetSearches();
   if (o.Classification != 0 && features_[numFields_]->categorical().size() < 2) {
     miningError(msg::kSingleClass, features_[numFields_]->categorical().table.lookup(0), "2");
     stopRun();
@@ -380,6 +381,21 @@ void SPRINTClassifier::warnOfMissingAsZero() {
     miningWarning(msg::kMissingAsZero, features_[i]->name, std::to_string(missingAsZero_[i]));
   }
   missingAsZero_.clear();
+}
+
+// The search of every subset of an input's categories takes twice as long with each category: a
+// few more than 20 take seconds at each node, 40 take days. The run is not stopped, since the
+// search was asked for, but each input that makes it long is named.
+void SPRINTClassifier::warnOfLongSubsetSearches() {
+  constexpr int kQuickSearch = 20;
+  if (options_.SubsetStrat != 0) return;
+  for (int i = 0; i < numFields_; ++i) {
+    if (features_[i]->type != Categorical) continue;
+    const int categories = features_[i]->categorical().size();
+    if (categories <= kQuickSearch) continue;
+    miningWarning(msg::kLongSubsetSearch, features_[i]->name, std::to_string(categories),
+                  std::to_string(categories - 1));
+  }
 }
 
 void SPRINTClassifier::initialize() {

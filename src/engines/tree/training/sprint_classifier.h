@@ -111,6 +111,7 @@ class SPRINTClassifier final : public TreeClassifier {
   void appendToLists(std::span<const float> values);
   void afterReading();
   void warnOfMissingAsZero();
+  void warnOfLongSubsetSearches();
   void prepareData();
   void growDecisionTree();
   void growLevels();
