@@ -942,12 +942,13 @@ TEST(TreeRuns, WarnOfSearchesOfEverySubsetOfManyCategories) {
   };
   for (const auto& c : cases) {
     const std::string n = std::to_string(c.categories);
-    createTable(dir,
-                "DROP TABLE IF EXISTS t; CREATE TABLE t (c TEXT, k TEXT); "
-                "WITH RECURSIVE q(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM q WHERE i < 199) "
-                "INSERT INTO t SELECT 'v' || (i % " +
-                    n + "), CASE WHEN (i * 7) % " + n + " < " + n +
-                    " / 2 THEN 'p' ELSE 'q' END FROM q;");
+    std::string sql =
+        "DROP TABLE IF EXISTS t; CREATE TABLE t (c TEXT, k TEXT); "
+        "WITH RECURSIVE q(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM q WHERE i < 199) "
+        "INSERT INTO t SELECT 'v' || (i % ";
+    sql.append(n).append("), CASE WHEN (i * 7) % ").append(n).append(" < ").append(n);
+    sql.append(" / 2 THEN 'p' ELSE 'q' END FROM q;");
+    createTable(dir, sql);
     const auto run =
         dir.run("zormine tree train --db data.db --table t --target k --out r.res --options '" +
                 std::string(c.options) + "'");
