@@ -8,6 +8,9 @@
 namespace zor::tool {
 namespace {
 
+constexpr Range<double> kSignificance{
+    .least = 0.0, .most = 1.0, .mostExcluded = true, .leastExcluded = true};
+
 class RegressionRun final : public MiningRun {
  public:
   ZORMiningParameters& parameters() override { return parameters_; }
@@ -20,12 +23,12 @@ class RegressionRun final : public MiningRun {
                         {"Full", ZORRegressionMethod::kFull}},
                        "how the terms are chosen; Full takes every usable one");
     settings.add("PolynomDegree", parameters_.cvPolynomDegree,
-                 "the highest power of each numeric input, 1 to 127");
+                 "the highest power of each numeric input", Range<long>{1, kMaxExponent});
     settings.add("WithConstant", parameters_.cvWithConstant, "whether the model has an intercept");
     settings.add("EnterLevel", parameters_.cvEnterLevel,
-                 "Stepwise: a term enters below this significance");
+                 "Stepwise: a term enters below this significance", kSignificance);
     settings.add("RemoveLevel", parameters_.cvRemoveLevel,
-                 "Stepwise: a term leaves above this significance");
+                 "Stepwise: a term leaves above this significance", kSignificance);
   }
 
   ReturnCode execute(const RunContext& context) override {

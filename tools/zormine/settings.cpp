@@ -60,26 +60,39 @@ std::string show(const Value& value) {
 
 template <typename Number>
 bool within(Number value, const Range<Number>& range) {
-  return value >= range.least && (range.mostExcluded ? value < range.most : value <= range.most);
+  return (range.leastExcluded ? value > range.least : value >= range.least) &&
+         (range.mostExcluded ? value < range.most : value <= range.most);
 }
 
 bool within(const std::optional<long>& value, const Range<long>& range) {
   return !value || within(*value, range);
 }
 
-// "from 0 to 100", "of at least 0 and below 1", "of at most 100", or nothing for every number.
+// "from 0 to 100", "of at least 0 and below 1", "above 0 and below 1", "of at most 100", or
+// nothing for every number.
 template <typename Number>
 std::string describeRange(const Range<Number>& range) {
-  const bool bottom = range.least != std::numeric_limits<Number>::lowest();
-  const bool top = range.most != std::numeric_limits<Number>::max();
+  const bool bottom = range.least != std::numeric_limits<Number>::lowest() || range.leastExcluded;
+  const bool top = range.most != std::numeric_limits<Number>::max() || range.mostExcluded;
   const std::string least = show(range.least), most = show(range.most);
+  std::string low = (range.leastExcluded ? "above " : "of at least ") + least;
   if (bottom && top) {
-    return range.mostExcluded ? "of at least " + least + " and below " + most
-                              : "from " + least + " to " + most;
+    if (!range.leastExcluded && !range.mostExcluded) return "from " + least + " to " + most;
+    return low + (range.mostExcluded ? " and below " : " and at most ") + most;
   }
-  if (bottom) return "of at least " + least;
+  if (bottom) return low;
   if (top) return (range.mostExcluded ? "below " : "of at most ") + most;
   return "";
+}
+
+// The range as the help gives it after the setting's words, without a leading "of".
+std::string withRange(std::string_view help, const std::string& described) {
+  std::string full(help);
+  if (described.empty()) return full;
+  const std::string_view bare = std::string_view(described).starts_with("of ")
+                                    ? std::string_view(described).substr(3)
+                                    : std::string_view(described);
+  return full.append(" (").append(bare).append(")");
 }
 
 // What a refusal says that a value must be: the kind and the range as the help gives it, with
@@ -97,6 +110,22 @@ std::string expectedOf(std::string_view kind, const Range<Number>& range) {
   }
 }
 
+// What the refusal of a text that is no whole number in digits (1e18, 2.5, ten) says instead:
+// the range of the help, if there is one, and how such a number is written.
+std::string inDigitsOf(std::string_view kind, const Range<long>& range) {
+  const std::string described = describeRange(range);
+  return std::string(kind) + (described.empty() ? "" : " " + described + ",") +
+         " written in digits alone";
+}
+
+// A whole number written out, with a sign and blanks around it or not: a text of this form that
+// is refused lies beyond the range, any other is no whole number at all.
+bool writtenInDigits(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string show(const std::optional<long>& value) { return value ? show(*value) : ""; }
 
 template <typename Element>
@@ -111,25 +140,29 @@ std::string show(const std::vector<Element>& values) {
 template <typename Value>
 void Settings::addValue(std::string_view name, Value& variable, std::string_view expected,
                         std::string_view help) {
-  settings_.push_back({std::string(name), show(variable), std::string(expected), std::string(help),
-                       [&variable](std::string_view text) { return parse(text, variable); }});
+  settings_.push_back(
+      {.name = std::string(name),
+       .defaultValue = show(variable),
+       .expected = std::string(expected),
+       .inDigits{},
+       .help = std::string(help),
+       .list = false,
+       .assign = [&variable](std::string_view text) { return parse(text, variable); }});
 }
 
 // The range is said after the help, and a value read whole but outside it is refused.
 template <typename Value, typename Number>
 void Settings::addNumber(std::string_view name, Value& variable, std::string_view kind,
                          std::string_view help, Range<Number> range) {
-  const std::string described = describeRange(range);
-  std::string expected = expectedOf(kind, range);
-  std::string fullHelp(help);
-  if (!described.empty()) {
-    const std::string_view bare = std::string_view(described).starts_with("of ")
-                                      ? std::string_view(described).substr(3)
-                                      : std::string_view(described);
-    fullHelp.append(" (").append(bare).append(")");
-  }
-  settings_.push_back({std::string(name), show(variable), std::move(expected), std::move(fullHelp),
-                       [&variable, range](std::string_view text) {
+  std::string inDigits;
+  if constexpr (std::is_integral_v<Number>) inDigits = inDigitsOf(kind, range);
+  settings_.push_back({.name = std::string(name),
+                       .defaultValue = show(variable),
+                       .expected = expectedOf(kind, range),
+                       .inDigits = std::move(inDigits),
+                       .help = withRange(help, describeRange(range)),
+                       .list = false,
+                       .assign = [&variable, range](std::string_view text) {
                          Value value{};
                          if (!parse(text, value) || !within(value, range)) return false;
                          variable = value;
@@ -162,10 +195,30 @@ void Settings::add(std::string_view name, std::string& variable, std::string_vie
 
 void Settings::add(std::string_view name, std::vector<long>& variable, std::string_view help) {
   addValue(name, variable, "whole numbers with commas between them", help);
+  settings_.back().inDigits = "whole numbers written in digits alone, with commas between them";
+  settings_.back().list = true;
 }
 
-void Settings::add(std::string_view name, std::vector<double>& variable, std::string_view help) {
-  addValue(name, variable, "numbers with commas between them", help);
+void Settings::add(std::string_view name, std::vector<double>& variable, std::string_view help,
+                   Range<double> range) {
+  const std::string described = describeRange(range);
+  settings_.push_back(
+      {.name = std::string(name),
+       .defaultValue = show(variable),
+       .expected =
+           "numbers" + (described.empty() ? "" : " " + described) + " with commas between them",
+       .inDigits{},
+       .help = withRange(help, described.empty() ? "" : "each " + described),
+       .list = true,
+       .assign = [&variable, range](std::string_view text) {
+         std::vector<double> values;
+         if (!parse(text, values) ||
+             !std::ranges::all_of(values, [&range](double x) { return within(x, range); })) {
+           return false;
+         }
+         variable = std::move(values);
+         return true;
+       }});
 }
 
 void Settings::add(std::string_view name, std::vector<std::string>& variable,
@@ -175,7 +228,13 @@ void Settings::add(std::string_view name, std::vector<std::string>& variable,
 
 void Settings::addNumberedChoice(std::string_view name, long current, Choices choices,
                                  std::function<void(long)> store, std::string_view help) {
-  Setting setting{.name = std::string(name), .defaultValue{}, .expected{}, .help{}, .assign{}};
+  Setting setting{.name = std::string(name),
+                  .defaultValue{},
+                  .expected{},
+                  .inDigits{},
+                  .help{},
+                  .list = false,
+                  .assign{}};
   for (const auto& [word, number] : choices) {
     setting.expected.append(setting.expected.empty() ? "" : "|").append(word);
     if (number == current) setting.defaultValue = word;
@@ -197,7 +256,13 @@ ReturnCode Settings::assign(std::string_view assignment) const {
   if (setting == settings_.end()) return miningError(msg::kUnknownSetting, name);
   if (name == assignment) return miningError(msg::kArgumentLacksValue, name);
   const std::string_view value = assignment.substr(name.size() + 1);
-  if (!setting->assign(value)) return miningError(msg::kBadSetting, name, value, setting->expected);
+  if (!setting->assign(value)) {
+    const bool inDigits = setting->list ? std::ranges::all_of(split(value, ','), writtenInDigits)
+                                        : writtenInDigits(value);
+    return miningError(
+        msg::kBadSetting, name, value,
+        inDigits || setting->inDigits.empty() ? setting->expected : setting->inDigits);
+  }
   return kDone;
 }
 

@@ -21,7 +21,8 @@ template <typename Number>
 struct Range {
   Number least = std::numeric_limits<Number>::lowest();
   Number most = std::numeric_limits<Number>::max();
-  bool mostExcluded = false;  // Only values below `most`.
+  bool mostExcluded = false;   // Only values below `most`.
+  bool leastExcluded = false;  // Only values above `least`.
 };
 
 class Settings {
@@ -36,7 +37,9 @@ class Settings {
   void add(std::string_view name, std::string& variable, std::string_view help);
   // Lists are written with commas.
   void add(std::string_view name, std::vector<long>& variable, std::string_view help);
-  void add(std::string_view name, std::vector<double>& variable, std::string_view help);
+  // Each number of the list lies in the range.
+  void add(std::string_view name, std::vector<double>& variable, std::string_view help,
+           Range<double> range = {});
   void add(std::string_view name, std::vector<std::string>& variable, std::string_view help);
 
   // One of some enumerators, given by its word or its number.
@@ -62,7 +65,10 @@ class Settings {
     std::string name;
     std::string defaultValue;
     std::string expected;  // What a value must be, to complete "takes ...".
+    // For whole numbers, what the refusal of a text that is none in digits says instead.
+    std::string inDigits;
     std::string help;
+    bool list = false;  // Values with commas between them.
     std::function<bool(std::string_view)> assign;
   };
 

@@ -14,6 +14,9 @@
 namespace zor::tool {
 namespace {
 
+// The ranges that the tree run checks, so that --help gives them and a refusal comes first.
+constexpr Range<long> kTreeCount{0, tree::kMostTreeCount};
+
 class TreeRun final : public MiningRun {
  public:
   ZORMiningParameters& parameters() override { return parameters_; }
@@ -21,21 +24,26 @@ class TreeRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClassificationSettings(settings, parameters_);
     settings.add("TreeType", parameters_.cvTreeType,
-                 "0 writes and reads the pruned tree, 1 the unpruned one; SQL scores the pruned");
+                 "0 writes and reads the pruned tree, 1 the unpruned one; SQL scores the pruned",
+                 kSwitch);
     settings.add("ProduceDistributions", parameters_.cvProdDistributions,
                  "whether the value distributions of the nodes are written");
     settings.add("ProduceUnprunedTree", parameters_.cvProdUnprunedTree,
                  "whether the unpruned tree is written too");
-    settings.add("MaxTreeDepth", parameters_.cvMaxTreeDepth, "the most levels; 0 for no limit");
+    settings.add("MaxTreeDepth", parameters_.cvMaxTreeDepth, "the most levels; 0 for no limit",
+                 kTreeCount);
     settings.add("Purity", parameters_.cvPurity,
-                 "percent: a node whose largest class reaches it is not split; 0 for 100");
+                 "percent: a node whose largest class reaches it is not split; 0 for 100",
+                 Range<double>{0.0, tree::kMostPurity});
     settings.add("MinRecordsPerNode", parameters_.cvMinNbRecordsPerNode,
-                 "a node with fewer records is not split; 0 for 5");
+                 "a node with fewer records is not split; 0 for 5", kTreeCount);
     settings.add("AttributeWeights", parameters_.cvAttributeWeights,
-                 "one weight for each input column, in their order");
+                 "one weight for each input column, in their order",
+                 Range<double>{-tree::kMostAttributeWeight, tree::kMostAttributeWeight});
     settings.add("ErrorWeights", errorWeights_,
                  "a table of class label, class label and the cost of that mistake");
-    settings.add("MemorySize", parameters_.cvMemorySize, "MiB for the tree; 0 for 64");
+    settings.add("MemorySize", parameters_.cvMemorySize, "MiB for the tree; 0 for 64",
+                 Range<long>{0, tree::kMostMemoryMiB});
   }
 
   ReturnCode execute(const RunContext& context) override {

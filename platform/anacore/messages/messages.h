@@ -25,6 +25,8 @@ enum : long {
 
   kBufferFailed = 2131,
 
+  kNotAWholeNumberFrom = 2250,
+
   kTraceNotOpened = 38990,
   kOthersTraceFile = 38991,
 };

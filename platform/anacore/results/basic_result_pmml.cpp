@@ -27,6 +27,17 @@ long usageIndicator(DOM_Element miningField) {
   return type == "predicted" ? usage::kPredicted : usage::kSupplementary;
 }
 
+// The number of an outlier treatment, read whole as a number: 2 and 2.0 name one, while 1e3, 1.5,
+// nan or a word name none.
+std::optional<ZOR_OutlierTreatment> outlierTreatmentOf(std::string_view text) {
+  const std::optional<double> number = zorStringToRealC(text);
+  constexpr auto kLast = static_cast<double>(ZOR_OutlierTreatment::kMinMax);
+  if (!number || !(*number >= 0.0 && *number <= kLast) || *number != std::trunc(*number)) {
+    return std::nullopt;
+  }
+  return static_cast<ZOR_OutlierTreatment>(static_cast<int>(*number));
+}
+
 std::string_view outlierMethod(ZOR_OutlierTreatment treatment) {
   if (treatment == ZOR_OutlierTreatment::kMissingValues) return "asMissingValues";
   return treatment == ZOR_OutlierTreatment::kMinMax ? "asExtremeValues" : "asIs";
@@ -242,11 +253,13 @@ ReturnCode ZORDBasicDescrStatsResult::readMiningSchema(DOM_Element schema,
       }
     }
   }
-  if (const auto exact = schema.getIntegerAttribute("x-outlierTreatment")) {
-    if (*exact < 0 || *exact > static_cast<long>(ZOR_OutlierTreatment::kMinMax)) {
-      return fileError(msg::kBadElement, "MiningSchema", "x-outlierTreatment");
+  if (const auto text = schema.getAttributeValue("x-outlierTreatment")) {
+    const std::optional<ZOR_OutlierTreatment> treatment = outlierTreatmentOf(*text);
+    if (!treatment) {
+      return fileError(msg::kNotAWholeNumberFrom, "MiningSchema", "x-outlierTreatment", *text, 0,
+                       static_cast<int>(ZOR_OutlierTreatment::kMinMax));
     }
-    outlierTreatment_ = static_cast<ZOR_OutlierTreatment>(*exact);
+    outlierTreatment_ = *treatment;
   }
   return kDone;
 }

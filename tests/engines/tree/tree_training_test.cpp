@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -834,10 +835,10 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
        "warning: The field x1 holds values such as 3.7e-199, nearer to 0 than the smallest "
        "magnitude that a tree keeps whole, 1.17549435e-38"},
       {scaledTable("1", "1"), "--target class --set TreeType=4294967296", 1,
-       "The setting TreeType takes 0 (the pruned tree) or 1 (the unpruned tree), not "
-       "\"4294967296\"."},
+       "The setting TreeType takes a whole number from 0 to 1, not \"4294967296\"."},
       {scaledTable("1", "1"), "--target class --set MemorySize=17592186044417", 1,
-       "The setting MemorySize takes a number from 0 to 8796093022207, not \"17592186044417\"."},
+       "The setting MemorySize takes a whole number from 0 to 8796093022207, not "
+       "\"17592186044417\"."},
       {scaledTable("1", "1"), "--target class --options '-featureWeight nosuch 2'", 0,
        "warning: The option -featureWeight names the field nosuch, which is no input of the run"},
       {scaledTable("1", "1"), "--target class --options '-growthDepth 1e18'", 1,
@@ -850,6 +851,109 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
                 std::string(c.run));
     EXPECT_EQ(run.status, c.status) << c.run << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.run << run.errors;
+  }
+}
+
+// A record that growth does without, passed over by the sample or left out for a missing number,
+// is classified once the tree is grown and counted in its distributions all the same: a value
+// beyond the largest float in it is refused as in a record that growth keeps, not written as -inf.
+TEST(TreeRuns, RefuseValuesBeyondAFloatInRecordsThatGrowthDoesWithout) {
+  test::ScratchDirectory dir;
+  // The sample of half the records passes over the first one.
+  createTable(dir,
+              "CREATE TABLE t (w REAL, x REAL, k TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39) "
+              "INSERT INTO t SELECT CASE WHEN i = 0 THEN NULL ELSE i % 7 END, "
+              "CASE WHEN i = 0 THEN -1.7e308 ELSE i END, "
+              "CASE WHEN i % 4 < 2 THEN 'p' ELSE 'q' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+  } cases[] = {{"", "'-S -sampleFraction 0.5'"}, {"ZOR_MISS_VAL_X_ROW=1 ", "''"}};
+  for (const auto& c : cases) {
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target k --out r.res "
+                             "--options " +
+                             c.options);
+    EXPECT_EQ(run.status, 1) << c.options << run.errors;
+    EXPECT_EQ(run.errors,
+              "zormine: The field x holds the value -1.7e+308, beyond the largest magnitude that a "
+              "tree keeps, 3.40282347e+38: divide the column by a power of ten, or leave such rows "
+              "out, to grow a tree from it.\n")
+        << c.options;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("r.res"))) << c.options;
+  }
+}
+
+// Error costs shape the growth and the pruning of a tree, but its file keeps none, so the run
+// classifies its records as the saved tree does, by equal costs, and says so; before, its output
+// table chose r by the costs on 109 rows where the apply run, the test run and SQL chose q. An
+// apply run given the costs says that it does not use them.
+TEST(TreeRuns, ClassifyTheRecordsOfARunWithErrorCostsAsTheSavedTreeDoes) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (id INTEGER, x REAL, c TEXT, k TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+              "INSERT INTO t SELECT i, (i * 7) % 11, substr('abc', i % 3 + 1, 1), "
+              "CASE WHEN (i * 7) % 11 > 5 AND i % 4 <> 0 THEN 'p' WHEN i % 5 = 0 THEN 'r' "
+              "ELSE 'q' END FROM n; "
+              "CREATE TABLE costs (a TEXT, b TEXT, c REAL); "
+              "INSERT INTO costs VALUES ('p', 'q', 5), ('q', 'p', 1), ('r', 'p', 10), "
+              "('r', 'q', 10);");
+  const auto trained = dir.run(
+      "zormine tree train --db data.db --table t --target k --fields x,c --set ErrorWeights=costs "
+      "--out g.res --into tr");
+  ASSERT_EQ(trained.status, 0) << trained.errors;
+  EXPECT_EQ(trained.errors,
+            "zormine: warning: The error costs that ErrorWeights gives shape the growth and the "
+            "pruning of the tree, but a tree file keeps no costs: the classes that this run gives "
+            "the records, and those of the tree's test and apply runs and of SQL, are chosen by "
+            "equal costs.\n");
+  const auto applied = dir.run(
+      "zormine tree apply --db data.db --table t --model g.res --set ErrorWeights=costs --into ap");
+  ASSERT_EQ(applied.status, 0) << applied.errors;
+  EXPECT_NE(applied.errors.find("warning: A tree's test or apply run chooses each class by equal "
+                                "costs, since a tree file keeps none"),
+            std::string::npos)
+      << applied.errors;
+  const auto compared = dir.run(
+      "sqlite3 data.db 'SELECT count(*), sum(tr.predicted <> ap.predicted OR "
+      "abs(tr.confidence - ap.confidence) > 1e-9), sum(tr.predicted = char(114)) "
+      "FROM tr JOIN ap USING (id);'");
+  EXPECT_EQ(compared.output, "200|0|0\n");
+}
+
+// The search of every subset of an input's categories doubles with each category, and ran for
+// hours without a word: beyond 20 categories the run names the input, as it grows the tree all
+// the same. The greedy search, and the full one of fewer categories, say nothing.
+TEST(TreeRuns, WarnOfSearchesOfEverySubsetOfManyCategories) {
+  test::ScratchDirectory dir;
+  const struct {
+    int categories;
+    const char* options;
+    const char* warning;
+  } cases[] = {
+      {20, "-sub e", ""},
+      {21, "-sub g", ""},
+      {21, "-sub e",
+       "zormine: warning: The input c has 21 categories, and the search of every subset of them "
+       "(-sub e) tries 2 to the power of 20 at each node that it splits, twice as many with each "
+       "further category; -sub g searches them greedily.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string n = std::to_string(c.categories);
+    std::string sql =
+        "DROP TABLE IF EXISTS t; CREATE TABLE t (c TEXT, k TEXT); "
+        "WITH RECURSIVE q(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM q WHERE i < 199) "
+        "INSERT INTO t SELECT 'v' || (i % ";
+    sql.append(n).append("), CASE WHEN (i * 7) % ").append(n).append(" < ").append(n);
+    sql.append(" / 2 THEN 'p' ELSE 'q' END FROM q;");
+    createTable(dir, sql);
+    const auto run =
+        dir.run("zormine tree train --db data.db --table t --target k --out r.res --options '" +
+                std::string(c.options) + "'");
+    EXPECT_EQ(run.status, 0) << n << c.options << run.errors;
+    EXPECT_EQ(run.errors, c.warning) << n << c.options;
   }
 }
 

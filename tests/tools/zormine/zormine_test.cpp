@@ -241,12 +241,21 @@ TEST_F(Zormine, HelpListsEveryModeAndSettingWithItsDefault) {
 }
 
 // A number is read whole and taken only within its range; a value refused leaves the setting as
-// it was, and the message and the help both give the range.
+// it was, and the message and the help both give the range. A text that is no whole number in
+// digits is told so, where the range alone would name one that holds it (1e18, or 1e3 of a count
+// without a range of its own).
 TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
-  long passes = 7;
+  long passes = 7, count = 0;
   std::optional<long> units;
-  double rate = 0.5, momentum = 0.5, percent = -1.0;
+  double rate = 0.5, momentum = 0.5, percent = -1.0, level = 0.5;
+  std::vector<long> widths;
+  std::vector<double> weights;
   tool::Settings settings;
+  settings.add("Count", count, "count");
+  settings.add("Level", level, "level",
+               tool::Range<double>{.least = 0.0, .most = 1.0, .leastExcluded = true});
+  settings.add("Widths", widths, "widths");
+  settings.add("Weights", weights, "weights", tool::Range<double>{-1.0, 1.0});
   settings.add("Passes", passes, "passes", tool::Range<long>{0, 100});
   settings.add("Units", units, "units", tool::Range<long>{0, 16});
   settings.add("Rate", rate, "rate", tool::Range<double>{0.0, 10.0});
@@ -261,9 +270,21 @@ TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
       {"Passes=100", ""},
       {"Passes=-1", "a whole number from 0 to 100"},
       {"Passes=101", "a whole number from 0 to 100"},
-      {"Passes=2.5", "a whole number from 0 to 100"},
-      {"Passes=99999999999999999999", "a whole number from 0 to 100"},
-      {"Passes=1x", "a whole number from 0 to 100"},
+      {"Passes=2.5", "a whole number from 0 to 100, written in digits alone, not \"2.5\""},
+      {"Passes=1e2", "a whole number from 0 to 100, written in digits alone, not \"1e2\""},
+      {"Passes=99999999999999999999", "a whole number from 0 to 100, not \"9999"},
+      {"Passes=1x", "a whole number from 0 to 100, written in digits alone, not"},
+      {"Count= -12 ", ""},
+      {"Count=1e3", "takes a whole number written in digits alone, not \"1e3\""},
+      {"Count=99999999999999999999",
+       "a whole number from -9223372036854775808 to 9223372036854775807, not"},
+      {"Level=0", "a number above 0 and at most 1, not"},
+      {"Level=1", ""},
+      {"Widths=1,-2", ""},
+      {"Widths=1,2.5", "whole numbers written in digits alone, with commas between them, not"},
+      {"Widths=1,99999999999999999999", "takes whole numbers with commas between them, not"},
+      {"Weights=-1,0.5", ""},
+      {"Weights=0.5,2", "numbers from -1 to 1 with commas between them, not \"0.5,2\""},
       {"Units=16", ""},
       {"Units=17", "a whole number from 0 to 16"},
       {"Rate=10", ""},
@@ -302,6 +323,11 @@ TEST(Settings, TakesNumbersWithinTheirRangeOnly) {
   EXPECT_NE(help.str().find("passes (from 0 to 100)\n"), std::string::npos) << help.str();
   EXPECT_NE(help.str().find("momentum (at least 0 and below 1)\n"), std::string::npos);
   EXPECT_NE(help.str().find("percent (at most 100)\n"), std::string::npos);
+  EXPECT_NE(help.str().find("level (above 0 and at most 1)\n"), std::string::npos);
+  EXPECT_NE(help.str().find("weights (each from -1 to 1)\n"), std::string::npos);
+  EXPECT_EQ(count, -12);
+  EXPECT_EQ(level, 1.0);
+  EXPECT_EQ(weights, (std::vector<double>{-1.0, 0.5}));
 }
 
 // The numeric settings of the clustering and neural kinds are refused outside their ranges by
@@ -334,14 +360,30 @@ TEST_F(Zormine, RefusesSettingsOutsideTheirRangesByName) {
       {neural + "--set HiddenUnits1=-1", "HiddenUnits1 takes a whole number from 0 to"},
       {neural + "--set Accuracy=150", "Accuracy takes a number of at most 100"},
       {neural + "--set MaxNumberOfPasses=-1", "MaxNumberOfPasses takes a whole number from 0"},
-      {regression + "--set EnterLevel=2", "The setting EnterLevel takes a number between 0 and 1"},
+      {regression + "--set EnterLevel=2",
+       "The setting EnterLevel takes a number above 0 and below 1, not \"2\""},
       {regression + "--set RemoveLevel=0",
-       "The setting RemoveLevel takes a number between 0 and 1"},
-      // A whole number that no long holds, and a number that no double holds, are refused with
-      // the range that is read, where the setting's own range is the run's to check.
+       "The setting RemoveLevel takes a number above 0 and below 1, not \"0\""},
+      {regression + "--set PolynomDegree=128", "PolynomDegree takes a whole number from 1 to 127"},
+      // The tree's settings with the ranges that the tree run takes them in; a whole number
+      // beyond them, or beyond what a long holds, is out of range, and 1e18 is no whole number
+      // in digits.
       {tree + "--set MaxTreeDepth=9223372036854775808",
-       "MaxTreeDepth takes a whole number from -9223372036854775808 to 9223372036854775807, not"},
-      {tree + "--set MaxTreeDepth=1e308", "MaxTreeDepth takes a whole number from -"},
+       "MaxTreeDepth takes a whole number from 0 to 2147483647, not \"9223372036854775808\""},
+      {tree + "--set MaxTreeDepth=1e18",
+       "The setting MaxTreeDepth takes a whole number from 0 to 2147483647, written in digits "
+       "alone, not \"1e18\"."},
+      {tree + "--set MinRecordsPerNode=2147483648",
+       "MinRecordsPerNode takes a whole number from 0 to 2147483647, not"},
+      {tree + "--set Purity=100.5", "Purity takes a number from 0 to 100, not"},
+      {tree + "--set TreeType=2", "TreeType takes a whole number from 0 to 1, not"},
+      {tree + "--set AttributeWeights=1,-1e39",
+       "AttributeWeights takes numbers from -3.4028234663852886e+38 to 3.4028234663852886e+38 "
+       "with commas between them, not"},
+      {tree + "--set MemorySize=8796093022208",
+       "MemorySize takes a whole number from 0 to 8796093022207, not"},
+      {"zormine rbf train --db data.db --table t --target x --fields y --set MinRegionSize=1e3",
+       "The setting MinRegionSize takes a whole number written in digits alone, not \"1e3\"."},
       {"zormine rbf train --db data.db --table t --target x --fields y --set Accuracy=1e400",
        "Accuracy takes a finite number, not"},
   };

@@ -17,7 +17,7 @@ namespace zor::tree {
 namespace {
 
 // The largest budget in MiB whose count of bytes fits the budget's 64 bits.
-constexpr long long kMostMiB = std::numeric_limits<std::int64_t>::max() / 1048576;
+constexpr long long kMostMiB = kMostMemoryMiB;
 
 // Options files may name further options files, but not without end.
 constexpr int kMaxOptionsNesting = 16;
@@ -426,12 +426,12 @@ bool settingFits(const char* name, double value, double low, double high) {
 
 int setOrdinaryOptions(const ZORTreeClassifParameters& p, TreeOptions& o) {
   const bool fits =
-      settingFits("MemorySize", p.cvMemorySize, 0L, static_cast<long>(kMostMiB)) &&
-      settingFits("MaxTreeDepth", p.cvMaxTreeDepth, 0L, static_cast<long>(kMostInt)) &&
-      settingFits("Purity", p.cvPurity, 0.0, 100.0) &&
-      settingFits("MinRecordsPerNode", p.cvMinNbRecordsPerNode, 0L, static_cast<long>(kMostInt)) &&
+      settingFits("MemorySize", p.cvMemorySize, 0L, kMostMemoryMiB) &&
+      settingFits("MaxTreeDepth", p.cvMaxTreeDepth, 0L, kMostTreeCount) &&
+      settingFits("Purity", p.cvPurity, 0.0, kMostPurity) &&
+      settingFits("MinRecordsPerNode", p.cvMinNbRecordsPerNode, 0L, kMostTreeCount) &&
       std::ranges::all_of(p.cvAttributeWeights, [](double w) {
-        return settingFits("AttributeWeights", w, -kMostFloat, kMostFloat);
+        return settingFits("AttributeWeights", w, -kMostAttributeWeight, kMostAttributeWeight);
       });
   if (!fits) return kError;
   o.WorkSpace = p.pcvTempDirectory;

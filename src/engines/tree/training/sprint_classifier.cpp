@@ -199,7 +199,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
         if (f.type == Regression) return -3;
         values[i] = 0.0F;
         if (beforeGrowth) {
-          if (std::getenv("ZOR_MISS_VAL_X_ROW") != nullptr) return -3;
+          if (std::getenv("ZOR_MISS_VAL_X_ROW") != nullptr) {
+            checkNumbers(i + 1);
+            return -3;
+          }
           if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) {
             valid[i] = 1;
             missingNow_.push_back(static_cast<int>(i));
@@ -254,15 +257,30 @@ void SPRINTClassifier::enterClassOfRecord() {
   if (!text.empty()) features_[numFields_]->categorical().table.convert(text, HashTable::kInsert);
 }
 
+// The numeric inputs of the current record from the field `from` on, for a record that growth
+// does without: a run that grows a tree classifies every record it reads once the tree is grown,
+// and counts its values in the nodes' distributions, so each of them is held to what a float
+// keeps before growth starts, as the records that growth keeps are.
+void SPRINTClassifier::checkNumbers(std::size_t from) {
+  for (std::size_t i = from; i < static_cast<std::size_t>(numFields_); ++i) {
+    const Feature& f = *features_[i];
+    const ZORField& field = *inputFields_[i];
+    if (f.type != Continuous || !field.hasValue()) continue;
+    const auto number = field.getNumericValue();
+    if (number && !fitsFloat(f, *number, true)) stopRun();
+  }
+}
+
 // The tree keeps values in single precision. A value beyond the largest float would be infinite in
-// the lists, the thresholds and the tree file, which then could not be read: it is refused where it
-// would be kept, in the inputs of a training run and in every run's target. A value nearer to 0
-// than the smallest normal float keeps fewer digits or none: the first such value of a field is
-// named in a warning, and growth goes on with what a float keeps of it.
+// the lists, the thresholds, the distributions and the tree file, which then could not be read: it
+// is refused wherever a run that grows a tree reads it, whether or not growth keeps its record,
+// and in every run's target. A value nearer to 0 than the smallest normal float keeps fewer digits
+// or none: the first such value of a field is named in a warning, and growth goes on with what a
+// float keeps of it.
 bool SPRINTClassifier::fitsFloat(const Feature& f, double x, bool forTraining) {
   constexpr double kLargest = std::numeric_limits<float>::max();
   constexpr double kSmallest = std::numeric_limits<float>::min();
-  if (!forTraining && f.type != Regression) return true;
+  if (!forTraining && options_.UseMode != 0 && f.type != Regression) return true;
   if (std::fabs(x) > kLargest) {
     miningError(msg::kValueBeyondFloat, f.name, zorRealToStringC(x));
     return false;
@@ -318,7 +336,10 @@ void SPRINTClassifier::readData(float fraction) {
     return kept;
   };
   const auto draw = [this] { return prob(); };
-  const auto passOver = [this] { enterClassOfRecord(); };
+  const auto passOver = [this] {
+    checkNumbers(0);
+    enterClassOfRecord();
+  };
   for (bool exhausted = false; !exhausted; batch.clear()) {
     exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read, passOver);
     batch.distribute(numFields_, features_, stats_, attLists_);
@@ -344,6 +365,7 @@ void SPRINTClassifier::afterReading() {
   }
   o.NumPoints = static_cast<std::int64_t>(stats_.back().count);
   warnOfMissingAsZero();
+  warnOfLongSubsetSearches();
   if (o.Classification != 0 && features_[numFields_]->categorical().size() < 2) {
     miningError(msg::kSingleClass, features_[numFields_]->categorical().table.lookup(0), "2");
     stopRun();
@@ -359,6 +381,21 @@ void SPRINTClassifier::warnOfMissingAsZero() {
     miningWarning(msg::kMissingAsZero, features_[i]->name, std::to_string(missingAsZero_[i]));
   }
   missingAsZero_.clear();
+}
+
+// The search of every subset of an input's categories takes twice as long with each category: a
+// few more than 20 take seconds at each node, 40 take days. The run is not stopped, since the
+// search was asked for, but each input that makes it long is named.
+void SPRINTClassifier::warnOfLongSubsetSearches() {
+  constexpr int kQuickSearch = 20;
+  if (options_.SubsetStrat != 0) return;
+  for (int i = 0; i < numFields_; ++i) {
+    if (features_[i]->type != Categorical) continue;
+    const int categories = features_[i]->categorical().size();
+    if (categories <= kQuickSearch) continue;
+    miningWarning(msg::kLongSubsetSearch, features_[i]->name, std::to_string(categories),
+                  std::to_string(categories - 1));
+  }
 }
 
 void SPRINTClassifier::initialize() {

@@ -102,12 +102,16 @@ class SPRINTClassifier final : public TreeClassifier {
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
   static std::string categoryTextOf(const ZORField& field);
   void enterClassOfRecord();
+  // Ends the run after the message of a numeric input, from the field `from` on, that a float
+  // cannot hold.
+  void checkNumbers(std::size_t from);
   // False after the message of a value that a float cannot hold.
   bool fitsFloat(const Feature& f, double x, bool forTraining);
   void readData(float fraction);
   void appendToLists(std::span<const float> values);
   void afterReading();
   void warnOfMissingAsZero();
+  void warnOfLongSubsetSearches();
   void prepareData();
   void growDecisionTree();
   void growLevels();

@@ -234,6 +234,10 @@ int SPRINTClassifier::prune(std::istream& in) {
       node.appliedCount = 0;
       return true;
     });
+    // The records are classified as the saved tree classifies them: by equal costs, which its
+    // file cannot change.
+    readCostMatrix();
+    context_.cost = costMatrix_.get();
     classifyData(0);
   }
   printApplyResults();
@@ -523,9 +527,13 @@ float SPRINTClassifier::classifyData(int mode) {
   return narrowToFloat(total / static_cast<double>(classified));
 }
 
+// The costs shape the growth and the pruning alone: the tree file has no place for them, so the
+// tree's classification of the records, in this run, in its test and apply runs and in SQL, is by
+// equal costs, which the run says.
 void SPRINTClassifier::adjustCostMatrix() {
   if (options_.Classification == 0) return;
   if (ZORDataInput* weights = parameters_.pcvErrorWeights) {
+    miningWarning(msg::kCostsNotKept, "ErrorWeights");
     if (weights->open() < 0) stopRun();
     const FieldList& fields = weights->getAllFields();
     while (fields.size() >= 3 && weights->getNextRecord()) {
@@ -538,6 +546,7 @@ void SPRINTClassifier::adjustCostMatrix() {
     return;
   }
   if (std::getenv("ZOR_SKEWED_DATA") == nullptr) return;
+  miningWarning(msg::kCostsNotKept, "ZOR_SKEWED_DATA");
   for (int i = 0; i < numClasses_; ++i) {
     for (int j = i + 1; j < numClasses_; ++j) {
       if (tree_->counts[j] > 0) {

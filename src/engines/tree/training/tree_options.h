@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct ZORTreeClassifParameters : ZORClassificationParameters {
 }  // namespace zor
 
 namespace zor::tree {
+
+// The most that the settings of a run take: a memory size whose count of bytes fits 64 bits, and
+// depths and record counts that the tree keeps as ints. Attribute weights lie within the floats.
+inline constexpr long kMostMemoryMiB = std::numeric_limits<std::int64_t>::max() / 1048576;
+inline constexpr long kMostTreeCount = std::numeric_limits<int>::max();
+inline constexpr double kMostAttributeWeight = std::numeric_limits<float>::max();
+inline constexpr double kMostPurity = 100.0;  // Percent.
 
 inline constexpr const char* kPrunedLabel = "ZORSLIQLABEL___  pruned.tree";
 inline constexpr const char* kUnprunedLabel = "ZORSLIQLABEL___ unpruned.tree";

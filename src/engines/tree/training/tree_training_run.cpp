@@ -70,6 +70,7 @@ int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& co
       classifier.inFile().seekg(0);
     }
     classifier.readTree(options.TreeName, classifier.inFile(), true);
+    if (parameters.pcvErrorWeights != nullptr) miningWarning(msg::kCostsNotUsed);
     classifier.classifyData(1);
     classifier.printApplyResults();
   }
