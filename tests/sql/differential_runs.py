@@ -46,8 +46,6 @@ TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
 
 # Findings that are known: a pattern that a finding's line matches, and what it is.
 KNOWN = [
-    (r"^tree ErrorWeights: .*train --into gives predicted",
-     "a tree trained with error costs: train --into chooses by them, the saved model does not"),
     (r"^rbf .*: train --into copies .+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
      "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
