@@ -427,6 +427,24 @@ TEST_F(Zormine, RbfWarnsOfAFieldNamedTwice) {
             std::string::npos);
 }
 
+// An rbf run whose inputs are all dropped is refused in words: it wrote a model of no input,
+// which scored every record empty.
+TEST_F(Zormine, RbfRefusesARunWithNoInputLeft) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE names(c TEXT, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                     "  WHERE i < 89) INSERT INTO names SELECT \"v\" || i, i % 7 FROM n'")
+                .status,
+            0);
+  const Outcome outcome =
+      scratch_.run("zormine rbf train --db data.db --table names --target y --out n.rbf");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.errors.find("too many categories"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No input of the RBF run is left"), std::string::npos)
+      << outcome.errors;
+  EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"});
+}
+
 // An rbf setting out of its range is refused in one line that names it, before any pass: a
 // maximum of -1 centres used to leave a run that never ended.
 TEST_F(Zormine, RbfRefusesSettingsOutOfTheirRange) {
