@@ -25,6 +25,9 @@ enum : long {
 
   kBufferFailed = 2131,
 
+  kStatisticsValueUnusable = 2262,
+  kStatisticsValueMissing = 2263,
+
   kTraceNotOpened = 38990,
   kOthersTraceFile = 38991,
 };

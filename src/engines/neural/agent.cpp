@@ -14,6 +14,11 @@ ZORRAgent::ZORRAgent(std::string name) : PYXAgent(std::move(name), kTypeId) {
   setStatus(kCreated);
 }
 
+ReturnCode modelNotLoaded() {
+  if (ZORMsg::getInstance().pending().severity <= kError) return kError;
+  return miningError(neural::msg::kModelNotLoaded);
+}
+
 void ZORR_errorHandler(long code, const std::vector<std::string>& texts) {
   Tokens tokens(texts.begin(), texts.begin() + std::min<std::size_t>(texts.size(), 5));
   ZORMsg::getInstance().iexception(kError, ZOR_Component::kMining, code, std::move(tokens));

@@ -114,6 +114,11 @@ std::optional<std::string> getnewV6Section(const ZORDOMDocument& document);
 // cannot be used.
 std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failure);
 
+// The code of a model document whose data dictionary, mining schema or statistics cannot be read.
+// A statement reports the last message raised, so an error in which the reader named the place and
+// what it holds stays the last one; message 4405 says it only where nothing did.
+ReturnCode modelNotLoaded();
+
 // Raises a runtime error as a message of the mining engines.
 void ZORR_errorHandler(long code, const std::vector<std::string>& texts);
 
