@@ -33,7 +33,7 @@ int KohonenMapNetwork::restore(std::istream& in) {
 
 int KohonenMapNetwork::beginEpoch() {
   records_ = 0;
-  winnerScores_ = 0.0;
+  meanWinnerScore_ = 0.0;
   setStatus(kInEpoch);
   return 0;
 }
@@ -75,13 +75,14 @@ int KohonenMapNetwork::process() {
   } else {
     findWinners(input);
   }
+  // A running mean, as the sum of scores near the largest double would overflow.
   ++records_;
-  winnerScores_ += winnerScore_;
+  meanWinnerScore_ += (winnerScore_ - meanWinnerScore_) / static_cast<double>(records_);
   return 0;
 }
 
 int KohonenMapNetwork::endEpoch() {
-  if (records_ > 0) quantizationError_ = winnerScores_ / static_cast<double>(records_);
+  if (records_ > 0) quantizationError_ = meanWinnerScore_;
   if (runMode_ == 0) {
     epochsDone_.setDiscrete(epochsDone_.getDiscrete() + 1);
     computeGaussianParms();

@@ -89,7 +89,7 @@ class KohonenMapNetwork final : public PYXObject {
   double winnerScore_ = 0.0;
   double runnerUpScore_ = 0.0;
   long records_ = 0;
-  double winnerScores_ = 0.0;
+  double meanWinnerScore_ = 0.0;
   double quantizationError_ = 0.0;
 };
 

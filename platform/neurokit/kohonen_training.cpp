@@ -56,7 +56,10 @@ void KohonenMapNetwork::learn(std::span<const double> input) {
     const long row = unit / columns(), column = unit % columns();
     const double dr = static_cast<double>(row - winnerRow);
     const double dc = static_cast<double>(column - winnerColumn);
-    const double pull = rate * std::exp(-(dr * dr + dc * dc) / (2.0 * s * s));
+    // The winner takes the whole rate however narrow the neighbourhood, whose width may square to
+    // 0.
+    const double squared = dr * dr + dc * dc;
+    const double pull = squared == 0.0 ? rate : rate * std::exp(-squared / (2.0 * s * s));
     double* centre = w.data() + static_cast<std::size_t>(unit) * m;
     for (std::size_t i = 0; i < m; ++i) centre[i] += pull * (input[i] - centre[i]);
   }

@@ -29,6 +29,31 @@ void traceText(long level, std::string_view text) {
   ZORMsg::trace(ZOR_Component::kFramework, level, msg::kTraceText, text);
 }
 
+// Opens a model with its engine. A warning of the open is always reported, and leaves the
+// statement's one warning to the rows.
+ReturnCode openWithEngine(const EngineEntry& engine, std::span<const std::byte> modelText,
+                          const char* firstRecord, const ZORLangContext& language, void*& handle,
+                          const HostCall& call) {
+  const ZORDMemData text{reinterpret_cast<const char*>(modelText.data()), modelText.size(), 0};
+  const ReturnCode code = engine.open(&text, firstRecord, &language, &handle);
+  int openWarned = 0;
+  return ZORGenerateKernelMessage(code, call, openWarned);
+}
+
+// Closes what an open left in a handle, also when the open threw.
+class ClosingHandle {
+ public:
+  explicit ClosingHandle(const EngineEntry& engine) : engine_(engine) {}
+  ClosingHandle(const ClosingHandle&) = delete;
+  ClosingHandle& operator=(const ClosingHandle&) = delete;
+  ~ClosingHandle() { engine_.close(handle); }
+
+  void* handle = nullptr;
+
+ private:
+  const EngineEntry& engine_;
+};
+
 }  // namespace
 
 ReturnCode ZORModelOpen(std::span<const std::byte> modelText, const char* firstRecord,
@@ -47,18 +72,25 @@ ReturnCode ZORModelOpen(std::span<const std::byte> modelText, const char* firstR
   scratchpad.engineKind = ZOREngineKind::kWithoutEngine;
   scratchpad.warned = 0;
 
-  const ZORDMemData text{textBytes.data(), textBytes.size(), 0};
   const EngineEntry* engine =
       engineOfCode(ModelImage::algorithmOf(scratchpad.statement->headerPrefix));
   if (engine == nullptr) return reportError(call, libraryTable().wrongKindMessage);
   // The kind is the engine's before its open, so that the final call releases whatever the open
   // left in the slot, also when memory ran out in the middle of it.
   scratchpad.engineKind = engine->kind;
-  const ReturnCode code =
-      engine->open(&text, firstRecord, &context.language, &scratchpad.handleOf(engine->kind));
-  // A warning of the open is always reported, and leaves the statement's one warning to the rows.
-  int openWarned = 0;
-  return ZORGenerateKernelMessage(code, call, openWarned);
+  return openWithEngine(*engine, modelText, firstRecord, context.language,
+                        scratchpad.handleOf(engine->kind), call);
+}
+
+ReturnCode ZORModelOpenAndClose(const ModelImage& image, const ZORLangContext& language,
+                                const HostCall& call) {
+  const EngineEntry* engine = engineOfCode(image.algorithm());
+  if (engine == nullptr) return kDone;
+  ZORLangContext imageText = language;
+  imageText.isImageText = true;
+  ZORMsg::getInstance().clearPending();
+  ClosingHandle opened(*engine);
+  return openWithEngine(*engine, image.textBytes(), "", imageText, opened.handle, call);
 }
 
 ReturnCode ZORModelFetch(const char* record, ZORApply_Scratchpad& scratchpad, const HostCall& call,

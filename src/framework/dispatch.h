@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "framework/model_image.h"
 #include "framework/scratchpad.h"
 
 namespace zor {
@@ -15,6 +16,13 @@ namespace zor {
 ReturnCode ZORModelOpen(std::span<const std::byte> modelText, const char* firstRecord,
                         ZORApply_Scratchpad& scratchpad, ZORModelType family,
                         const sqludf_dbinfo* dbinfo, const HostCall& call);
+
+// Opens the model of an image that an import is about to store with the engine that would apply it,
+// and closes it again, so that no image is stored that its engine cannot open. The engine reports
+// through the current message service, and its code is mapped as a statement's open maps it. The
+// model of an engine that another library holds is not opened; that library's apply opens it.
+ReturnCode ZORModelOpenAndClose(const ModelImage& image, const ZORLangContext& language,
+                                const HostCall& call);
 
 // Scores one UTF-8 record with the opened engine. The result text is valid when the code is not
 // negative.

@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "anacore/text/files.h"
+#include "framework/dispatch.h"
 #include "framework/engine_table.h"
 #include "framework/locator_helpers.h"
 #include "framework/messages.h"
+#include "framework/model_image.h"
 
 namespace zor {
 namespace {
@@ -124,6 +126,27 @@ std::string_view asText(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The image, once the engine that is to apply it has opened its model: an image that cannot be
+// applied is refused with the engine's own message. A warning of the open stands as the call's
+// unless the call has already warned.
+std::optional<std::vector<std::byte>> opened(std::optional<std::vector<std::byte>> image,
+                                             const ZORCallContext& context, const HostCall& call) {
+  if (!image) return std::nullopt;
+  char sqlstate[SQLUDF_SQLSTATE_LEN + 1];
+  char message[SQLUDF_MSGTEXT_LEN + 1];
+  std::memcpy(sqlstate, call.sqlstate, sizeof sqlstate);
+  std::memcpy(message, call.message, sizeof message);
+  const std::optional<ModelImage> written = ModelImage::check(*image);
+  const ReturnCode code = written ? ZORModelOpenAndClose(*written, context.language, call)
+                                  : reportError(call, framework::msg::kNotAModelImage);
+  if (code < 0) return std::nullopt;
+  if (code == kDone || std::string_view(sqlstate).starts_with("01")) {
+    std::memcpy(call.sqlstate, sqlstate, sizeof sqlstate);
+    std::memcpy(call.message, message, sizeof message);
+  }
+  return image;
+}
+
 // The image of a model file.
 std::optional<std::vector<std::byte>> imageOfFile(const ImportArguments& arguments,
                                                   ZORCallContext& context, const char* hostPath,
@@ -136,7 +159,7 @@ std::optional<std::vector<std::byte>> imageOfFile(const ImportArguments& argumen
   std::string contents;
   if (zorImportResultFile(path, encoding, call, contents) < 0) return std::nullopt;
   contents.resize(contents.size() - 2);
-  return zorCreateHeader({arguments.family, contents, path, encoding}, call);
+  return opened(zorCreateHeader({arguments.family, contents, path, encoding}, call), context, call);
 }
 
 // The image of a document given in the database's code page.
@@ -152,7 +175,8 @@ std::optional<std::vector<std::byte>> imageOfDocument(const ImportArguments& arg
     reportError(call, framework::msg::kEmptyDocument, {"the text given"});
     return std::nullopt;
   }
-  return zorCreateHeader({arguments.family, document, kAnonymousModel, encoding}, call);
+  return opened(zorCreateHeader({arguments.family, document, kAnonymousModel, encoding}, call),
+                context, call);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "anacore/text/zor_string.h"
 #include "framework/documents.h"
 #include "framework/host.h"
 #include "framework/model_image.h"
@@ -7,7 +8,6 @@
 
 extern "C" orx::ApplyLocatorUdf udf_applyClassifMdl;
 extern "C" orx::ApplyValueUdf udf_applyClassifMdlF;
-extern "C" orx::ImportModelLocatorUdf udf_impClassifModel;
 
 namespace zor::test {
 namespace {
@@ -15,8 +15,14 @@ namespace {
 constexpr std::string_view kRecord = R"(<field name="c">x</field>)";
 constexpr std::string_view kYes = "<ClassID>yes</ClassID><Confidence>0.75</Confidence>";
 
+// An image written as the import writes it, but without the import's open: the engine's counts are
+// the statement's alone, and a model that fails to open, as one stored by an earlier version may,
+// can be had too.
 std::string treeImage(std::string_view content = "") {
-  return importedImage(udf_impClassifModel, pmmlDocument({.content = content}));
+  const std::vector<std::byte> image =
+      writeModelImage(ZORAlgorithmCode::kDecisionTree, u"tree",
+                      ZORString::asUTF16(pmmlDocument({.content = content})), 1);
+  return {reinterpret_cast<const char*>(image.data()), image.size()};
 }
 
 std::string withByte(std::string image, std::size_t offset, char value) {

@@ -16,10 +16,10 @@
 #include "support/scratch_directory.h"
 
 extern "C" orx::ImportModelLocatorUdf udf_impClassifModel, udf_impRegressModel, udf_impClusterModel;
-extern "C" orx::ImportModelValueUdf udf_impClusterModelF;
+extern "C" orx::ImportModelValueUdf udf_impClusterModelF, udf_impClassifModelF;
 extern "C" orx::ImportFileLocatorUdf udf_impClassifFile, udf_impRegressFile;
 extern "C" orx::ImportFileEncodingLocatorUdf udf_impClassifFileE;
-extern "C" orx::ImportFileValueUdf udf_impClusterFileF;
+extern "C" orx::ImportFileValueUdf udf_impClusterFileF, udf_impClassifFileF;
 extern "C" orx::ModelInfoLocatorUdf udf_getClassifModelName, udf_getClusterModelType;
 
 namespace zor::test {
@@ -96,6 +96,7 @@ TEST(Import, RefusesDocumentsThatDoNotFit) {
 }
 
 TEST(Import, TakesTheAlgorithmFromTheModelElement) {
+  scriptedEngineCounts() = {};
   const struct {
     orx::ImportModelLocatorUdf* import;
     DocumentShape shape;
@@ -127,6 +128,9 @@ TEST(Import, TakesTheAlgorithmFromTheModelElement) {
     ASSERT_TRUE(imported.image) << c.algorithm << ": " << imported.message;
     EXPECT_EQ(imported.algorithm(), c.algorithm);
   }
+  // Only the tree has its engine in the library of the test; the others are stored unopened, for
+  // the library that holds their engine to open.
+  EXPECT_EQ(scriptedEngineCounts().opens, 1);
 }
 
 TEST(Import, KeepsTheDocumentTextAndNamesTheModel) {
@@ -316,6 +320,86 @@ TEST_F(FileImport, KeepsAWideDocumentInTheOrderItIsWritten) {
                                 image.textBytes().size());
     EXPECT_EQ(ZORString::fromUTF16(ZORString::unitsOfUTF16BE(text)), document) << what;
   }
+}
+
+enum class ImportForm { kClob, kClobValue, kFile, kFileValue };
+
+// Every form of the import opens the model with the engine that is to apply it, and closes it
+// again: a model that the engine cannot open is refused with the engine's own message, and one
+// whose open warns is stored with that warning.
+TEST_F(FileImport, StoresNoImageThatItsEngineCannotOpen) {
+  const auto importIn = [&](ImportForm form, const std::string& document) {
+    const std::string path = files.write("model.pmml", document);
+    HostCallBuffers buffers;
+    LobValue input(document);
+    LobValue value = LobValue::withRoom(4096);
+    orx::Indicator inputNull = 0, resultNull = 99;
+    switch (form) {
+      case ImportForm::kClob: {
+        Imported imported = importDocument(udf_impClassifModel, document);
+        return CallOutcome{imported.sqlstate, imported.message, imported.image};
+      }
+      case ImportForm::kClobValue:
+        udf_impClassifModelF(input.get(), value.get(), &inputNull, &resultNull, buffers.sqlstate,
+                             nullptr, nullptr, buffers.message, &buffers.dbinfo);
+        break;
+      case ImportForm::kFile:
+        return importFile(udf_impClassifFile, path);
+      case ImportForm::kFileValue:
+        udf_impClassifFileF(path.c_str(), value.get(), &inputNull, &resultNull, buffers.sqlstate,
+                            nullptr, nullptr, buffers.message, &buffers.dbinfo);
+        break;
+    }
+    return buffers.outcome(resultNull == 0 ? std::optional(value.bytes()) : std::nullopt);
+  };
+  for (const ImportForm form :
+       {ImportForm::kClob, ImportForm::kClobValue, ImportForm::kFile, ImportForm::kFileValue}) {
+    const int which = static_cast<int>(form);
+    scriptedEngineCounts() = {};
+    const CallOutcome refused =
+        importIn(form, pmmlDocument({.content = "<Extension>open-fails</Extension>"}));
+    EXPECT_EQ(refused.sqlstate, "38900") << which;
+    EXPECT_TRUE(refused.message.starts_with("E9001 %1=open ")) << which << ": " << refused.message;
+    EXPECT_EQ(refused.result, std::nullopt) << which;
+    const CallOutcome warned =
+        importIn(form, pmmlDocument({.content = "<Extension>open-warns</Extension>"}));
+    EXPECT_EQ(warned.sqlstate, "01H00") << which;
+    EXPECT_TRUE(warned.message.starts_with("W9002 %1=open ")) << which << ": " << warned.message;
+    EXPECT_TRUE(warned.result) << which;
+    const CallOutcome opened = importIn(form, pmmlDocument());
+    EXPECT_EQ(opened.sqlstate, "00000") << which;
+    EXPECT_EQ(opened.message, "") << which;
+    EXPECT_TRUE(opened.result) << which;
+    EXPECT_EQ(scriptedEngineCounts().opens, 3) << which;
+    EXPECT_EQ(scriptedEngineCounts().closes, 3) << which;
+    EXPECT_EQ(orx::liveLocators(), 0) << which;
+  }
+}
+
+// An old result file is converted first, and its model opened like any other; the warning that an
+// encoding is ignored comes first and stays the import's.
+TEST_F(FileImport, OpensTheModelOfAnOldResultFile) {
+  const std::string fails =
+      files.write("fails.v6", "ZOR-CLASSIFICATION-RESULTS,tree\nopen-fails\n");
+  const CallOutcome refused = importFile(udf_impClassifFile, fails);
+  EXPECT_EQ(refused.sqlstate, "38900");
+  EXPECT_EQ(refused.result, std::nullopt);
+  EXPECT_FALSE(leftTemporaryFiles());
+
+  const std::string warns =
+      files.write("warns.v6", "ZOR-CLASSIFICATION-RESULTS,tree\nopen-warns\n");
+  HostCallBuffers buffers;
+  sqludf_locator* result = nullptr;
+  orx::Indicator pathNull = 0, encodingNull = 0, resultNull = 99;
+  udf_impClassifFileE(warns.c_str(), "ISO-8859-1", &result, &pathNull, &encodingNull, &resultNull,
+                      buffers.sqlstate, nullptr, nullptr, buffers.message, &buffers.dbinfo);
+  ASSERT_EQ(resultNull, 0) << buffers.message;
+  EXPECT_TRUE(orx::takeResult(result));
+  EXPECT_STREQ(buffers.sqlstate, "01H00");
+  EXPECT_STREQ(buffers.message,
+               "The encoding given is ignored, since an old result file has its own.");
+  EXPECT_EQ(scriptedEngineCounts().opens, 2);
+  EXPECT_EQ(scriptedEngineCounts().closes, 2);
 }
 
 // Each refusal names what it refuses and why.

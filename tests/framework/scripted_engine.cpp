@@ -51,9 +51,15 @@ ReturnCode close(void* handle) {
   return kDone;
 }
 
-ReturnCode convert(const char*, const char* xmlFile) {
+// The old file's lines after its first follow the document as a comment, so that they can script
+// the open of the converted model.
+ReturnCode convert(const char* v6File, const char* xmlFile) {
   ++scriptedEngineCounts().conversions;
-  std::ofstream(xmlFile) << kConvertedTree;
+  std::ifstream old(v6File);
+  std::string rest;
+  std::getline(old, rest);
+  std::getline(old, rest, '\0');
+  std::ofstream(xmlFile) << kConvertedTree << (rest.empty() ? "" : "<!-- " + rest + " -->");
   return kDone;
 }
 

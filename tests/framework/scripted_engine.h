@@ -2,7 +2,8 @@
 // it does is written in the model and the record: a model text that holds "open-fails" or
 // "open-warns" fails or warns at open; a record that holds "warns", "fails" or "returns-2"
 // answers so; one that holds "throws" throws std::length_error("scripted"). Otherwise it gives the
-// class "yes" with confidence 0.75.
+// class "yes" with confidence 0.75. Its converter makes kConvertedTree of an old tree file, with
+// the file's further lines in a comment.
 #pragma once
 
 namespace zor::test {

@@ -10,7 +10,9 @@ that the scaled model scores otherwise than the model at scale 1 scores it unsca
 cluster, or a value that is not the scale-1 value times the target's scale), scratch files left
 behind, or a refusal of magnitudes that every kind carries (from 1e-38 to 1e100, a tree within
 single precision). With a single huge value among ordinary ones a run that trains need only score
-every other row.
+every other row. A Kohonen map without normalisation measures the raw values, whose scale its start
+weights do not share, so its clusters need not be those of scale 1; zormine's apply and SQL must
+still give each row one cluster.
 
 ZOR_SHELL_PRELOAD names libraries for the shell to load first, such as a sanitizer's runtime.
 """
@@ -37,13 +39,19 @@ KINDS = {
     "rbf": ("y", "impRegressFile", "getPredValue(applyRegressMdl"),
     "demographic": (None, "impClusterFile", "getClusterId(applyClusterMdl"),
     "kohonen": (None, "impClusterFile", "getClusterId(applyClusterMdl"),
+    "raw kohonen": (None, "impClusterFile", "getClusterId(applyClusterMdl"),
 }
 SETTINGS = {
     "rbf": ["--set", "MaxNumberOfPasses=4", "--set", "InSample=2", "--set", "OutOfSample=1"],
     "kohonen": ["--set", "Rows=2", "--set", "Columns=2"],
+    "raw kohonen": ["--set", "Rows=2", "--set", "Columns=2", "--set", "NormalizeData=0"],
 }
+# The kinds that are a run of another kind with other settings.
+RUN_KIND = {"raw kohonen": "kohonen"}
 # The kinds whose result files zormine applies.
-APPLIED_KINDS = {"tree", "rbf", "demographic", "kohonen"}
+APPLIED_KINDS = {"tree", "rbf", "demographic", "kohonen", "raw kohonen"}
+# The kinds whose clusters at a scale are checked against zormine's apply rather than scale 1.
+UNSCALED_KINDS = {"raw kohonen"}
 # Single precision holds 1.2e-38 to 3.4e38 in full: a tree beyond that must refuse or warn.
 FLOAT_RANGE = (1.2e-38, 3.4e38)
 # Every kind carries numbers of these magnitudes, whose squares and products a double holds with
@@ -102,16 +110,17 @@ class Run:
 
     def __init__(self, tools, kind, scaled, scale):
         self.tools, self.kind, self.scaled, self.scale = tools, kind, scaled, scale
-        self.folder = tempfile.mkdtemp(prefix=f"{kind}-", dir=tools.folder)
+        self.folder = tempfile.mkdtemp(prefix=f"{kind.replace(' ', '-')}-", dir=tools.folder)
+        self.command_kind = RUN_KIND.get(kind, kind)
         self.scratch = os.path.join(self.folder, "tmp")
         os.mkdir(self.scratch)
         self.db = os.path.join(self.folder, "data.db")
-        self.result = os.path.join(self.folder, f"{kind}.res")
+        self.result = os.path.join(self.folder, f"{self.command_kind}.res")
 
     def train(self, rows):
         make_table(self.db, rows)
         target = KINDS[self.kind][0]
-        command = [self.tools.zormine, self.kind, "train", "--db", self.db, "--table", "rows",
+        command = [self.tools.zormine, self.command_kind, "train", "--db", self.db, "--table", "rows",
                    "--fields", "x1,x2", "--out", self.result] + SETTINGS.get(self.kind, [])
         if target:
             command += ["--target", target]
@@ -123,11 +132,18 @@ class Run:
         """Whether zormine reads the result back, for the kinds that it applies; why not if not."""
         if self.kind not in APPLIED_KINDS:
             return ""
-        command = [self.tools.zormine, self.kind, "apply", "--db", self.db, "--table", "rows",
+        command = [self.tools.zormine, self.command_kind, "apply", "--db", self.db, "--table", "rows",
                    "--fields", "x1,x2", "--model", self.result, "--into", "applied"]
         done = subprocess.run(command, capture_output=True, text=True, cwd=self.folder,
                               env=dict(os.environ, TMPDIR=self.scratch), timeout=120)
         return "" if done.returncode == 0 else f"status {done.returncode}: {done.stderr.strip()}"
+
+    def applied(self):
+        """The cluster that zormine's apply gave each row, by id."""
+        with sqlite3.connect(self.db) as db:
+            rows = db.execute("SELECT id, cluster FROM applied").fetchall()
+        db.close()
+        return {str(i): "" if c is None else str(c) for i, c in rows}
 
     def scores(self):
         """Each row's score in SQL, by id, or the shell's complaint."""
@@ -198,6 +214,12 @@ def check(tools, reference, kind, scaled, scale):
     # A tree that warns that its single precision cannot hold the inputs need not score them.
     if kind == "tree" and beyond_float_range(scaled, scale) and "warning" in stderr:
         return faults
+    if kind in UNSCALED_KINDS:
+        applied = run.applied()
+        wrong = [i for i in scores if scores[i] != applied.get(i)]
+        return faults + ([f"{len(wrong)} rows score otherwise in SQL than in zormine, such as row "
+                          f"{wrong[0]}: {scores[wrong[0]]} for {applied.get(wrong[0])}"]
+                         if wrong else [])
     if scaled.startswith("lone"):
         empty = [i for i, s in scores.items() if s == ""]
         return faults + ([f"{len(empty)} rows score NULL"] if len(empty) > 1 else [])

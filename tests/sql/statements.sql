@@ -36,6 +36,9 @@ SELECT impClassifModel('<PMML version="2.0"><DataDictionary/><TreeModel/></PMML>
 SELECT impRegressModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT));
 SELECT impClassifFile('examples/no-such-folder/with/a/name/long/enough/that/seventy/characters/cut/it/model.pmml');
 SELECT impClassifFile('examples');
+-- A model that its engine cannot open is refused at the import: these clusters have no fields.
+SELECT impClusterModel('<PMML version="1.1"><DataDictionary/>' ||
+  '<ClusteringModel modelClass="distributionBased"/></PMML>');
 SELECT getClassifModelName(impClassifModel(CAST(readfile('examples/risk-tree.pmml') AS TEXT))) AS name;
 
 -- Records made elsewhere, and builders given what they cannot use.
@@ -55,10 +58,26 @@ SELECT getRegressModelNameF(impRegressFileF('examples/income.pmml')) AS file,
        getRegressModelName(impRegressFileE('examples/income.pmml', 'UTF-8')) AS locator,
        getClassifModelNameF(impClassifFileF('examples/risk-tree.pmml')) AS tree,
        getRegressModelNameF(impRegressModelF(CAST(readfile('examples/income.pmml') AS TEXT))) AS clob;
-SELECT getClusterModelTypeF(impClusterModelF('<PMML version="1.1"><DataDictionary/>' ||
-         '<ClusteringModel modelClass="distributionBased"/></PMML>')) AS type,
-       getClusterModelNameF(impClusterModelF('<PMML version="1.1"><DataDictionary/>' ||
-         '<ClusteringModel modelName="segments" modelClass="centerBased"/></PMML>')) AS name;
+SELECT getClusterModelTypeF(impClusterModelF('<PMML version="1.1"><DataDictionary>' ||
+         '<DataField name="c" optype="categorical"><Value value="a"/></DataField></DataDictionary>' ||
+         '<ClusteringModel modelClass="distributionBased"><MiningSchema><MiningField name="c"/></MiningSchema>' ||
+         '<ModelStats><UnivariateStats field="c"><Counts totalFreq="1" missingFreq="0"/>' ||
+         '<DiscrStats><Array n="1" type="int">1</Array></DiscrStats></UnivariateStats></ModelStats>' ||
+         '<ClusteringField field="c"/><Cluster name="0"><Partition name="0" size="1">' ||
+         '<PartitionFieldStats field="c"><Counts totalFreq="1" missingFreq="0"/>' ||
+         '<DiscrStats><Array n="1" type="int">1</Array></DiscrStats></PartitionFieldStats>' ||
+         '</Partition></Cluster></ClusteringModel></PMML>')) AS type,
+       getClusterModelNameF(impClusterModelF('<PMML version="1.1"><DataDictionary>' ||
+         '<DataField name="x" optype="continuous"/></DataDictionary>' ||
+         '<ClusteringModel modelName="segments" modelClass="centerBased"><MiningSchema>' ||
+         '<MiningField name="x"/></MiningSchema><Cluster name="0"><Array n="1" type="real">0</Array>' ||
+         '</Cluster></ClusteringModel><Extension><X-ZORCheckSection>' || char(10) ||
+         '1122 SegmentationAgent' || char(10) || 'P 1 NormalizeData 0' || char(10) || 'B 0' || char(10) ||
+         '1120 Import' || char(10) || 'P 3 SourceFileName 0  NumFieldsPerRecord 1 Delimiters 0 ' || char(10) ||
+         'B 0' || char(10) || '1040 KMapNetwork' || char(10) ||
+         'P 12 Inputs 1 Rows 1 Columns 1 Epochs 1 EpochsDone 1 Seed 1 InitialSigma 0 FinalSigma 0.5 ' ||
+         'InitialRate 0.5 FinalRate 0.02 Sigma 0.5 Rate 0.02' || char(10) || 'B 1' || char(10) ||
+         'Weights 1 0' || char(10) || '</X-ZORCheckSection></Extension></PMML>')) AS name;
 SELECT getUpperQuant('<predVal>4</predVal><loQLabel>1.5</loQLabel><hiQLabel>2.5</hiQLabel>') AS upper,
        getLowerQuant('<predVal>4</predVal>') IS NULL AS no_lower;
 

@@ -22,3 +22,10 @@ INSERT INTO rows VALUES (1, 1, 'red'), (2, 7, 'red'), (3, NULL, 'red'), (4, NULL
 SELECT r.id, getPredClass(applyClassifMdl(m.image, DM_applData('X', r.x) || DM_applData('C', r.c))) AS class,
        round(getClassifConf(applyClassifMdl(m.image, DM_applData('X', r.x) || DM_applData('C', r.c))), 4) AS confidence
 FROM rows AS r, models AS m ORDER BY r.id;
+
+-- A tree that cannot be opened says why: here a count that is no number.
+SELECT getPredClass(applyClassifMdl(impClassifModel('<PMML version="1.1"><Header><Application name="another producer"/></Header>
+<DataDictionary><DataField name="X" optype="continuous"/><DataField name="Y" optype="categorical"/></DataDictionary>
+<TreeModel modelName="uncounted"><MiningSchema><MiningField name="X"/><MiningField name="Y" usageType="predicted"/></MiningSchema>
+<Node score="no"><True/><ScoreDistribution value="yes" recordCount="nan"/><ScoreDistribution value="no" recordCount="7"/></Node>
+</TreeModel></PMML>'), DM_applData('X', 1))) AS class;

@@ -21,7 +21,7 @@ class TreeRun final : public MiningRun {
   void addSettings(Settings& settings) override {
     addClassificationSettings(settings, parameters_);
     settings.add("TreeType", parameters_.cvTreeType,
-                 "0 writes and reads the pruned tree, 1 the unpruned one");
+                 "0 writes and reads the pruned tree, 1 the unpruned one; SQL scores the pruned");
     settings.add("ProduceDistributions", parameters_.cvProdDistributions,
                  "whether the value distributions of the nodes are written");
     settings.add("ProduceUnprunedTree", parameters_.cvProdUnprunedTree,
@@ -86,7 +86,8 @@ class TreeRun final : public MiningRun {
 RunKind treeKind() {
   return {
       "tree",
-      "decision trees that classify by a categorical column or predict a numeric one",
+      "decision trees that classify by a categorical column, or predict a numeric one for zormine "
+      "alone, since SQL scores no regression tree",
       {{ZOR_UseMode::kTraining, Need::kRequired, Need::kNever, Need::kRequired, Need::kOptional},
        {ZOR_UseMode::kTest, Need::kRequired, Need::kRequired, Need::kOptional, Need::kOptional},
        {ZOR_UseMode::kApplication, Need::kNever, Need::kRequired, Need::kNever, Need::kRequired}},

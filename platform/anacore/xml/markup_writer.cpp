@@ -19,16 +19,6 @@ bool isXmlCharacter(UChar32 c) {
   return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c != 0xFFFE && c != 0xFFFF);
 }
 
-bool isXmlText(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, text.size(), c);
-    if (!isXmlCharacter(c)) return false;
-  }
-  return true;
-}
-
 // White space is escaped too, since a parser would turn it into blanks inside an attribute.
 std::string_view escapeOf(char c) {
   switch (c) {
@@ -52,6 +42,16 @@ std::string_view escapeOf(char c) {
 }
 
 }  // namespace
+
+bool isXmlText(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, text.size(), c);
+    if (!isXmlCharacter(c)) return false;
+  }
+  return true;
+}
 
 ZORUXMLostream& ZORUXMLostream::writeXMLdecl() {
   startLine();
@@ -138,6 +138,7 @@ void ZORUXMLostream::startLine() {
 void ZORUXMLostream::checkCharacters(std::string_view text) {
   if (!out_.good() || isXmlText(text)) return;
   fileError(msg::kTextNotWritable, text);
+  refusedText_ = true;
   out_.setstate(std::ios::failbit);
 }
 

@@ -13,6 +13,11 @@
 
 namespace zor {
 
+// Whether XML can hold the text: UTF-8 of characters that XML allows, which leaves out the control
+// characters but tab and line ends, U+FFFE and U+FFFF. Whatever writes a text into a model asks
+// this, so that every kind refuses the same texts.
+bool isXmlText(std::string_view text);
+
 class ZORUXMLostream {
  public:
   explicit ZORUXMLostream(std::ostream& out) : out_(out) {}
@@ -36,6 +41,8 @@ class ZORUXMLostream {
   // Ends the open elements and flushes the stream. False when anything failed to be written.
   bool flushPendingStuff();
   bool good() const { return out_.good(); }
+  // Whether a text was refused, which then failed the stream after its message.
+  bool refusedText() const { return refusedText_; }
 
  private:
   void closeTag();
@@ -48,6 +55,7 @@ class ZORUXMLostream {
   bool tagOpen_ = false;
   bool afterText_ = false;
   bool atDocumentStart_ = true;
+  bool refusedText_ = false;
 };
 
 }  // namespace zor

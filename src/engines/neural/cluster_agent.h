@@ -4,12 +4,24 @@
 #pragma once
 
 #include <istream>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "engines/neural/agent.h"
 #include "engines/neural/neural_model.h"
 
 namespace zor {
+
+// What the map makes of one record: the winning and the runner-up unit, their squared distances to
+// the encoded record, and the confidence.
+struct MapAssignment {
+  long winner = -1;
+  double winnerScore = 0.0;
+  long runnerUp = -1;
+  double runnerUpScore = 0.0;
+  double confidence = 0.0;
+};
 
 class ZORRClusterAgent final : public ZORRAgent {
  public:
@@ -25,6 +37,15 @@ class ZORRClusterAgent final : public ZORRAgent {
   // the input count is the largest distance possible: the distances are scaled by it. The inputs
   // of a map trained without normalisation may lie farther out; a winner that far is given 0.
   static double confidence(double s1, double s2, double inputs);
+  // Readies a model whose fields, import object and map are set to assign records. SQL and the
+  // final pass of a run both assign through this agent, so that they answer alike.
+  void startAssigning();
+  // Assigns the record that the model's fields hold. An input of a map without normalisation that
+  // lies beyond the map's reach is scored as missing, with warning 4015 the first time for each
+  // field, and has its value back afterwards. Done, a warning when a value was left out, or an
+  // error when the import object or the map fails.
+  ReturnCode assign(MapAssignment& out);
+
   // A training run gives the agent the model that it builds.
   void setModel(std::unique_ptr<ZORRCluModel> model) { model_ = std::move(model); }
 
@@ -46,6 +67,11 @@ class ZORRClusterAgent final : public ZORRAgent {
   ReturnCode buildModel(std::unique_ptr<ZORDNeuralClusteringResult> result);
 
   std::unique_ptr<ZORRCluModel> model_;
+  // The farthest that an input may lie from 0 and still be assigned; see kohonen::reachOf.
+  double reach_ = std::numeric_limits<double>::infinity();
+  std::vector<bool> warned_;
+  // The values left out of the record being assigned, to be put back.
+  std::vector<std::pair<ZORNumericField*, double>> leftOut_;
 };
 
 }  // namespace zor

@@ -16,6 +16,7 @@ enum : long {
   kWeightNotFinite = 4016,
   kPredictionBeyondRange = 4017,
   kNormalizationNotFinite = 4018,
+  kWeightBeyondRoom = 4019,
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <tuple>
 
 #include "anacore/messages/message_service.h"
@@ -57,8 +58,9 @@ PredicateProgram::Item PredicateProgram::compileSimple(
   const std::string value = attribute(element, "value");
   item.op = static_cast<std::uint8_t>(relMapping(operatorText));
   if (feature.type == Continuous) {
+    // An endless or undefined bound would send every record the same way, whatever its value.
     const auto number = zorStringToRealC(value);
-    if (!number) {
+    if (!number || !std::isfinite(*number)) {
       item.kind = Kind::kBadNumber;
       item.detail = value;
     } else if (item.op == kNoOperator) {
@@ -98,6 +100,11 @@ std::optional<int> PredicateProgram::compile(const DOM_Element& element, const T
     } else if (node.elementHasTagName("Predicate")) {
       item = compileSimple(node, names, features);
     } else if (node.elementHasTagName("CompoundPredicate")) {
+      // `depth` counts the compounds from the outermost down to this one.
+      if (depth > kMaxPredicateNesting) {
+        miningError(msg::kNestedTooDeeply, "CompoundPredicate", kMaxPredicateNesting);
+        return std::nullopt;
+      }
       item.kind = Kind::kCompound;
       const std::string combine = attribute(node, "booleanOperator");
       item.combine = combine == "and"       ? Combine::kAnd
@@ -107,10 +114,6 @@ std::optional<int> PredicateProgram::compile(const DOM_Element& element, const T
       item.first = static_cast<int>(items_.size());
       for (DOM_Node child = node.getFirstElementChild(); child;
            child = child.getNextElementSibling()) {
-        if (depth >= kMaxPredicateNesting) {
-          miningError(msg::kNestedTooDeeply, "CompoundPredicate", kMaxPredicateNesting);
-          return std::nullopt;
-        }
         work.emplace_back(child, item.first + item.count++, depth + 1);
       }
       items_.resize(items_.size() + item.count);

@@ -13,7 +13,7 @@ void MemoryBudget::add(std::int64_t bytes) {
 }
 
 void MemoryBudget::reportMemoryError() const {
-  miningError(msg::kMemoryBudget, bufSize_, used_);
+  miningError(msg::kMemoryBudget, bufSize_, used_, static_cast<std::int64_t>(limit_));
   ZORLAbort(kError);
 }
 

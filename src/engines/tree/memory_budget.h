@@ -30,7 +30,7 @@ class MemoryBudget {
   void release(std::int64_t bytes) noexcept { used_ -= bytes; }
   std::int64_t used() const { return used_; }
 
-  // Raises 8505 with the budget and the bytes in use, and ends the run.
+  // Raises 8505 with the budget, the bytes in use and the most that it allows, and ends the run.
   [[noreturn]] void reportMemoryError() const;
 
  private:

@@ -10,6 +10,7 @@ enum : long {
   kUnknownSplitField = 8405,
   kMemoryBudget = 8505,
   kMatrixIndex = 8507,
+  kNotStorable = 8635,
   kBadTreeFile = 8641,
   kDummyWithoutParent = 8642,
   kDummyWithoutSibling = 8643,
@@ -36,7 +37,8 @@ enum : long {
   kRegressionTree = 8666,
   kNestedTooDeeply = 8667,
   kSplitOnPredictedField = 8668,
-  kNegativeCount = 8669,
+  kBadRecordCount = 8669,
+  kBadPredictedValue = 8670,
 };
 
 }  // namespace zor::tree::msg

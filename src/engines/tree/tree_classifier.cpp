@@ -24,7 +24,7 @@ int TreeClassifier::classIndexOf(std::string_view label) const {
 void TreeClassifier::prepareScratch() {
   values_.assign(numFields_, 0.0F);
   valid_.assign(numFields_, 0);
-  classCounts_.assign(numClasses_, 0);
+  classCounts_.assign(numClasses_, 0.0);
   costs_.assign(numClasses_, 0.0);
   pending_.reserve(treeDepth_ + 2);
 }
@@ -92,7 +92,7 @@ int TreeClassifier::cheapestClass(const TreeNode& end) {
   for (int j = 0; j < numClasses_; ++j) {
     double cost = 0.0;
     for (int i = 0; i < numClasses_; ++i) {
-      if (i != j) cost += static_cast<double>(classCounts_[i]) * costMatrix_->val(i, j);
+      if (i != j) cost += classCounts_[i] * costMatrix_->val(i, j);
     }
     costs_[j] = cost;
     if (cost < lowest) {
@@ -112,7 +112,7 @@ int TreeClassifier::cheapestClass(const TreeNode& end) {
 ReturnCode TreeClassifier::classifyDataXML(const FieldList& fields,
                                            ZORModelPredictedClass& result) {
   readScoringRecord(std::span(features_).first(numFields_), fields, settings_, values_, valid_);
-  std::fill(classCounts_.begin(), classCounts_.end(), 0);
+  std::fill(classCounts_.begin(), classCounts_.end(), 0.0);
   float value = kNoValue;
   const TreeNode* end = nullptr;
   const ReturnCode code = walk(value, end);
@@ -120,10 +120,10 @@ ReturnCode TreeClassifier::classifyDataXML(const FieldList& fields,
   if (settings_.Classification == 0 || end == nullptr) return code;
 
   const int best = cheapestClass(*end);
-  std::int64_t total = 0;
+  double total = 0.0;
   for (int j = 0; j < numClasses_; ++j) total += classCounts_[j];
   float confidence = 0.0F;
-  if (settings_.WriteConfValue != 0 && total != 0) {
+  if (settings_.WriteConfValue != 0 && total != 0.0) {
     confidence = static_cast<float>(classCounts_[best]) / static_cast<float>(total);
   }
   result.classLabel = classTable().lookup(best);

@@ -105,7 +105,7 @@ class TreeClassifier {
   // Scratch space of scoring, sized at open.
   std::vector<float> values_;
   std::vector<unsigned char> valid_;
-  std::vector<std::int64_t> classCounts_;
+  std::vector<double> classCounts_;
   std::vector<double> costs_;
   std::vector<TreeNode*> pending_;
   // The classes in the order in which the ScoreDistribution elements first name them, then those

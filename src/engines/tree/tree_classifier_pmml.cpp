@@ -7,6 +7,7 @@
 #include "anacore/xml/pmml.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/tree_classifier.h"
+#include "engines/tree/tree_numbers.h"
 
 namespace zor::tree {
 namespace {
@@ -20,13 +21,6 @@ std::string attribute(const DOM_Element& element, std::string_view name) {
 
 DOM_Element firstChildNode(const DOM_Element& element) {
   return element.getFirstElementChildWithName("Node");
-}
-
-// A count as atoi reads it, kept within an int.
-int recordCount(const DOM_Element& element) {
-  const long count = leadingInteger(attribute(element, "recordCount"));
-  return static_cast<int>(
-      std::clamp<long>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The Value elements of an own model's categorical DataField are categories that training knew
@@ -53,11 +47,9 @@ ReturnCode TreeClassifier::readTreeXML(const ZORDOMDocument& document, bool& con
   const DOM_Element rootElement = model.getFirstElementChildWithName("Node");
   if (!rootElement) return miningError(msg::kTreeNotRead);
   root_ = std::make_unique<TreeNode>(numClasses_, numFields_, budget_);
+  // A node that cannot be read has said why, and that stays the message of the failure.
   rc = readNodes(rootElement, confidenceAvailable);
-  if (rc != kDone) {
-    miningError(msg::kTreeNotRead);
-    return rc;
-  }
+  if (rc != kDone) return rc;
   prepareScratch();
   return kDone;
 }
@@ -211,9 +203,13 @@ ReturnCode TreeClassifier::readNodes(const DOM_Element& rootElement, bool& confi
 
     const std::string score = attribute(task.element, "score");
     if (score.empty()) return miningError(msg::kNodeWithoutScore);
-    node.value = settings_.Classification != 0
-                     ? static_cast<float>(classTable().convert(score, HashTable::kInsert))
-                     : narrowToFloat(leadingReal(score));
+    if (settings_.Classification != 0) {
+      node.value = static_cast<float>(classTable().convert(score, HashTable::kInsert));
+    } else {
+      const std::optional<float> value = treeFloat(score);
+      if (!value) return miningError(msg::kBadPredictedValue, score);
+      node.value = *value;
+    }
     node.count = 0;
 
     bool scoreOnly = false;
@@ -268,16 +264,23 @@ ReturnCode TreeClassifier::readCounts(TreeNode& node, const DOM_Element& element
       // children none of them, not fewer than none, which would turn the class choice and its
       // confidence upside down for a record that stops among them.
       for (int c = 0; c < numClasses_; ++c) {
-        node.modelCounts[c] = std::max(parent->modelCounts[c] - sibling->modelCounts[c], 0);
+        node.modelCounts[c] = std::max(parent->modelCounts[c] - sibling->modelCounts[c], 0.0);
       }
     }
   } else if (DOM_Element distribution = element.getFirstElementChildWithName("ScoreDistribution")) {
     for (; distribution;
          distribution = distribution.getNextElementSiblingWithName("ScoreDistribution")) {
       const std::string value = attribute(distribution, "value");
-      const int count = recordCount(distribution);
-      // A negative count would turn the class choice and its confidence upside down.
-      if (count < 0) return miningError(msg::kNegativeCount, value, count);
+      // A count that is no number, or a negative or endless one, would turn the class choice and
+      // its confidence upside down. A distribution without a count counts none.
+      double count = 0.0;
+      if (const auto text = distribution.getAttributeValue("recordCount")) {
+        const std::optional<double> read = recordCountOf(*text);
+        if (!read)
+          return miningError(msg::kBadRecordCount, value, *text,
+                             zorRealToStringC(kMostRecordCount));
+        count = *read;
+      }
       const int c = classTable().lookup(value);
       if (c >= 0 && c < numClasses_) node.modelCounts[c] = count;
     }
@@ -326,9 +329,9 @@ ReturnCode TreeClassifier::updateTest(TreeNode& parent, const DOM_Element& child
     const std::string op = attribute(first, "operator");
     if (op != "lessThan") return miningError(msg::kBadNumericOperator, fieldName, op);
     const std::string text = attribute(first, "value");
-    const auto threshold = zorStringToRealC(text);
+    const std::optional<float> threshold = treeFloat(text);
     if (!threshold) return miningError(msg::kBadThreshold, fieldName, text);
-    parent.test = std::make_unique<Test>(feature, narrowToFloat(*threshold), budget_);
+    parent.test = std::make_unique<Test>(feature, *threshold, budget_);
     return kDone;
   }
   // A split on the predicted field could route no record.

@@ -3,7 +3,7 @@
 namespace zor::tree {
 
 TreeNode::TreeNode(int numClasses, int classIndex, MemoryBudget& budget, TreeNode* parent)
-    : modelCounts(numClasses, 0),
+    : modelCounts(numClasses, 0.0),
       parent_(parent),
       numClasses_(numClasses),
       classIndex_(classIndex),

@@ -47,8 +47,9 @@ class TreeNode {
   // Records counted at the node, and walks that visited it.
   std::int64_t count = 0;
   std::int64_t appliedCount = 0;
-  // Per class, the counts that the node predicts from, read from the model.
-  std::vector<int> modelCounts;
+  // Per class, the counts that the node predicts from, read from the model. Other producers may
+  // count records with weights, so a count need not be whole.
+  std::vector<double> modelCounts;
   // The split of an own tree, or the compiled predicate of another producer's that sends a record
   // to child 0 (-1 for none).
   std::unique_ptr<Test> test;

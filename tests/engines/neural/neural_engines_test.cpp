@@ -227,16 +227,25 @@ TEST_F(NeuralEngines, RefusesOldFilesWhoseTargetDoesNotFit) {
   EXPECT_EQ(messages.pending().number, 4009);
 }
 
-std::string clusteringFile(std::vector<ZORDNeuralCluster> clusters) {
+std::string clusteringFile(std::vector<ZORDNeuralCluster> clusters,
+                           std::pair<double, double> weights = {0.2, 0.9}) {
   auto x = inputX();
   ZORDNeuralClusteringResult result;
   result.initialize({x.get()}, {}, {0}, {});
   result.getClusters() = std::move(clusters);
   auto map = std::make_unique<KohonenMapNetwork>("KMapNetwork");
   map->setArchitecture(1, 1, 2);
-  map->weights()[0] = 0.2;
-  map->weights()[1] = 0.9;
+  map->weights()[0] = weights.first;
+  map->weights()[1] = weights.second;
   return oldFile(result, agentStream(1122, std::move(map)));
+}
+
+// The document of a map of two units over the input X, scored without normalisation.
+std::string rawMapDocument(const std::string& document) {
+  std::string raw = document;
+  const std::size_t normalize = raw.find("NormalizeData 1");
+  if (normalize != std::string::npos) raw[normalize + 14] = '0';
+  return raw;
 }
 
 TEST_F(NeuralEngines, MapAssignsTheClosestUnitsWithTheirScores) {
@@ -444,11 +453,9 @@ TEST_F(NeuralEngines, NormalisedMapScoresValuesFarOutsideItAsItsHighest) {
 // to one value for every unit and then overflow; a value beyond 2^26 times the map's extent (1
 // here, with weights 0.2 and 0.9) is scored as missing, 0.5 to the map, with a warning.
 TEST_F(NeuralEngines, MapWithoutNormalisationScoresValuesFarOutsideIt) {
-  std::string document =
-      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
-  const std::size_t normalize = document.find("NormalizeData 1");
-  ASSERT_NE(normalize, std::string::npos);
-  document[normalize + 14] = '0';
+  const std::string document = rawMapDocument(
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}})));
+  ASSERT_NE(document.find("NormalizeData 0"), std::string::npos);
   const Opened opened = openDocument(zorNeuralClusterApply_openL, document);
   ASSERT_EQ(opened.code, 0) << messages.pending().text();
   const double reach = std::ldexp(1.0, 26);
@@ -483,6 +490,75 @@ TEST_F(NeuralEngines, MapWithoutNormalisationScoresValuesFarOutsideIt) {
       EXPECT_EQ(messages.pending().number, c.warning) << c.x;
       EXPECT_EQ(messages.pending().tokens.front(), "X");
     }
+  }
+  zorNeuralClusterApply_close(opened.handle);
+}
+
+// The squared distances of a map over one input stay finite for weights and inputs within
+// sqrt(DBL_MAX / 8) = 4.74e153 of 0. A weight that is no number, or lies farther out, is refused
+// when the old file is converted, and when a document that holds it is opened.
+TEST_F(NeuralEngines, RefusesMapsWhoseWeightsLeaveTheRoomOfFiniteDistances) {
+  const std::string good =
+      convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
+  const std::size_t weights = good.find("Weights 2 ");
+  ASSERT_NE(weights, std::string::npos);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double weight : {nan, inf, -inf, 1e308, -4.75e153}) {
+    const std::string from = scratch.write(
+        "weight.res", clusteringFile({{"first", 0, {}}, {"second", 1, {}}}, {0.2, weight}));
+    EXPECT_EQ(zorNeuralClusterConvertV6XML(from.c_str(), scratch.path("weight.xml").c_str()),
+              kError)
+        << weight;
+    EXPECT_EQ(messages.pending().number, 4019) << weight;
+    EXPECT_EQ(messages.pending().tokens.at(0), "1") << weight;  // the unit
+    EXPECT_EQ(messages.pending().tokens.at(1), "0") << weight;  // its input
+
+    std::string document = good;
+    const std::size_t second = document.find(' ', weights + 10) + 1;
+    document.replace(second, document.find_first_of(" \n", second) - second,
+                     ZORString::fromRealC(weight));
+    for (const std::string& d : {document, rawMapDocument(document)}) {
+      const Opened opened = openDocument(zorNeuralClusterApply_openL, d);
+      EXPECT_EQ(opened.code, kError) << weight;
+      EXPECT_EQ(opened.handle, nullptr);
+      EXPECT_EQ(messages.pending().number, 4019) << weight;
+    }
+  }
+}
+
+// A map without normalisation whose weight lies at the edge of its room scores every finite input
+// with finite figures: within the reach (here the room, 4.74e153) by its own distances, beyond it
+// as missing (0.5 to the map).
+TEST_F(NeuralEngines, MapAtTheEdgeOfItsRoomScoresEveryInputWithFiniteFigures) {
+  const double far = 4.7e153;
+  const std::string document =
+      rawMapDocument(convert(zorNeuralClusterConvertV6XML,
+                             clusteringFile({{"first", 0, {}}, {"second", 1, {}}}, {0.2, far})));
+  const Opened opened = openDocument(zorNeuralClusterApply_openL, document);
+  ASSERT_EQ(opened.code, 0) << messages.pending().text();
+  const struct {
+    double x;
+    ReturnCode code;
+    std::int32_t winner;
+    double score1, score2;
+  } cases[] = {
+      {far, kDone, 1, 0.0, (far - 0.2) * (far - 0.2)},
+      {-far, kDone, 0, (far + 0.2) * (far + 0.2), 4.0 * far * far},
+      // Once within the reach of 2^26 times the largest weight, whose squares overflowed.
+      {1e160, kWarning, 0, 0.3 * 0.3, (far - 0.5) * (far - 0.5)},
+      {1e308, kWarning, 0, 0.3 * 0.3, (far - 0.5) * (far - 0.5)},
+      {-1e308, kWarning, 0, 0.3 * 0.3, (far - 0.5) * (far - 0.5)},
+  };
+  for (const auto& c : cases) {
+    std::string record;
+    zorRecordDataNum(record, "X", c.x);
+    ZORModelAssignedCluster* out = nullptr;
+    ASSERT_EQ(zorNeuralClusterApply_fetch(opened.handle, record.c_str(), &out), c.code) << c.x;
+    EXPECT_EQ(out->clusId1, c.winner) << c.x;
+    EXPECT_DOUBLE_EQ(*out->score1, c.score1) << c.x;
+    EXPECT_DOUBLE_EQ(*out->score2, c.score2) << c.x;
+    EXPECT_TRUE(std::isfinite(*out->score2) && std::isfinite(*out->conf)) << c.x;
   }
   zorNeuralClusterApply_close(opened.handle);
 }

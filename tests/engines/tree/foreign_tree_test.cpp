@@ -66,7 +66,6 @@ TEST(ForeignTree, EvaluatesPredicatesWithThreeValues) {
       {R"(<Predicate field="X" operator="equal" value="0.1"/>)", "false"},
       {R"(<Predicate field="X" operator="notEqual" value="0.1"/>)", "true"},
       {R"(<Predicate field="X" operator="lessThan" value="1e300"/>)", "true"},
-      {R"(<Predicate field="X" operator="greaterOrEqual" value="-inf"/>)", "true"},
       {R"(<Predicate field="C" operator="equal" value="red"/>)", "true"},
       {R"(<Predicate field="C" operator="notEqual" value="red"/>)", "false"},
       {std::string(kBlue), "false"},
@@ -141,6 +140,10 @@ TEST(ForeignTree, RaisesTheMessagesOfPredicatesThatCannotBeEvaluated) {
     std::vector<long> numbers;
   } cases[] = {
       {R"(<Predicate field="X" operator="lessThan" value="five"/>)",
+       {msg::kPredicateValueNotNumber, msg::kPredicateNotEvaluated}},
+      {R"(<Predicate field="X" operator="lessThan" value="nan"/>)",
+       {msg::kPredicateValueNotNumber, msg::kPredicateNotEvaluated}},
+      {R"(<Predicate field="X" operator="greaterThan" value="-inf"/>)",
        {msg::kPredicateValueNotNumber, msg::kPredicateNotEvaluated}},
       {R"(<Predicate field="X" operator="in" value="5"/>)", {msg::kBadNumericOperator}},
       {R"(<Predicate field="C" operator="lessThan" value="red"/>)", {msg::kBadCategoryOperator}},

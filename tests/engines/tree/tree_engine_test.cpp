@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "anacore/xml/dom_document.h"
@@ -175,16 +176,95 @@ TEST(OwnTree, RefusesDocumentsThatItCannotRead) {
       {"split on the predicted field",
        replaced("field=\"AGE\" operator=\"lessThan\"", "field=\"RISK\" operator=\"equal\""),
        msg::kSplitOnPredictedField},
-      {"negative count", replaced(sd(1, 3), sd(-3, 2)), msg::kNegativeCount},
+      {"negative count", replaced(sd(1, 3), sd(-3, 2)), msg::kBadRecordCount},
       {"no tree", pmml("Tarn Quillon Scoring", kRiskSchema, kRiskMining), msg::kTreeNotRead},
   };
   for (const auto& c : cases) {
     Messages messages;
     OpenTree tree(c.document);
     EXPECT_EQ(tree.code(), kError) << c.what;
+    // The statement reports the last message raised, which must say what was wrong.
     if (c.number != 0) {
-      EXPECT_THAT(messages.numbers, Contains(c.number)) << c.what;
+      ASSERT_FALSE(messages.numbers.empty()) << c.what;
+      EXPECT_EQ(messages.numbers.back(), c.number) << c.what;
     }
+  }
+}
+
+// Every number of a tree document is read whole, and one outside the range of what it counts or
+// measures is refused by the message of that element.
+TEST(OwnTree, ReadsItsNumbersWholeAndRefusesThoseOutOfRange) {
+  const std::string good = riskTree();
+  const auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const auto withCounts = [&](std::string_view low, std::string_view high) {
+    return replaced(sd(1, 3), std::string(R"(<ScoreDistribution value="low" recordCount=")") +
+                                  std::string(low) +
+                                  R"("/><ScoreDistribution value="high" recordCount=")" +
+                                  std::string(high) + R"("/>)");
+  };
+  for (const char* count : {"nan", "inf", "-inf", "abc", "", "0x10", "99999999999999999999",
+                            "1e308", "-1", "-0.5", "1 2", "1e16"}) {
+    Messages messages;
+    OpenTree tree(withCounts(count, "3"));
+    EXPECT_EQ(tree.code(), kError) << count;
+    ASSERT_FALSE(messages.numbers.empty()) << count;
+    EXPECT_EQ(messages.numbers.back(), msg::kBadRecordCount) << count;
+  }
+  for (const char* threshold : {"nan", "inf", "-inf", "1e39", "1e400", "30x", ""}) {
+    Messages messages;
+    OpenTree tree(replaced("value=\"30\"", std::string("value=\"") + threshold + "\""));
+    EXPECT_EQ(tree.code(), kError) << threshold;
+    ASSERT_FALSE(messages.numbers.empty()) << threshold;
+    EXPECT_EQ(messages.numbers.back(), msg::kBadThreshold) << threshold;
+  }
+  // AGE 20 reaches the leaf whose counts are given: low / (low + high) or high / (low + high).
+  const struct {
+    const char* low;
+    const char* high;
+    const char* label;
+    float confidence;
+  } read[] = {
+      {"1e3", "1", "low", 1000.0F / 1001.0F},
+      {"1.5", "0.5", "low", 0.75},
+      {" 2 ", "6", "high", 0.75},
+      {"0", "9007199254740992", "high", 1.0},
+  };
+  for (const auto& c : read) {
+    Messages messages;
+    OpenTree tree(withCounts(c.low, c.high));
+    ASSERT_EQ(tree.code(), kDone) << c.low;
+    const Score score = tree.score(record({age(20)}));
+    EXPECT_EQ(score.label, c.label) << c.low;
+    EXPECT_EQ(score.confidence, static_cast<double>(c.confidence)) << c.low;
+  }
+  // The largest threshold that a float holds, written as a float's nine digits, reads as that
+  // float, which is not below itself: the record goes on to the REGION split, where it is missing.
+  Messages messages;
+  OpenTree largest(replaced("value=\"30\"", "value=\"3.40282347e+38\""));
+  ASSERT_EQ(largest.code(), kDone);
+  EXPECT_EQ(largest.score(record({age(std::numeric_limits<float>::max())})).label, "low");
+  EXPECT_EQ(largest.score(record({age(3e38)})).label, "high");
+
+  // A regression tree's scores are its predicted values.
+  const auto regression = [](std::string_view score) {
+    return pmml("Tarn Quillon Scoring", R"(<DataDictionary><DataField name="AGE"
+      optype="continuous"/><DataField name="INCOME" optype="continuous"/></DataDictionary>)",
+                R"(<MiningSchema><MiningField name="AGE"/><MiningField name="INCOME"
+      usageType="predicted"/></MiningSchema><Node score="2.5"><True/><Node score=")" +
+                    std::string(score) +
+                    R"("><Predicate field="AGE" operator="lessThan" value="30"/></Node>
+      <Node score="4"><True/></Node></Node>)");
+  };
+  EXPECT_EQ(OpenTree(regression("1e3")).code(), kDone);
+  for (const char* score : {"nan", "-inf", "1e39", "abc"}) {
+    Messages refused;
+    EXPECT_EQ(OpenTree(regression(score)).code(), kError) << score;
+    ASSERT_FALSE(refused.numbers.empty()) << score;
+    EXPECT_EQ(refused.numbers.back(), msg::kBadPredictedValue) << score;
   }
 }
 
@@ -199,12 +279,12 @@ std::string nestedTree(int depth) {
   return pmml("other", kRiskSchema, std::string(kRiskMining) + nodes);
 }
 
-// A root whose first child's predicate is an "and" of one True nested `depth` elements deep.
-std::string nestedPredicate(int depth) {
+// A root whose first child's predicate is a True inside `compounds` nested "and"s.
+std::string nestedPredicate(int compounds) {
   std::string predicate;
-  for (int i = 1; i < depth; ++i) predicate += R"(<CompoundPredicate booleanOperator="and">)";
+  for (int i = 0; i < compounds; ++i) predicate += R"(<CompoundPredicate booleanOperator="and">)";
   predicate += "<True/>";
-  for (int i = 1; i < depth; ++i) predicate += "</CompoundPredicate>";
+  for (int i = 0; i < compounds; ++i) predicate += "</CompoundPredicate>";
   return pmml("other", kRiskSchema,
               std::string(kRiskMining) + R"(<Node score="low"><True/><Node score="high">)" +
                   predicate + R"(</Node><Node score="low"><True/></Node></Node>)");
@@ -226,7 +306,8 @@ TEST(Trees, ReadNodesNestedAnyDepthAndPredicatesUpToTheirLimit) {
   Messages messages;
   OpenTree tree(nestedPredicate(kMaxPredicateNesting + 1));
   EXPECT_EQ(tree.code(), kError);
-  EXPECT_THAT(messages.numbers, Contains(msg::kNestedTooDeeply));
+  ASSERT_FALSE(messages.numbers.empty());
+  EXPECT_EQ(messages.numbers.back(), msg::kNestedTooDeeply);
 }
 
 TEST(Trees, CountTheirMemoryEachInTheirOwnBudget) {
@@ -247,6 +328,8 @@ TEST(Trees, CountTheirMemoryEachInTheirOwnBudget) {
   budget.add(120);
   EXPECT_THROW(budget.add(1), TreeRunAborted);
   EXPECT_THAT(messages.numbers, Contains(msg::kMemoryBudget));
+  // The budget, the bytes in use and the most that the budget allows, a fifth more.
+  EXPECT_EQ(ZORMsg::getInstance().pending().tokens, (Tokens{"100", "121", "120"}));
 }
 
 TEST(Trees, OpenAtOnceKeepTheirOwnClasses) {

@@ -17,6 +17,7 @@
 #include "engines/tree/training/sprint_classifier.h"
 #include "engines/tree/training/tree_options.h"
 #include "engines/tree/training/tree_training_run.h"
+#include "engines/tree/tree_engine.h"
 #include "support/memory_table.h"
 #include "support/scratch_directory.h"
 
@@ -852,6 +853,28 @@ TEST(TreeRuns, SayWhatTheTreeCannotCarry) {
   }
 }
 
+// A category or name that no model can hold (a control character, a NUL, bytes that are no UTF-8,
+// U+FFFE) is refused by the run that would write it, with the field, as the other kinds refuse it,
+// not by the import that would convert the tree.
+TEST(TreeRuns, RefuseCategoriesThatNoModelCanHold) {
+  test::ScratchDirectory dir;
+  for (const char* value :
+       {"char(1)", "'a' || char(0) || 'b'", "CAST(x'ff61' AS TEXT)", "char(65534)"}) {
+    createTable(dir, std::string("DROP TABLE IF EXISTS t; CREATE TABLE t (x REAL, c TEXT, k TEXT); "
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 59) INSERT INTO t SELECT i % 10, CASE WHEN i % 3 = 0 "
+                                 "THEN ") +
+                         value +
+                         " ELSE 'n' END, CASE WHEN i % 3 = 0 THEN 'a' ELSE 'b' END FROM n;");
+    const auto run = dir.run("zormine tree train --db data.db --table t --target k --out r.res");
+    EXPECT_EQ(run.status, 1) << value;
+    EXPECT_TRUE(run.errors.starts_with("zormine: The field c has the name or category \""))
+        << value << run.errors;
+    EXPECT_NE(run.errors.find("which is not UTF-8 or holds a control character"), std::string::npos)
+        << value << run.errors;
+  }
+}
+
 // The errors that a result file reports: the count and the percentage.
 std::pair<long, double> reportedErrors(const std::string& file) {
   const std::string mark = "Errors            = ";
@@ -895,6 +918,74 @@ TEST(TreeRuns, CountErrorsOverTheRecordsClassified) {
     const auto [errors, percent] = reportedErrors(dir.read("r.res"));
     EXPECT_EQ(errors, expected) << c.options;
     EXPECT_NEAR(percent, 100.0 * expected / 400.0, 0.01) << c.options;
+  }
+}
+
+// A class that the records which the tree grows from miss is a class of the tree all the same,
+// counted by none of them: the classification of every record that follows growth counts the rare
+// one, and the tree file, its apply run and its conversion agree on three classes. Here the rare
+// record is passed over by the sample, or left out of growth for its missing x.
+TEST(TreeRuns, KeepTheClassesOfTheRecordsThatGrowthDoesWithout) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
+              "INSERT INTO t SELECT CASE WHEN i = 0 THEN NULL ELSE i % 10 END, CASE WHEN i = 0 "
+              "THEN 'rare' WHEN (i * 7) % 3 = 0 THEN 'b' ELSE 'a' END FROM n;");
+  const struct {
+    const char* environment;
+    const char* options;
+    const char* root;  // The root's records, of which none is of the rare class.
+  } cases[] = {
+      {"", "'-S -sampleFraction 0.5'", "\npoints 51 error 19 distribution 0 32 19 "},
+      {"ZOR_MISS_VAL_X_ROW=1 ", "''", "\npoints 99 error 33 distribution 0 66 33 "},
+  };
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  for (const auto& c : cases) {
+    dir.run("sqlite3 data.db 'DROP TABLE IF EXISTS o;'");
+    const auto run = dir.run(std::string(c.environment) +
+                             "zormine tree train --db data.db --table t --target class "
+                             "--out r.res --options " +
+                             c.options);
+    ASSERT_EQ(run.status, 0) << c.options << run.errors;
+    const std::string tree = prunedTree(dir.read("r.res"));
+    EXPECT_TRUE(tree.starts_with("\nmode 0\nclasses 3 features 2\n")) << c.options << tree;
+    EXPECT_NE(tree.find(c.root), std::string::npos) << c.options << tree;
+    const auto applied =
+        dir.run("zormine tree apply --db data.db --table t --model r.res --into o");
+    EXPECT_EQ(applied.status, 0) << c.options << applied.errors;
+    EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("r.res").c_str(), dir.path("r.xml").c_str()), kDone)
+        << c.options;
+  }
+}
+
+// A training run counts a missing number as 0, which scoring does not: it names each field that
+// has missing numbers once, with their count among the records that it grows from, unless a
+// variable says how to take them.
+TEST(TreeRuns, WarnOnceOfEachFieldWhoseMissingNumbersCountAs0) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, y REAL, z REAL, class TEXT); "
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+              "INSERT INTO t SELECT CASE WHEN i % 10 = 0 THEN NULL ELSE 5 + i % 7 END, "
+              "CASE WHEN i % 100 = 0 THEN NULL ELSE i % 3 END, i, "
+              "CASE WHEN i % 10 = 0 OR i % 2 = 0 THEN 'b' ELSE 'a' END FROM n;");
+  const std::string train = "zormine tree train --db data.db --table t --target class --out r.res";
+  const auto warning = [](const char* field, int count) {
+    return std::string("zormine: warning: The numeric field ") + field + " has no value in " +
+           std::to_string(count) +
+           " of the records that the tree grows from, and a tree run counts such a value as 0, "
+           "though scoring takes it as missing; set ZOR_MISS_VAL_X_COL to keep them missing, or "
+           "ZOR_MISS_VAL_X_ROW to leave those records out.\n";
+  };
+  const auto run = dir.run(train);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, warning("x", 30) + warning("y", 3));
+  for (const char* variable : {"ZOR_MISS_VAL_X_COL=1 ", "ZOR_MISS_VAL_X_ROW=1 "}) {
+    const auto kept = dir.run(variable + train);
+    EXPECT_EQ(kept.status, 0) << variable << kept.errors;
+    EXPECT_EQ(kept.errors, "") << variable;
   }
 }
 
@@ -1140,6 +1231,46 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
   EXPECT_NE(dir.read("twice.res").find("Errors            = 0 (0%)"), std::string::npos);
 }
 
+// A test or apply run reads a tree file's numbers as the SQL import does: a threshold that is no
+// finite float, or a regression tree's value that is none, makes the file out of form.
+TEST(TreeRuns, RefuseTreeFilesWhoseNumbersAreNoFiniteFloats) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT, y REAL); INSERT INTO t VALUES "
+              "(1,'a',1),(2,'a',1),(3,'a',1),(4,'b',9),(5,'b',9),(6,'b',9),(7,'b',9),(8,'b',9);");
+  const std::string train =
+      "zormine tree train --db data.db --table t --fields x --options "
+      "'-pruneFactor 0.5' --out ";
+  ASSERT_EQ(dir.run(train + "class.res --target class").status, 0);
+  ASSERT_EQ(dir.run(train + "y.res --target y").status, 0);
+  const auto edited = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = dir.read(file);
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    dir.write("edited.res", text);
+  };
+  const struct {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* place;
+  } cases[] = {
+      {"class.res", " < 3.5\n", " < nan\n", "(place 4)"},
+      {"class.res", " < 3.5\n", " < 1e39\n", "(place 4)"},
+      {"y.res", "\n9\npoints", "\ninf\npoints", "(place 1)"},
+  };
+  for (const auto& c : cases) {
+    edited(c.file, c.from, c.to);
+    ASSERT_NE(dir.read("edited.res"), dir.read(c.file)) << c.to;
+    const auto run = dir.run(
+        "zormine tree apply --db data.db --table t --model edited.res "
+        "--into o");
+    EXPECT_NE(run.status, 0) << c.to;
+    EXPECT_NE(run.errors.find(c.place), std::string::npos) << c.to << run.errors;
+  }
+}
+
 // At the root x < 3.5 leaves 3 a (GINI 5/8 × 0.48 = 0.3 against 0.44 for colour and x < 4.5);
 // the other side splits purely by colour: blue (the test's set) c, red b. Each leaf's rule names
 // the path to it, each condition with the side that leads there.
@@ -1163,6 +1294,30 @@ TEST(TreeRuns, ListTheRuleOfEachLeaf) {
   EXPECT_NE(dir.read("r.res").find("\nCommand Line: zormine tree train -text rules.txt "
                                    "-pruneFactor 0.5 \nProgram Version: March 1, 1998\n"),
             std::string::npos);
+}
+
+// A rules text that cannot be written fails the run with its name and the system's reason, and
+// the run's result is not written either.
+TEST(TreeRuns, FailWhereTheRulesCannotBeWritten) {
+  test::ScratchDirectory dir;
+  createTable(dir,
+              "CREATE TABLE t (x REAL, class TEXT); INSERT INTO t VALUES "
+              "(1,'a'),(2,'a'),(3,'a'),(4,'b'),(5,'b'),(6,'b'),(7,'b'),(8,'b');");
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {{"/dev/full", "No space left on device"},
+               {"absent/rules.txt", "No such file or directory"}};
+  for (const auto& c : cases) {
+    const auto run = dir.run(
+        "zormine tree train --db data.db --table t --target class --out r.res --options "
+        "'-pruneFactor 0.5 -text " +
+        std::string(c.file) + "'");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.errors, "zormine: The rules text \"" + std::string(c.file) +
+                              "\" cannot be written: " + c.reason + ".\n");
+    EXPECT_EQ(std::ranges::count(dir.list(), std::string("r.res")), 0) << c.file;
+  }
 }
 
 // Three pure leaves of 3 a, 5 b and 5 c among 13 records. The largest classes come first (b before

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "anacore/messages/messages.h"
 #include "anacore/text/numbers.h"
 #include "anacore/xml/dom_document.h"
 #include "engines/tree/messages.h"
@@ -215,6 +218,8 @@ TEST(V6Conversion, RefusesFilesOutOfForm) {
        msg::kBadTreeFile},
       {"ends early", std::string(kHeader) + tree.substr(0, tree.rfind("high")), msg::kBadTreeFile},
       {"threshold not a number", file(replaced(tree, " < 30.5", " < 30.5x")), msg::kBadTreeFile},
+      {"threshold not finite", file(replaced(tree, " < 30.5", " < nan")), msg::kBadTreeFile},
+      {"threshold beyond a float", file(replaced(tree, " < 30.5", " < 1e39")), msg::kBadTreeFile},
       {"set split on a continuous field", file(replaced(tree, "REGION\n in", "AGE\n in")),
        msg::kBadTreeFile},
       {"unknown feature kind", file(replaced(tree, "0 60 18", "7 60 18")), msg::kBadTreeFile},
@@ -251,7 +256,8 @@ TEST(V6Conversion, NamesTheLineWhereTheFileStopsFitting) {
   EXPECT_EQ(service.pending().number, msg::kFileNotOpened);
 }
 
-// A converted tree that cannot be written says so, with the system's reason.
+// A converted tree that cannot be written says so, with the system's reason; one that holds a
+// text that no model can hold says that of the text, and nothing of the system.
 TEST(V6Conversion, SaysWhyTheConvertedTreeCannotBeWritten) {
   ::zor::test::ScratchDirectory directory;
   Messages messages;
@@ -260,6 +266,18 @@ TEST(V6Conversion, SaysWhyTheConvertedTreeCannotBeWritten) {
   EXPECT_EQ(zorTreeClassConvertV6XML(in.c_str(), "/dev/full"), kError);
   EXPECT_EQ(service.pending().number, msg::kConvertedNotWritten);
   EXPECT_EQ(service.pending().tokens, (Tokens{"/dev/full", "No space left on device"}));
+
+  std::string control = file(kTree);
+  for (auto at = control.find("\nS\n"); at != std::string::npos;
+       at = control.find("\nS\n", at + 2)) {
+    control.replace(at, 3, "\nS\x01\n");
+  }
+  const std::string withControl = directory.write("control.v6", control);
+  errno = EINVAL;
+  EXPECT_EQ(zorTreeClassConvertV6XML(withControl.c_str(), directory.path("control.xml").c_str()),
+            kError);
+  EXPECT_EQ(service.pending().number, zor::msg::kTextNotWritable);
+  EXPECT_EQ(service.pending().tokens, Tokens{"S\x01"});
 }
 
 }  // namespace

@@ -111,10 +111,11 @@ ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutp
   map.beginEpoch();
   const long count = agent_.recordCount;
   const long step = count / 10;
-  const auto inputs = static_cast<double>(import.inputSize());
+  agent_.startAssigning();
   long done = 0;
+  MapAssignment a;
   while (top.getNextRecord()) {
-    if (import.process() != 0 || map.process() != 0) return kError;
+    if (agent_.assign(a) < 0) return kError;
     ++done;
     if (step == 0 || done % step == 0) {
       ZORMsg::updateStatusIteration(0, static_cast<float>(done) / static_cast<float>(count));
@@ -122,21 +123,17 @@ ReturnCode ZORRClusterRun::assignRecords(const KohonenOutputFields& out, ZOROutp
     if (ZORRNormalizeDataFilter* filter = agent_.normalizationFilter()) {
       filter->revertAllFieldValues();
     }
-    const long w = map.winnerUnit();
-    if (w >= 0 && w < units) result.updateStatistics(w);
-    const double conf =
-        ZORRClusterAgent::confidence(map.winnerScore(), map.runnerUpScore(), inputs);
-    if (out.cluster) out.cluster->setValue(std::to_string(w));
-    if (out.score) out.score->setValue(map.winnerScore());
-    if (out.secondCluster) out.secondCluster->setValue(std::to_string(map.runnerUpUnit()));
-    if (out.secondScore) out.secondScore->setValue(map.runnerUpScore());
-    if (out.confidence) out.confidence->setValue(conf);
+    if (a.winner >= 0 && a.winner < units) result.updateStatistics(a.winner);
+    if (out.cluster) out.cluster->setValue(std::to_string(a.winner));
+    if (out.score) out.score->setValue(a.winnerScore);
+    if (out.secondCluster) out.secondCluster->setValue(std::to_string(a.runnerUp));
+    if (out.secondScore) out.secondScore->setValue(a.runnerUpScore);
+    if (out.confidence) out.confidence->setValue(a.confidence);
     if (ZORMsg::cvTraceLevel() >= 5) {
-      trace(5, std::to_string(done) + " 1) " + std::to_string(w) +
-                   " score= " + ZORString::fromRealC(map.winnerScore()) + " 2) " +
-                   std::to_string(map.runnerUpUnit()) +
-                   "  score2=" + ZORString::fromRealC(map.runnerUpScore()) +
-                   "  conf= " + ZORString::fromRealC(conf));
+      trace(5, std::to_string(done) + " 1) " + std::to_string(a.winner) + " score= " +
+                   ZORString::fromRealC(a.winnerScore) + " 2) " + std::to_string(a.runnerUp) +
+                   "  score2=" + ZORString::fromRealC(a.runnerUpScore) +
+                   "  conf= " + ZORString::fromRealC(a.confidence));
     }
     if (cursor != nullptr && cursor->putRecord() < 0) return kError;
   }

@@ -1,5 +1,6 @@
 #include "engines/neural/training/kohonen_run.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "anacore/text/zor_string.h"
 #include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
+#include "engines/neural/map_reach.h"
 #include "engines/neural/training/messages.h"
 
 namespace zor {
@@ -29,6 +31,43 @@ double optionValue(std::string_view options, std::string_view name, bool& given)
   return std::strtod(rest.c_str(), nullptr);
 }
 
+// Without normalisation the map measures the raw values, and a value beyond the map's room would
+// square to more than a double holds: the distances, and the weights that they pull, would no
+// longer be finite numbers. At the other end, rows whose every input differs by less than the root
+// of the smallest normal double have distances that round to 0 or lose their digits: every row
+// would go to the first of the units that tie. A categorical input, 0 or 1 to the map, always
+// tells its rows apart.
+ReturnCode checkRawInputs(const FieldList& inputs, long encoded) {
+  const double most = kohonen::room(encoded);
+  bool categorical = false;
+  const ZORField* widest = nullptr;
+  ZORRNormalizedFieldParams widestLimits;
+  for (ZORField* field : inputs) {
+    if (field->isCategorical()) {
+      categorical = true;
+      continue;
+    }
+    ZORRNormalizedFieldParams params;
+    params.field = field->asNumeric();
+    ZORRNormalizeDataFilter::computeLimits(ZOR_OutlierTreatment::kValidValues, params);
+    for (const double value : {params.low, params.high}) {
+      if (!(std::abs(value) <= most)) {
+        return miningError(tmsg::kBeyondMapRoom, field->getName(), value, most, encoded);
+      }
+    }
+    if (widest == nullptr || params.high - params.low > widestLimits.high - widestLimits.low) {
+      widest = field;
+      widestLimits = params;
+    }
+  }
+  const double spread = widestLimits.high - widestLimits.low;
+  if (!categorical && widest != nullptr && spread > 0.0 && spread < std::sqrt(DBL_MIN)) {
+    return miningError(tmsg::kTooCloseForMap, widest->getName(), widestLimits.low,
+                       widestLimits.high, std::sqrt(DBL_MIN));
+  }
+  return kDone;
+}
+
 }  // namespace
 
 ReturnCode ZORRClusterRun::initParameters() {
@@ -42,8 +81,18 @@ ReturnCode ZORRClusterRun::initParameters() {
   bool given = false;
   sigma_ = optionValue(agent_.options, "-sigma", given);
   if (given) trace(1, "option sigma = " + real(sigma_));
+  // A width that is no finite number leaves the neighbourhood of the winner undefined.
+  if (!std::isfinite(sigma_)) {
+    return miningError(tmsg::kBadMapOption, "-sigma",
+                       "a finite width of the neighbourhood, or 0 for the map's own", real(sigma_));
+  }
   winner_ = optionValue(agent_.options, "-winner", given);
   if (given) trace(1, "option winner = " + real(winner_));
+  // A rate above 1 moves a unit past the record, and the map's units would swing ever farther out.
+  if (!(winner_ <= 1.0)) {
+    return miningError(tmsg::kBadMapOption, "-winner",
+                       "a learning rate of at most 1, or 0 for the map's own", real(winner_));
+  }
   trace(1, "Parms -- UseMode: " + whole(static_cast<long>(p_.cvUseMode)) +
                "  Max segs: " + whole(maxClusters_) + "  Max passes: " + whole(maxPasses_) +
                "  Normalize: " + whole(p_.cvNormalizeData) +
@@ -93,12 +142,18 @@ ReturnCode ZORRClusterRun::train() {
   const int normalize = p_.cvNormalizeData != 0 ? 1 : 0;
   agent_.setInputFields(inputs, normalize);
   model.import->setSourceFields(inputs, normalize, nullptr);
+  if (normalize == 0) {
+    if (const ReturnCode code = checkRawInputs(inputs, model.import->inputSize()); code < 0) {
+      return code;
+    }
+  }
   PYXFloatBuffer& buffer = model.import->outputBuffer();
   model.map->inputBuffer().setDataLink(buffer.getSize(), buffer.data());
   agent_.top = &base;
   if (agent_.openTrainingInput(nullptr) < 0) return 1;
   if (cluster() != 0) return miningError(tmsg::kTrainingFailed);
-  return kDone;
+  // The result is written only with weights that the map's scoring takes.
+  return kohonen::checkWeights(*model.map);
 }
 
 int ZORRClusterRun::cluster() {

@@ -40,6 +40,9 @@ enum : long {
   kNumericClass = 4455,
   kNotNormalizable = 4456,
   kTooFarApart = 4457,
+  kBeyondMapRoom = 4460,
+  kBadMapOption = 4461,
+  kTooCloseForMap = 4462,
 };
 
 }  // namespace zor::neural::training::msg

@@ -7,6 +7,7 @@
 #include "engines/tree/feature.h"
 #include "engines/tree/legacy/v6_tree.h"
 #include "engines/tree/messages.h"
+#include "engines/tree/tree_numbers.h"
 
 namespace zor::tree {
 namespace {
@@ -154,7 +155,10 @@ void readSplit(Reader& reader, const TREE& tree, TREENODE& node) {
   if (test.starts_with(" <")) {
     expect(type == TREE::kContinuous && test.size() > 3);
     node.testKind = TREENODE::kBelow;
-    node.threshold = check(zorStringToRealC(std::string_view(test).substr(3)));
+    // Kept as written; the tree that reads the converted model rounds it to a float.
+    const std::string_view threshold = std::string_view(test).substr(3);
+    expect(treeFloat(threshold).has_value());
+    node.threshold = check(zorStringToRealC(threshold));
     return;
   }
   const std::vector<std::string_view> tokens = words(test);

@@ -143,7 +143,9 @@ zor::ReturnCode zorTreeClassConvertV6XML(const char* v6File, const char* xmlFile
   ZORUXMLostream writer(out);
   const ReturnCode rc = tree::workXML(in, writer);
   out.close();
-  // A write that failed may also have stopped the document short of its end.
+  // A text that no model can hold was named by the writer, and that is why the document is not
+  // whole; any other failure is the system's, which may also have stopped the document short.
+  if (writer.refusedText()) return kError;
   if (!out) return miningError(tree::msg::kConvertedNotWritten, xmlFile, systemReason());
   return rc;
 }

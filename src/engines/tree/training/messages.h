@@ -34,6 +34,8 @@ enum : long {
   kNoTemporaryFile = 8511,
   kListFileNotOpened = 8512,
   kResultNotSaved = 8513,
+  kRulesNotWritten = 8636,
+  kMissingAsZero = 8637,
   kMergeFileNotOpened = 8514,
   kMemoryWarning = 8601,
   kTooManyGainCharts = 8620,

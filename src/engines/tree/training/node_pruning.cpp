@@ -6,11 +6,13 @@
 #include <string>
 
 #include "anacore/messages/message_service.h"
+#include "anacore/text/numbers.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/distributions.h"
 #include "engines/tree/training/grow_node.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/node_core.h"
+#include "engines/tree/tree_numbers.h"
 
 namespace zor::tree {
 namespace {
@@ -394,11 +396,10 @@ std::optional<long long> wholeNumber(std::string_view token) {
   return value;
 }
 
+// The sums of a regression node, which the tree's finite targets keep finite.
 std::optional<double> realNumber(std::string_view token) {
-  const std::string text(token);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') return std::nullopt;
+  const std::optional<double> value = zorStringToRealC(token);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
 
@@ -452,7 +453,9 @@ Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
     if (index < 0 || index >= numClasses_) throw BadTreeFile{"1"};
     value = static_cast<float>(index);
   } else {
-    value = narrowToFloat(std::atof(label.c_str()));
+    const std::optional<float> predicted = treeFloat(label);
+    if (!predicted) throw BadTreeFile{"1"};
+    value = *predicted;
   }
   // The tokens are views of the line, which must outlive them.
   const std::string countsLine = nextLine(in, "2");
@@ -519,9 +522,9 @@ int GrowNode::readNodeTest(std::istream& in) {
       set.insert(table.convert(nextLine(in, "5"), HashTable::kInsert));
     test = std::make_unique<Test>(*feature, std::move(set), context_.budget, 0.0);
   } else {
-    const auto threshold = split.size() > 1 ? realNumber(split[1]) : std::nullopt;
+    const auto threshold = split.size() > 1 ? treeFloat(split[1]) : std::nullopt;
     if (!threshold || feature->type != Continuous) throw BadTreeFile{"4"};
-    test = std::make_unique<Test>(*feature, narrowToFloat(*threshold), context_.budget, 0.0);
+    test = std::make_unique<Test>(*feature, *threshold, context_.budget, 0.0);
   }
   return kDone;
 }

@@ -23,14 +23,18 @@ void DataArray::deallocate() {
 }
 
 bool DataArray::fill(ZORDataInput& source, float fraction, std::int64_t numPoints,
-                     const std::function<double()>& prob, const ReadRecord& read) {
+                     const std::function<double()>& prob, const ReadRecord& read,
+                     const std::function<void()>& passOver) {
   const std::int64_t perCent = std::max<std::int64_t>(numPoints / 100, 1);
   while (source.getNextRecord()) {
     if (count_ > 0 && count_ % perCent == 0) {
       ZORMsg::incrementStatusProgress(static_cast<double>(perCent) /
                                       static_cast<double>(std::max<std::int64_t>(numPoints, 1)));
     }
-    if (prob() > fraction) continue;
+    if (prob() > fraction) {
+      if (passOver) passOver();
+      continue;
+    }
     const std::span<float> slot(values_.data() + count_ * numFields_,
                                 static_cast<std::size_t>(numFields_));
     if (read(slot) != 0) continue;

@@ -43,12 +43,13 @@ class DataArray {
   void clear() { count_ = 0; }
 
   // Reads records until the batch is full (false) or the source has none left (true); a record is
-  // kept when prob() is at most the fraction. Each record read while the batch holds a multiple
-  // of numPoints / 100 records adds that share of numPoints to the run's progress, so a sample
-  // runs ahead of the reading. At the source's end the progress is 1 and the source is rewound; a
-  // source that fails or cannot be rewound ends the run.
+  // kept when prob() is at most the fraction, and `passOver` sees each record that it is not. Each
+  // record read while the batch holds a multiple of numPoints / 100 records adds that share of
+  // numPoints to the run's progress, so a sample runs ahead of the reading. At the source's end the
+  // progress is 1 and the source is rewound; a source that fails or cannot be rewound ends the run.
   bool fill(ZORDataInput& source, float fraction, std::int64_t numPoints,
-            const std::function<double()>& prob, const ReadRecord& read);
+            const std::function<double()>& prob, const ReadRecord& read,
+            const std::function<void()>& passOver = {});
 
   // Attribute by attribute, each record's value goes to the attribute's statistics and, for an
   // input attribute, to its list with the list's count as record id and the class value; so each

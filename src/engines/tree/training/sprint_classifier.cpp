@@ -188,6 +188,7 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
                                  bool forTraining) {
   const TreeOptions& o = options_;
   const bool beforeGrowth = o.UseMode == 0 && o.CurrentState == 0;
+  missingNow_.clear();
   for (std::size_t i = 0; i < values.size(); ++i) {
     Feature& f = *features_[i];
     const ZORField& field = *inputFields_[i];
@@ -199,7 +200,10 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
         values[i] = 0.0F;
         if (beforeGrowth) {
           if (std::getenv("ZOR_MISS_VAL_X_ROW") != nullptr) return -3;
-          if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) valid[i] = 1;
+          if (std::getenv("ZOR_MISS_VAL_X_COL") == nullptr) {
+            valid[i] = 1;
+            missingNow_.push_back(static_cast<int>(i));
+          }
         }
         continue;
       }
@@ -208,9 +212,7 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
       values[i] = narrowToFloat(*number);
       continue;
     }
-    std::string text;
-    if (field.hasValue()) text = categoryPrefix(field.getValueText());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::string text = categoryTextOf(field);
     if (text.empty()) {
       if (f.type == Classification) return -3;
       text = kMissingCategory;
@@ -228,7 +230,28 @@ int SPRINTClassifier::readRecord(std::span<float> values, std::span<unsigned cha
     // The category is stored whether or not the caller keeps the flags.
     values[i] = valid[i] != 0 ? static_cast<float>(index) : 0.0F;
   }
+  if (!missingNow_.empty()) {
+    missingAsZero_.resize(numFields_, 0);
+    for (const int i : missingNow_) ++missingAsZero_[i];
+  }
   return 0;
+}
+
+// A category as the tree keeps it: cut to its longest and without trailing blanks; empty for none.
+std::string SPRINTClassifier::categoryTextOf(const ZORField& field) {
+  std::string text;
+  if (field.hasValue()) text = categoryPrefix(field.getValueText());
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A class of the data is a class of the tree, whether or not the records that it grows from hold
+// one of it: the classification of every record that follows growth counts such records at the
+// tree's nodes, and the tree file lists the classes that its nodes count.
+void SPRINTClassifier::enterClassOfRecord() {
+  if (options_.Classification == 0 || std::ssize(inputFields_) <= numFields_) return;
+  const std::string text = categoryTextOf(*inputFields_[numFields_]);
+  if (!text.empty()) features_[numFields_]->categorical().table.convert(text, HashTable::kInsert);
 }
 
 // The tree keeps values in single precision. A value beyond the largest float would be infinite in
@@ -287,10 +310,17 @@ void SPRINTClassifier::readData(float fraction) {
                   budget_);
   batch.allocate(o.NumFields);
   std::vector<unsigned char> valid(o.NumFields + 1, 0);
-  const auto read = [&](std::span<float> values) { return readRecord(values, valid, true); };
+  // A record that growth does without, passed over by the sample or left out for a missing
+  // number, is classified all the same once the tree is grown, so its class is the tree's too.
+  const auto read = [&](std::span<float> values) {
+    const int kept = readRecord(values, valid, true);
+    if (kept != 0) enterClassOfRecord();
+    return kept;
+  };
   const auto draw = [this] { return prob(); };
+  const auto passOver = [this] { enterClassOfRecord(); };
   for (bool exhausted = false; !exhausted; batch.clear()) {
-    exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read);
+    exhausted = batch.fill(*dataCursor_, fraction, o.NumPoints, draw, read, passOver);
     batch.distribute(numFields_, features_, stats_, attLists_);
     for (std::int64_t i = 0; numFields_ == 0 && i < batch.count(); ++i) {
       budget_.add(4);
@@ -313,10 +343,22 @@ void SPRINTClassifier::afterReading() {
     stopRun();
   }
   o.NumPoints = static_cast<std::int64_t>(stats_.back().count);
+  warnOfMissingAsZero();
   if (o.Classification != 0 && features_[numFields_]->categorical().size() < 2) {
     miningError(msg::kSingleClass, features_[numFields_]->categorical().table.lookup(0), "2");
     stopRun();
   }
+}
+
+// Scoring takes a missing number for missing, and so do the other kinds; a tree grown with the
+// missing numbers of a field as 0 may have learnt its splits from them. Each such field is named
+// once, with the way to keep them missing or to leave their records out.
+void SPRINTClassifier::warnOfMissingAsZero() {
+  for (std::size_t i = 0; i < missingAsZero_.size(); ++i) {
+    if (missingAsZero_[i] == 0) continue;
+    miningWarning(msg::kMissingAsZero, features_[i]->name, std::to_string(missingAsZero_[i]));
+  }
+  missingAsZero_.clear();
 }
 
 void SPRINTClassifier::initialize() {

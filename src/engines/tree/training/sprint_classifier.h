@@ -100,11 +100,14 @@ class SPRINTClassifier final : public TreeClassifier {
   void openInFile();
   void getFieldInfo();
   int readRecord(std::span<float> values, std::span<unsigned char> valid, bool forTraining);
+  static std::string categoryTextOf(const ZORField& field);
+  void enterClassOfRecord();
   // False after the message of a value that a float cannot hold.
   bool fitsFloat(const Feature& f, double x, bool forTraining);
   void readData(float fraction);
   void appendToLists(std::span<const float> values);
   void afterReading();
+  void warnOfMissingAsZero();
   void prepareData();
   void growDecisionTree();
   void growLevels();
@@ -178,6 +181,10 @@ class SPRINTClassifier final : public TreeClassifier {
   std::uint32_t randx_ = 1;
   // Per feature, whether a value too near 0 for a float was named in a warning.
   std::vector<char> tinyWarned_;
+  // Per input feature, the records read for growth that count a missing number of it as 0, and
+  // the features of the record being read that do.
+  std::vector<Count> missingAsZero_;
+  std::vector<int> missingNow_;
 };
 
 }  // namespace zor::tree

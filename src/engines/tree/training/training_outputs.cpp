@@ -10,6 +10,7 @@
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/files.h"
+#include "anacore/xml/markup_writer.h"
 #include "engines/tree/messages.h"
 #include "engines/tree/training/messages.h"
 #include "engines/tree/training/sprint_classifier.h"
@@ -37,7 +38,8 @@ bool holdsLineEnd(std::string_view text) {
 }
 
 // Whether a field's name or category can stand on a line of its own in a tree file, which it cannot
-// when it holds a line end or begins with the label mark (it would be taken for a section); a
+// when it holds a line end or begins with the label mark (it would be taken for a section), and
+// whether the model that the file converts to can hold it, as the other kinds' models must; a
 // message when it cannot.
 bool writable(const Feature& f, std::string_view text) {
   if (holdsLineEnd(text)) {
@@ -46,6 +48,10 @@ bool writable(const Feature& f, std::string_view text) {
   }
   if (text.starts_with(kLabelMark)) {
     miningError(msg::kLabelInName, f.name, std::string(text), std::string(kLabelMark));
+    return false;
+  }
+  if (!isXmlText(text)) {
+    miningError(msg::kNotStorable, f.name, std::string(text));
     return false;
   }
   return true;

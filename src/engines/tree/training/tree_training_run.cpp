@@ -47,8 +47,9 @@ int run(ZORTreeClassifParameters& parameters, const std::vector<std::string>& co
     classifier.prune(classifier.inFile());
     if (!options.RulesFileName.empty()) {
       std::ofstream rules(options.RulesFileName);
-      if (!rules) return miningError(msg::kFileNotOpened, options.RulesFileName, "2");
-      classifier.printRules(rules);
+      if (rules) classifier.printRules(rules);
+      rules.close();
+      if (!rules) return miningError(msg::kRulesNotWritten, options.RulesFileName, systemReason());
     }
   } else if (options.PruneTree != 0) {
     std::ifstream in(options.InFileName, std::ios::binary);
