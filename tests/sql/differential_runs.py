@@ -51,13 +51,9 @@ KNOWN = [
      "a tree trained with error costs: train --into chooses by them, the saved model does not"),
     (r"^regression plain: .*E7502",
      "regression takes a category that is no UTF-8 or holds a control character; its import fails"),
-    (r"^rbf .*: train --into copies .+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
-     "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
      r".*SQL scores every row empty",
      "demographic with a field weight of 0 or value weights scores every record of a few empty"),
-    (r"^neural [^:]*: .*train --into gives confidence",
-     "neural train --into gives the confidence in double precision, SQL in single"),
 ]
 
 
