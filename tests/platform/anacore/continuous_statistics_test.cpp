@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anacore/fields/continuous_statistics.h"
+#include "anacore/fields/discrete_statistics.h"
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
 #include "anacore/xml/dom_document.h"
@@ -191,6 +192,33 @@ TEST(ContinuousStatistics, TakesTheSpreadsOfVeryLargeValuesAsWrittenBefore) {
     EXPECT_DOUBLE_EQ(loaded.stats.getMean(), 16e200 / 3.0);
     EXPECT_EQ(loaded.stats.getHighestValue(), 9e200);
     EXPECT_FALSE(std::isfinite(loaded.stats.getVariance())) << before;
+  }
+}
+
+// The frequencies of a field of two values: the message names the entry, or the count n, and what
+// it holds.
+TEST(DiscreteStatistics, NamesTheEntryThatNoFrequencyCanBe) {
+  const struct {
+    const char* array;
+    Tokens tokens;
+  } cases[] = {
+      {R"(<Array n="2" type="int">2 -1</Array>)", {"C", "DiscrStats frequencies[2]", "-1"}},
+      {R"(<Array n="2" type="int">2 x</Array>)", {"C", "DiscrStats frequencies[2]", "x"}},
+      {R"(<Array n="3" type="int">2 1</Array>)", {"C", "Array@n", "3"}},
+      {R"(<Array n="3" type="int">2 1 0</Array>)", {"C", "Array@n", "3"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(R"(<UnivariateStats field="C">)") +
+                             R"(<Counts totalFreq="3" missingFreq="0"/><DiscrStats>)" + c.array +
+                             "</DiscrStats></UnivariateStats>";
+    ZORMsg service;
+    const ZORMsg::Scope scope(service);
+    ZORDOMDocument document;
+    ASSERT_EQ(ZORDOMDocument::parseDocument({text.data(), text.size()}, nullptr, document), kDone);
+    ZORDiscreteStatistics stats;
+    EXPECT_LT(stats.loadXML(document.getDocumentElement(), 2), 0) << c.array;
+    EXPECT_EQ(service.pending().number, msg::kStatisticsValueUnusable) << c.array;
+    EXPECT_EQ(service.pending().tokens, c.tokens) << c.array;
   }
 }
 
