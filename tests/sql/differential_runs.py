@@ -46,14 +46,10 @@ TRACER_FAILED = b"LeakSanitizer has encountered a fatal error"
 
 # Findings that are known: a pattern that a finding's line matches, and what it is.
 KNOWN = [
-    (r"^rbf .*: train --into copies .+ \(\w+\) (text|real|integer) .* as (null|real|text) ",
-     "rbf train --into writes the texts of numeric fields as NULL and numeric texts as reals"),
     (r"^demographic (FieldWeights|units) .*: table \d+ \(seed \d+, [1-5] rows"
      r".*SQL scores every row empty",
      "on a table of a few rows, a field of one value makes a member of that value count as barely "
      "similar, so that records join no cluster; scoring warns of each (W3161), as documented"),
-    (r"^neural [^:]*: .*train --into gives confidence",
-     "neural train --into gives the confidence in double precision, SQL in single"),
 ]
 
 

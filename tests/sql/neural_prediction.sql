@@ -9,3 +9,11 @@ CREATE TABLE rows(x REAL);
 INSERT INTO rows VALUES (2), (NULL), (10);
 SELECT x, round(getPredValue(applyRegressMdl(m.image, DM_applData('X', r.x))), 3) AS predicted
 FROM rows AS r, models AS m;
+-- Files that cannot be read are refused in words that name the record or the place and what it
+-- holds, each word of them in the statement's message (a reason given as a token was cut short).
+.shell sed 's/^1030 PredictionNetwork$/1999 PredictionNetwork/' tests/sql/neural_prediction.res > unknown.res
+.shell sed 's/^1122 Agent$/1122/' tests/sql/neural_prediction.res > nameless.res
+.shell sed 's/600/nan/' tests/sql/neural_prediction.res > sum.res
+SELECT getPredValue(applyRegressMdl(impRegressFile('unknown.res'), DM_applData('X', 2)));
+SELECT getPredValue(applyRegressMdl(impRegressFile('nameless.res'), DM_applData('X', 2)));
+SELECT getPredValue(applyRegressMdl(impRegressFile('sum.res'), DM_applData('X', 2)));

@@ -16,9 +16,10 @@ CREATE TABLE sql AS SELECT p.id,
   getPredClass(applyClassifMdl(m.image, DM_applData('x', p.x) || DM_applData('y', p.y) || DM_applData('colour', p.colour))) AS class,
   getClassifConf(applyClassifMdl(m.image, DM_applData('x', p.x) || DM_applData('y', p.y) || DM_applData('colour', p.colour))) AS confidence
 FROM d.points AS p, models AS m;
--- The same rows, the same classes, the same confidences (which SQL gives in single precision).
+-- The same rows, the same classes, the same confidences to the last digit (both in single
+-- precision, where the run's output gave the network's double).
 SELECT count(*) AS rows, sum(s.class IS NOT o.predicted) AS other_classes,
-  sum(abs(s.confidence - o.confidence) > 1e-6) AS other_confidences
+  sum(s.confidence IS NOT o.confidence) AS other_confidences
 FROM sql AS s JOIN d.scored AS o USING (id);
 -- Trained on a separable table, it classifies most rows right.
 SELECT sum(class = (SELECT class FROM d.points WHERE id = s.id)) >= 54 AS at_least_90_percent FROM sql AS s;

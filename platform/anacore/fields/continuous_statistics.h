@@ -17,6 +17,8 @@
 
 namespace zor {
 
+struct StatisticsFault;
+
 class ZORContinuousStatistics {
  public:
   struct Interval {
@@ -91,8 +93,10 @@ class ZORContinuousStatistics {
   ReturnCode loadXML(DOM_Element parent, const ZORContinuousStatistics* whole = nullptr);
 
  private:
-  bool loadMoments(DOM_Element numericInfo, DOM_Element contStats);
-  bool loadHistogram(DOM_Element contStats, const ZORContinuousStatistics* whole);
+  // False, with the place that cannot be read in `fault`, when loading fails.
+  bool loadMoments(DOM_Element numericInfo, DOM_Element contStats, StatisticsFault& fault);
+  bool loadHistogram(DOM_Element contStats, const ZORContinuousStatistics* whole,
+                     StatisticsFault& fault);
   // The squared deviations from the mean, (value - before) * (value - after), added or taken away.
   void addSquares(double value, double meanBefore, double sign);
   // Makes the scale at least as large as the magnitude of `value`.

@@ -6,8 +6,9 @@
 
 #include "anacore/fields/continuous_statistics.h"
 #include "anacore/fields/counts_element.h"
+#include "anacore/fields/statistics_fault.h"
 #include "anacore/messages/message_service.h"
-#include "anacore/messages/messages.h"
+#include "anacore/text/words.h"
 #include "anacore/xml/pmml.h"
 
 namespace zor {
@@ -26,25 +27,47 @@ void writeIntervals(ZORUXMLostream& xml, std::span<const double> limits) {
   }
 }
 
-// Statistics of finite values are finite; an infinite or undefined one is refused like an
-// unreadable one, since a row scored against it would get no finite score either.
-bool isFiniteOrAbsent(std::optional<double> value) { return !value || std::isfinite(*value); }
-
 // Nothing unless the intervals have finite margins, ascend and each begins where the one before
 // ends.
-std::optional<std::vector<double>> readLimits(DOM_Element contStats) {
+std::optional<std::vector<double>> readLimits(DOM_Element contStats, StatisticsFault& fault) {
   std::vector<double> limits;
   for (const DOM_Element interval : contStats.getElementChildrenWithName("Interval")) {
-    const auto left = interval.getRealAttribute("leftMargin");
-    const auto right = interval.getRealAttribute("rightMargin");
-    if (!left || !right || !std::isfinite(*left) || !std::isfinite(*right) || !(*left <= *right)) {
+    std::optional<double> left;
+    std::optional<double> right;
+    if (!readRealAttribute(interval, "leftMargin", left, fault) ||
+        !readRealAttribute(interval, "rightMargin", right, fault)) {
       return std::nullopt;
     }
+    if (!left) return missingFault(fault, "Interval@leftMargin"), std::nullopt;
+    if (!right) return missingFault(fault, "Interval@rightMargin"), std::nullopt;
+    if (!(*left <= *right)) return attributeFault(fault, interval, "rightMargin"), std::nullopt;
     if (limits.empty()) limits.push_back(*left);
-    if (limits.back() != *left) return std::nullopt;
+    if (limits.back() != *left) return attributeFault(fault, interval, "leftMargin"), std::nullopt;
     limits.push_back(*right);
   }
   return limits;
+}
+
+// The first entry of the frequencies (the first Array) that no count can be, or the first of the
+// sums (the second) that is no finite number.
+bool bucketFault(StatisticsFault& fault, std::span<const long> frequencies,
+                 std::span<const double> sums) {
+  long total = 0;
+  for (std::size_t i = 0; i < frequencies.size(); ++i) {
+    if (frequencies[i] < 0 || frequencies[i] > kLargestCount - total) {
+      fault = {"ContStats frequencies[" + std::to_string(i + 1) + "]",
+               std::to_string(frequencies[i])};
+      return false;
+    }
+    total += frequencies[i];
+  }
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    if (!std::isfinite(sums[i])) {
+      fault = {"ContStats sums[" + std::to_string(i + 1) + "]", makeTokens(sums[i]).front()};
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,79 +100,110 @@ void ZORContinuousStatistics::saveXML(ZORUXMLostream& xml,
 ReturnCode ZORContinuousStatistics::loadXML(DOM_Element parent,
                                             const ZORContinuousStatistics* whole) {
   *this = ZORContinuousStatistics();
-  const auto counts = readCounts(parent);
-  if (!counts) return fileError(msg::kBadElement, parent.getTagName(), "Counts");
+  StatisticsFault fault;
+  const auto counts = readCounts(parent, fault);
+  if (!counts) return refuseStatistics(parent, fault);
   values_ = counts->total - counts->missing;
   missing_ = counts->missing;
   const DOM_Element contStats = parent.getFirstElementChildWithName("ContStats");
-  if (!loadMoments(parent.getFirstElementChildWithName("NumericInfo"), contStats)) {
-    return fileError(msg::kBadElement, parent.getTagName(), "NumericInfo");
-  }
-  if (!loadHistogram(contStats, whole)) {
-    return fileError(msg::kBadElement, parent.getTagName(), "ContStats");
+  if (!loadMoments(parent.getFirstElementChildWithName("NumericInfo"), contStats, fault) ||
+      !loadHistogram(contStats, whole, fault)) {
+    return refuseStatistics(parent, fault);
   }
   return kDone;
 }
 
-bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element contStats) {
-  if (!numericInfo) return values_ == 0;
-  const auto minimum = numericInfo.getRealAttribute("minimum");
-  const auto maximum = numericInfo.getRealAttribute("maximum");
-  if (!minimum || !maximum || !std::isfinite(*minimum) || !std::isfinite(*maximum) ||
-      !(*minimum <= *maximum)) {
+// Statistics of finite values are finite: an extreme, mean or sum that is infinite or undefined is
+// refused like an unreadable one, since a row scored against it would get no finite score either.
+bool ZORContinuousStatistics::loadMoments(DOM_Element numericInfo, DOM_Element contStats,
+                                          StatisticsFault& fault) {
+  if (!numericInfo) return values_ == 0 || missingFault(fault, "NumericInfo");
+  std::optional<double> minimum;
+  std::optional<double> maximum;
+  if (!readRealAttribute(numericInfo, "minimum", minimum, fault) ||
+      !readRealAttribute(numericInfo, "maximum", maximum, fault)) {
     return false;
   }
+  if (!minimum) return missingFault(fault, "NumericInfo@minimum");
+  if (!maximum) return missingFault(fault, "NumericInfo@maximum");
+  if (!(*minimum <= *maximum)) return attributeFault(fault, numericInfo, "maximum");
   includeInRange(*minimum, *maximum);
 
   // The sums are exact. Where a document lacks them they follow from mean and deviation.
   const auto count = static_cast<double>(values_);
-  const auto mean = numericInfo.getRealAttribute("mean");
-  const auto sum = contStats.getRealAttribute("totalValuesSum");
-  if (!isFiniteOrAbsent(mean) || !isFiniteOrAbsent(sum)) return false;
-  const double deviation = numericInfo.getRealAttribute("standardDeviation").value_or(0.0);
-  sum_ = sum.value_or(mean.value_or(0.0) * count);
+  std::optional<double> mean;
+  std::optional<double> sum;
+  std::optional<double> deviation;
+  std::optional<double> squares;
+  std::optional<double> squaresSum;
   // Documents written before the squares were kept in scaled units hold an infinite or undefined
   // spread for values beyond about 1e154 (and a cluster's statistics inf - inf once a value is
-  // taken out): spreads are taken as they stand.
+  // taken out): spreads are taken as they stand, so long as they are numbers.
+  if (!readRealAttribute(numericInfo, "mean", mean, fault) ||
+      !readRealAttribute(contStats, "totalValuesSum", sum, fault) ||
+      !readRealAttribute(numericInfo, "standardDeviation", deviation, fault, false) ||
+      !readRealAttribute(contStats, "x-squaresAboutMean", squares, fault, false) ||
+      !readRealAttribute(contStats, "totalSquaresSum", squaresSum, fault, false)) {
+    return false;
+  }
+  sum_ = sum.value_or(mean.value_or(0.0) * count);
+  if (!std::isfinite(sum_)) return attributeFault(fault, numericInfo, "mean");
   widenScale(std::max(std::abs(*minimum), std::abs(*maximum)));
-  if (const auto squares = contStats.getRealAttribute("x-squaresAboutMean"); scale_ == 0.0) {
+  if (scale_ == 0.0) {
     scaledSquares_ = 0.0;
   } else if (squares) {
     scaledSquares_ = *squares / scale_ / scale_;
   } else {
-    const double scaledDeviation = deviation / scale_;
+    const double scaledDeviation = deviation.value_or(0.0) / scale_;
     scaledSquares_ = scaledDeviation * scaledDeviation * (count - 1.0);
   }
-  sumOfSquares_ =
-      contStats.getRealAttribute("totalSquaresSum").value_or(squaresAboutMean() + sum_ * getMean());
-  return std::isfinite(sum_);
+  sumOfSquares_ = squaresSum.value_or(squaresAboutMean() + sum_ * getMean());
+  return true;
 }
 
 bool ZORContinuousStatistics::loadHistogram(DOM_Element contStats,
-                                            const ZORContinuousStatistics* whole) {
-  auto limits = readLimits(contStats);
+                                            const ZORContinuousStatistics* whole,
+                                            StatisticsFault& fault) {
+  auto limits = readLimits(contStats, fault);
   if (!limits) return false;
   const DOM_Element frequencyArray = contStats.getFirstElementChildWithName("Array");
   if (!frequencyArray) {
     updateBucketLimits(std::move(*limits));
     return true;
   }
+  const DOM_Element sumArray = frequencyArray.getNextElementSiblingWithName("Array");
   const auto frequencies = readIntegerArray(frequencyArray);
-  const auto sums = readRealArray(frequencyArray.getNextElementSiblingWithName("Array"));
+  if (!frequencies)
+    return arrayFault(fault, frequencyArray, "ContStats frequencies", zorStringToInteger);
+  const auto sums = readRealArray(sumArray);
+  if (!sums) return arrayFault(fault, sumArray, "ContStats sums", zorStringToRealC);
   if (limits->empty() && whole != nullptr) limits = whole->limits_;
-  if (!frequencies || !sums || frequencies->empty() || sums->size() != frequencies->size() ||
-      limits->size() != frequencies->size() + 1) {
+  // As many frequencies as sums, and as many as the intervals make buckets.
+  if (frequencies->empty() || sums->size() != frequencies->size()) {
+    return attributeFault(fault, sumArray, "n");
+  }
+  if (limits->size() != frequencies->size() + 1) return attributeFault(fault, frequencyArray, "n");
+  std::optional<long> lowFrequency;
+  std::optional<long> highFrequency;
+  std::optional<double> lowSum;
+  std::optional<double> highSum;
+  if (!readIntegerAttribute(contStats, "x-lowFreq", lowFrequency, fault) ||
+      !readIntegerAttribute(contStats, "x-highFreq", highFrequency, fault) ||
+      !readRealAttribute(contStats, "x-lowSum", lowSum, fault) ||
+      !readRealAttribute(contStats, "x-highSum", highSum, fault)) {
     return false;
   }
+  if (!bucketFault(fault, *frequencies, *sums)) return false;
+  if (lowFrequency.value_or(0) < 0) return attributeFault(fault, contStats, "x-lowFreq");
   updateBucketLimits(std::move(*limits));
   std::copy(frequencies->begin(), frequencies->end(), frequencies_.begin() + 1);
   std::copy(sums->begin(), sums->end(), sums_.begin() + 1);
-  frequencies_.front() = contStats.getIntegerAttribute("x-lowFreq").value_or(0);
-  frequencies_.back() = contStats.getIntegerAttribute("x-highFreq").value_or(0);
-  sums_.front() = contStats.getRealAttribute("x-lowSum").value_or(0.0);
-  sums_.back() = contStats.getRealAttribute("x-highSum").value_or(0.0);
-  return arePlausible(frequencies_) &&
-         std::ranges::all_of(sums_, [](double sum) { return std::isfinite(sum); });
+  frequencies_.front() = lowFrequency.value_or(0);
+  frequencies_.back() = highFrequency.value_or(0);
+  sums_.front() = lowSum.value_or(0.0);
+  sums_.back() = highSum.value_or(0.0);
+  if (!arePlausible(frequencies_)) return attributeFault(fault, contStats, "x-highFreq");
+  return true;
 }
 
 }  // namespace zor

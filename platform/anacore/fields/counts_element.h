@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "anacore/fields/statistics_fault.h"
 #include "anacore/xml/dom_node.h"
 #include "anacore/xml/markup_writer.h"
 
@@ -22,13 +23,23 @@ inline void writeCounts(ZORUXMLostream& xml, Counts counts) {
   xml.writeAttr("missingFreq", counts.missing).endElem();
 }
 
-// Nothing when the element is absent or its numbers cannot be counts.
-inline std::optional<Counts> readCounts(DOM_Element parent) {
+// Nothing, with the place in `fault`, when the element is absent or its numbers cannot be counts.
+inline std::optional<Counts> readCounts(DOM_Element parent, StatisticsFault& fault) {
   const DOM_Element element = parent.getFirstElementChildWithName("Counts");
-  const Counts counts{element.getIntegerAttribute("totalFreq").value_or(-1),
-                      element.getIntegerAttribute("missingFreq").value_or(0)};
-  if (counts.missing < 0 || counts.missing > counts.total || counts.total > kLargestCount) {
+  if (!element) return missingFault(fault, "Counts"), std::nullopt;
+  std::optional<long> total;
+  std::optional<long> missing;
+  if (!readIntegerAttribute(element, "totalFreq", total, fault) ||
+      !readIntegerAttribute(element, "missingFreq", missing, fault)) {
     return std::nullopt;
+  }
+  if (!total) return missingFault(fault, "Counts@totalFreq"), std::nullopt;
+  const Counts counts{*total, missing.value_or(0)};
+  if (counts.total < 0 || counts.total > kLargestCount) {
+    return attributeFault(fault, element, "totalFreq"), std::nullopt;
+  }
+  if (counts.missing < 0 || counts.missing > counts.total) {
+    return attributeFault(fault, element, "missingFreq"), std::nullopt;
   }
   return counts;
 }

@@ -3,8 +3,8 @@
 #include <numeric>
 
 #include "anacore/fields/counts_element.h"
+#include "anacore/fields/statistics_fault.h"
 #include "anacore/messages/message_service.h"
-#include "anacore/messages/messages.h"
 #include "anacore/xml/pmml.h"
 
 namespace zor {
@@ -43,12 +43,29 @@ void ZORDiscreteStatistics::saveXML(ZORUXMLostream& xml) const {
 }
 
 ReturnCode ZORDiscreteStatistics::loadXML(DOM_Element parent, long numberOfValues) {
-  const auto counts = readCounts(parent);
-  if (!counts) return fileError(msg::kBadElement, parent.getTagName(), "Counts");
-  auto frequencies = readIntegerArray(
-      parent.getFirstElementChildWithName("DiscrStats").getFirstElementChildWithName("Array"));
-  if (!frequencies || std::ssize(*frequencies) > numberOfValues || !arePlausible(*frequencies)) {
-    return fileError(msg::kBadElement, parent.getTagName(), "DiscrStats");
+  StatisticsFault fault;
+  const auto counts = readCounts(parent, fault);
+  if (!counts) return refuseStatistics(parent, fault);
+  const DOM_Element array =
+      parent.getFirstElementChildWithName("DiscrStats").getFirstElementChildWithName("Array");
+  auto frequencies = readIntegerArray(array);
+  if (!frequencies) {
+    arrayFault(fault, array, "DiscrStats frequencies", zorStringToInteger);
+    return refuseStatistics(parent, fault);
+  }
+  // More frequencies than the field has values.
+  if (std::ssize(*frequencies) > numberOfValues) {
+    attributeFault(fault, array, "n");
+    return refuseStatistics(parent, fault);
+  }
+  long total = 0;
+  for (std::size_t i = 0; i < frequencies->size(); ++i) {
+    const long frequency = (*frequencies)[i];
+    if (frequency < 0 || frequency > kLargestCount - total) {
+      fault = {"DiscrStats frequencies[" + std::to_string(i + 1) + "]", std::to_string(frequency)};
+      return refuseStatistics(parent, fault);
+    }
+    total += frequency;
   }
   *this = ZORDiscreteStatistics(std::move(*frequencies), counts->missing);
   return kDone;

@@ -26,6 +26,8 @@ enum : long {
   kBufferFailed = 2131,
 
   kNotAWholeNumberFrom = 2250,
+  kStatisticsValueUnusable = 2262,
+  kStatisticsValueMissing = 2263,
 
   kTraceNotOpened = 38990,
   kOthersTraceFile = 38991,

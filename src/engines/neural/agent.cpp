@@ -14,6 +14,11 @@ ZORRAgent::ZORRAgent(std::string name) : PYXAgent(std::move(name), kTypeId) {
   setStatus(kCreated);
 }
 
+ReturnCode modelNotLoaded() {
+  if (ZORMsg::getInstance().pending().severity <= kError) return kError;
+  return miningError(neural::msg::kModelNotLoaded);
+}
+
 void ZORR_errorHandler(long code, const std::vector<std::string>& texts) {
   Tokens tokens(texts.begin(), texts.begin() + std::min<std::size_t>(texts.size(), 5));
   ZORMsg::getInstance().iexception(kError, ZOR_Component::kMining, code, std::move(tokens));
@@ -22,19 +27,19 @@ void ZORR_errorHandler(long code, const std::vector<std::string>& texts) {
 int ZORRAgent::restore(std::istream& in) {
   failure_.clear();
   if (!in.good() && !in.eof()) {
-    failure_ = "the stream cannot be read";
+    failure_ = RestoreFailure::because("the stream cannot be read");
     return 0;
   }
   if (restoreOwnRecord(in) != 1) {
-    failure_ = "the agent's own record is missing or malformed";
+    failure_ = RestoreFailure::because("no readable agent record");
     return 0;
   }
   while (!stream::atEnd(in)) {
     std::unique_ptr<PYXObject> object = CreateZORRObject(in, failure_);
     if (!failure_.empty()) return 0;
     if (object != nullptr && !objects().append(object)) {
-      failure_ =
-          "the stream holds more than " + std::to_string(PYXObjectList::kCapacity) + " objects";
+      failure_ = RestoreFailure::because("more than " + std::to_string(PYXObjectList::kCapacity) +
+                                         " objects");
       return 0;
     }
   }
@@ -43,14 +48,21 @@ int ZORRAgent::restore(std::istream& in) {
 
 ReturnCode ZORRAgent::restoreAgentStream(std::istream& in, std::string_view resultFile) {
   if (restore(in) == 1) return kDone;
-  return miningError(neural::msg::kAgentNotRestored, failure_, getName(), resultFile);
+  switch (failure_.message) {
+    case neural::msg::kRecordNotRestored:
+      return miningError(neural::msg::kRecordNotRestored, failure_.record, resultFile);
+    case neural::msg::kUnknownRecordType:
+      return miningError(neural::msg::kUnknownRecordType, failure_.record, failure_.type,
+                         resultFile);
+    default:
+      return miningError(neural::msg::kAgentNotRestored, failure_.reason, resultFile);
+  }
 }
 
 ReturnCode ZORRAgent::restoreFromDocument(const ZORDOMDocument& document) {
   const std::optional<std::string> section = getnewV6Section(document);
   if (!section) {
-    return miningError(neural::msg::kAgentNotRestored,
-                       "the model document has no Extension / X-ZORCheckSection", getName(), "");
+    return miningError(neural::msg::kAgentNotRestored, "X-ZORCheckSection is missing");
   }
   std::istringstream in(*section);
   return restoreAgentStream(in, "");

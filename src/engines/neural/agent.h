@@ -28,6 +28,33 @@ namespace zor {
 
 class ZORRModel;
 
+// Why a saved stream cannot be restored. A statement's message holds only so much of its tokens,
+// the file's name among them: so a reason of 4002 is at most 26 characters, and a record's
+// failure is a message of its own, whose token is only the record's name.
+struct RestoreFailure {
+  long message = 0;    // 0: restored
+  std::string reason;  // message 4002's
+  std::string record;  // the name of the record, for 4458 and 4459
+  long type = 0;       // its type id, for 4459
+
+  static RestoreFailure because(std::string reason) {
+    RestoreFailure failure;
+    failure.message = neural::msg::kAgentNotRestored;
+    failure.reason = std::move(reason);
+    return failure;
+  }
+  static RestoreFailure ofRecord(long message, std::string record, long type = 0) {
+    RestoreFailure failure;
+    failure.message = message;
+    failure.record = std::move(record);
+    failure.type = type;
+    return failure;
+  }
+
+  bool empty() const { return message == 0; }
+  void clear() { *this = RestoreFailure(); }
+};
+
 class ZORRAgent : public PYXAgent {
  public:
   static constexpr long kTypeId = 1122;
@@ -37,7 +64,7 @@ class ZORRAgent : public PYXAgent {
   // 1 when the agent and every object of the stream were restored, else 0 with restoreFailure()
   // saying why. A record that does not restore, an unknown type id and an eleventh object fail.
   int restore(std::istream& in) override;
-  const std::string& restoreFailure() const { return failure_; }
+  const RestoreFailure& restoreFailure() const { return failure_; }
 
   virtual ZORRModel* myModel() const = 0;
 
@@ -85,7 +112,8 @@ class ZORRAgent : public PYXAgent {
   std::unique_ptr<ZORInSampleFilter> sampleFilter;
 
  protected:
-  // Restores the stream, raising 4002 on failure. `resultFile` names the source in the message.
+  // Restores the stream, raising 4002, 4458 or 4459 on failure. `resultFile` names the source in
+  // the message.
   ReturnCode restoreAgentStream(std::istream& in, std::string_view resultFile);
   // The same for the stream kept in a model document.
   ReturnCode restoreFromDocument(const ZORDOMDocument& document);
@@ -103,7 +131,7 @@ class ZORRAgent : public PYXAgent {
 
   PYXDiscreteParameter normalizeData_{"NormalizeData", 1220, 1, 0, 1};
   std::unique_ptr<ZORRNormalizeDataFilter> filter_;
-  std::string failure_;
+  RestoreFailure failure_;
 };
 
 // The text of the document's Extension / X-ZORCheckSection, or nothing when it has none.
@@ -112,7 +140,12 @@ std::optional<std::string> getnewV6Section(const ZORDOMDocument& document);
 // Creates the next object of a saved stream by its type id, with its data restored. Null for a
 // connection or header record, and for the end of the stream; `failure` is set when the record
 // cannot be used.
-std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failure);
+std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, RestoreFailure& failure);
+
+// The code of a model document whose data dictionary, mining schema or statistics cannot be read.
+// A statement reports the last message raised, so an error in which the reader named the place and
+// what it holds stays the last one; message 4405 says it only where nothing did.
+ReturnCode modelNotLoaded();
 
 // Raises a runtime error as a message of the mining engines.
 void ZORR_errorHandler(long code, const std::vector<std::string>& texts);

@@ -29,7 +29,7 @@ int clf_apply_net(ZORRAgent& agent, ZORRImport& import, BackPropNetwork& network
   if (ZORRNormalizeDataFilter* filter = agent.normalizationFilter()) filter->revertAllFieldValues();
   const int index =
       network.noDecision() == 1 ? -1 : classesPlusOne - 2 - static_cast<int>(network.winningUnit());
-  confidence = static_cast<float>(network.winningActivation());
+  confidence = decisionConfidence(network);
   return index;
 }
 

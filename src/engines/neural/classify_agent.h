@@ -11,6 +11,12 @@
 
 namespace zor {
 
+// The confidence of a network's decision: its winning activation in single precision. The scoring
+// gives it so, and a run's output table writes the same, so that both give one figure for a row.
+inline float decisionConfidence(const BackPropNetwork& network) {
+  return static_cast<float>(network.winningActivation());
+}
+
 class ZORRClassifyAgent final : public ZORRAgent {
  public:
   static constexpr std::string_view kName = "ClassificationAgent";

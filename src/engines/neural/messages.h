@@ -20,6 +20,8 @@ enum : long {
   kTrace = 4403,
   kModelNotLoaded = 4405,
   kCategoricalNotNormalized = 4442,
+  kRecordNotRestored = 4458,
+  kUnknownRecordType = 4459,
 };
 
 }  // namespace zor::neural::msg

@@ -4,6 +4,7 @@
 #include "anacore/text/words.h"
 #include "engines/neural/agent.h"
 #include "engines/neural/import_object.h"
+#include "engines/neural/messages.h"
 #include "engines/neural/time_series_filter.h"
 #include "neurokit/object_stream.h"
 
@@ -38,10 +39,10 @@ std::unique_ptr<PYXObject> newObject(long typeId, std::string name) {
 
 }  // namespace
 
-std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failure) {
+std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, RestoreFailure& failure) {
   std::string word;
   if (!stream::readWord(in, word)) {
-    if (!stream::atEnd(in)) failure = "a record does not begin with a type id";
+    if (!stream::atEnd(in)) failure = RestoreFailure::because("a record lacks its type id");
     return nullptr;
   }
   const std::optional<long> typeId = zorStringToInteger(word);
@@ -57,18 +58,19 @@ std::unique_ptr<PYXObject> CreateZORRObject(std::istream& in, std::string& failu
   }
   std::string name;
   if (!stream::readWord(in, name)) {
-    failure = "the record of type " + std::to_string(*typeId) + " has no name";
+    failure = RestoreFailure::because("a record has no name");
     return nullptr;
   }
   if (*typeId == pyx::kConnection) {
-    if (!PYXConnection_restore(in)) failure = "the connection record " + name + " is truncated";
+    if (!PYXConnection_restore(in))
+      failure = RestoreFailure::ofRecord(neural::msg::kRecordNotRestored, name);
     return nullptr;
   }
   std::unique_ptr<PYXObject> object = newObject(*typeId, name);
   if (object == nullptr) {
-    failure = "the object " + name + " has the unknown type " + std::to_string(*typeId);
+    failure = RestoreFailure::ofRecord(neural::msg::kUnknownRecordType, name, *typeId);
   } else if (object->restore(in) != 1) {
-    failure = "the saved data of the object " + name + " are truncated or malformed";
+    failure = RestoreFailure::ofRecord(neural::msg::kRecordNotRestored, name);
     object.reset();
   }
   return object;

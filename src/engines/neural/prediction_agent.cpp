@@ -11,7 +11,7 @@ ReturnCode ZORRPredictionAgent::loadXMLResult(const ZORDMemData& text,
     return code;
   }
   auto result = std::make_unique<ZORDNeuralPredictionResult>();
-  if (result->loadResults(document) < 0) return miningError(neural::msg::kModelNotLoaded);
+  if (result->loadResults(document) < 0) return modelNotLoaded();
   if (const ReturnCode code = restoreFromDocument(document); code < 0) return code;
   return buildModel(std::move(result));
 }

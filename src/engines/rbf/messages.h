@@ -15,6 +15,7 @@ enum : long {
   kNegativeRootVariance = 3231,
   kBeyondDouble = 3232,
   kRegionTreeBroken = 3233,
+  kUnusableNumber = 3259,
   kPreparingModel = 3251,
   kNoQuantileRegion = 3260,
   kPhaseReadingModel = 3288,

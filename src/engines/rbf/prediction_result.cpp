@@ -37,6 +37,38 @@ std::optional<std::vector<double>> readVector(DOM_Element parent, std::string_vi
   return values;
 }
 
+// Message 3259 for an attribute that holds what cannot be read; `place` names the element.
+ReturnCode unusableNumber(DOM_Element element, const std::string& place,
+                          std::string_view attribute) {
+  return fileError(rbf::msg::kUnusableNumber, place + "@" + std::string(attribute),
+                   element.getAttributeValue(attribute).value_or(""));
+}
+
+// A finite number, or `absent` where the attribute is not there; false where it holds text that is
+// no number or a number that is not finite.
+bool readFinite(DOM_Element element, std::string_view attribute, double absent, double& value) {
+  const auto text = element.getAttributeValue(attribute);
+  if (!text) {
+    value = absent;
+    return true;
+  }
+  const auto number = zorStringToRealC(*text);
+  if (!number || !std::isfinite(*number)) return false;
+  value = *number;
+  return true;
+}
+
+// A figure of the model's errors, which nothing scores with: any number stands, text that is no
+// number does not.
+bool readFigure(DOM_Element element, std::string_view attribute, double absent, double& value) {
+  const auto text = element.getAttributeValue(attribute);
+  value = absent;
+  if (!text) return true;
+  const auto number = zorStringToRealC(*text);
+  if (number) value = *number;
+  return number.has_value();
+}
+
 }  // namespace
 
 bool isRootRegion(const ZORDRegion& region) { return leadingInteger(region.parentNumber) == 0; }
@@ -63,13 +95,21 @@ ReturnCode ZORDPredictionResult::loadValidLimits(DOM_Element model) {
     ZORField* field = findFieldByName(name);
     if (field == nullptr || !field->isContinuous() || described.contains(name)) continue;
     if (!element.getAttributeValue("lowValue") && !element.getAttributeValue("highValue")) continue;
-    const auto low = element.getRealAttribute("lowValue");
-    const auto high = element.getRealAttribute("highValue");
-    if (!low || !std::isfinite(*low)) return fileError(msg::kBadElement, "MiningField", "lowValue");
-    if (!high || !std::isfinite(*high) || *high < *low) {
-      return fileError(msg::kBadElement, "MiningField", "highValue");
+    for (const char* attribute : {"lowValue", "highValue"}) {
+      if (!element.getAttributeValue(attribute)) {
+        return fileError(msg::kBadElement, "MiningField " + name, attribute);
+      }
     }
-    field->continuousStatistics().updateBucketLimits({*low, *high});
+    double low = 0.0;
+    double high = 0.0;
+    const std::string place = "MiningField " + name;
+    if (!readFinite(element, "lowValue", 0.0, low)) {
+      return unusableNumber(element, place, "lowValue");
+    }
+    if (!readFinite(element, "highValue", 0.0, high) || high < low) {
+      return unusableNumber(element, place, "highValue");
+    }
+    field->continuousStatistics().updateBucketLimits({low, high});
   }
   return kDone;
 }
@@ -134,14 +174,17 @@ ReturnCode ZORDPredictionResult::saveModelXML(ZORUXMLostream& xml) const {
 }
 
 ReturnCode ZORDPredictionResult::loadModelXML(DOM_Element model) {
-  offset_ = model.getRealAttribute("x-offset").value_or(0.0);
+  const std::string place(model.getTagName());
+  if (!readFinite(model, "x-offset", 0.0, offset_)) return unusableNumber(model, place, "x-offset");
+  for (const auto& [attribute, figure] :
+       {std::pair{"x-rootMeanSquaredError", &figures_.rootMeanSquaredError},
+        {"x-meanAbsoluteError", &figures_.meanAbsoluteError},
+        {"x-largestError", &figures_.largestError},
+        {"x-normalisedError", &figures_.normalisedError}}) {
+    if (!readFigure(model, attribute, 0.0, *figure)) return unusableNumber(model, place, attribute);
+  }
   figures_.passes = model.getIntegerAttribute("x-passes").value_or(0);
   figures_.useMode = model.getIntegerAttribute("x-useMode").value_or(0);
-  figures_.rootMeanSquaredError = model.getRealAttribute("x-rootMeanSquaredError").value_or(0.0);
-  figures_.meanAbsoluteError = model.getRealAttribute("x-meanAbsoluteError").value_or(0.0);
-  figures_.largestError = model.getRealAttribute("x-largestError").value_or(0.0);
-  figures_.normalisedError = model.getRealAttribute("x-normalisedError").value_or(0.0);
-  if (!std::isfinite(offset_)) return fileError(msg::kBadElement, "RBFModel", "x-offset");
   if (const ReturnCode code = loadValidLimits(model); code < 0) return code;
 
   predictedValues_.clear();
@@ -171,26 +214,41 @@ ReturnCode ZORDPredictionResult::loadRegion(DOM_Element element) {
   auto region = std::make_unique<ZORDRegion>();
   auto number = element.getAttributeValue("number");
   auto parent = element.getAttributeValue("parent");
-  const auto type = element.getIntegerAttribute("type");
-  const auto weight = element.getRealAttribute("weight");
-  if (!number || !parent || !type || !weight || !std::isfinite(*weight)) {
-    const char* what = !number ? "number" : !parent ? "parent" : !type ? "type" : "weight";
+  if (!number || !parent || !element.getAttributeValue("type") ||
+      !element.getAttributeValue("weight")) {
+    const char* what = !number                              ? "number"
+                       : !parent                            ? "parent"
+                       : !element.getAttributeValue("type") ? "type"
+                                                            : "weight";
     return fileError(msg::kBadElement, kRegionElement, what);
+  }
+  const std::string place = std::string(kRegionElement) + " " + *number;
+  const auto type = element.getIntegerAttribute("type");
+  if (!type) return unusableNumber(element, place, "type");
+  if (!readFinite(element, "weight", 0.0, region->weight)) {
+    return unusableNumber(element, place, "weight");
+  }
+  if (!readFinite(element, "offset", 0.0, region->offset)) {
+    return unusableNumber(element, place, "offset");
+  }
+  for (const auto& [attribute, figure] :
+       {std::pair{"x-rootMeanSquaredError", &region->rootMeanSquaredError},
+        {"x-meanAbsoluteError", &region->meanAbsoluteError},
+        {"x-errorRange", &region->errorRange},
+        {"x-relativeError", &region->relativeError}}) {
+    if (!readFigure(element, attribute, -1.0, *figure)) {
+      return unusableNumber(element, place, attribute);
+    }
   }
   region->number = std::move(*number);
   region->parentNumber = std::move(*parent);
   region->type = *type;
-  region->weight = *weight;
-  region->offset = element.getRealAttribute("offset").value_or(0.0);
-  if (!std::isfinite(region->offset)) return fileError(msg::kBadElement, kRegionElement, "offset");
-  region->rootMeanSquaredError = element.getRealAttribute("x-rootMeanSquaredError").value_or(-1.0);
-  region->meanAbsoluteError = element.getRealAttribute("x-meanAbsoluteError").value_or(-1.0);
-  region->errorRange = element.getRealAttribute("x-errorRange").value_or(-1.0);
-  region->relativeError = element.getRealAttribute("x-relativeError").value_or(-1.0);
   std::vector<double>* vectors[] = {&region->centre, &region->direction, &region->variance};
   for (int i = 0; i < 3; ++i) {
     auto values = readVector(element, kVectorElements[i]);
-    if (!values) return fileError(msg::kBadElement, kVectorElements[i], "Array");
+    if (!values) {
+      return fileError(msg::kBadElement, std::string(kVectorElements[i]) + " of " + place, "Array");
+    }
     *vectors[i] = std::move(*values);
   }
   regions_.push_back(std::move(region));

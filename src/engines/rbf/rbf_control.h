@@ -49,6 +49,7 @@ class ZORRBFControl {
   ReturnCode initializeOutputTable();
   ReturnCode computeQuantileRegions();
   ReturnCode createOutputTable();
+  ReturnCode writeOutputRows();
   ReturnCode doPassTestAndApplication();
   static double computeCorrelationCoefficient(long n, double sumX, double sumXX, double sumY,
                                               double sumYY, double sumXY);

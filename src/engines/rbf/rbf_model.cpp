@@ -27,7 +27,12 @@ ReturnCode ZORRBFModel::ORX_readResultStatistics(const ZORDMemData& modelText,
   startPhase(rbf::msg::kPhaseReadingModel);
   auto result = std::make_unique<ZORDPredictionResult>();
   const ReturnCode code = result->loadResultXML(modelText, lc);
-  if (code < 0) return miningError(rbf::msg::kModelNotRead, rbf::msg::kModelElement);
+  // A statement reports the last message raised: where the reader said which element holds what,
+  // that stays the last one, and 3226 says only what nothing did.
+  if (code < 0) {
+    if (ZORMsg::getInstance().pending().severity <= kError) return code;
+    return miningError(rbf::msg::kModelNotRead, rbf::msg::kModelElement);
+  }
 
   continuous_.clear();
   discreteNumeric_.clear();

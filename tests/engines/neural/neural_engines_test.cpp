@@ -311,7 +311,17 @@ TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
       const Opened opened = openDocument(e.open, document);
       EXPECT_LT(opened.code, 0) << e.engine << " " << attribute << "=" << value;
       EXPECT_EQ(opened.handle, nullptr);
-      EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
+      // The statement reports the last message: the reader's, which names the field, the place
+      // and the value, where 4405 after it named none of them. The map's open still ends in 4405.
+      if (std::string_view(e.engine) == "Kohonen") {
+        EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
+        continue;
+      }
+      EXPECT_EQ(messages.pending().number, 2262) << e.engine << " " << attribute;
+      const std::string place =
+          std::string(attribute) == "totalValuesSum" ? "ContStats@" : "NumericInfo@";
+      EXPECT_EQ(messages.pending().tokens, (Tokens{"X", place + attribute, value}))
+          << e.engine << " " << attribute;
     }
   }
 }

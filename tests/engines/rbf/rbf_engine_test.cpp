@@ -238,6 +238,14 @@ TEST(RBFEngine, TakesTheOffsetOfAnOldVersionFromTheRootRegion) {
   EXPECT_EQ(current.score(record({num("X", 3), num("H", 23), str("C1", "b")})), (Score{107.5, 4}));
 }
 
+// The document with the first `from` replaced by `to`, which must be there.
+std::string withText(std::string document, const std::string& from, const std::string& to) {
+  const std::size_t at = document.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) document.replace(at, from.size(), to);
+  return document;
+}
+
 TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
   const std::string root =
       region("1", "0", 1, "2", ".2 .3 .5 5 .5 .5 12", "0 0 0 1 0 0 0", ".1 .1 .1 4 .25 .25 16");
@@ -251,11 +259,24 @@ TEST(RBFEngine, RefusesModelsThatCannotBeScored) {
     // What the message names, beside the number.
     std::string names;
   } cases[] = {
-      {"not a document", "<PMML", 3226, ""},
+      // What the reader says stays the statement's message, where 3226 after it named only the
+      // model element.
+      {"not a document", "<PMML", 2101, ""},
       {"a valid range upside down",
-       handModel({.modelStats = false, .xLimits = R"(lowValue="10" highValue="0")"}), 3226, ""},
-      {"half a valid range", handModel({.modelStats = false, .xLimits = R"(lowValue="0")"}), 3226,
-       ""},
+       handModel({.modelStats = false, .xLimits = R"(lowValue="10" highValue="0")"}), 3259,
+       "MiningField X@highValue holds \"0\""},
+      {"half a valid range", handModel({.modelStats = false, .xLimits = R"(lowValue="0")"}), 2103,
+       "MiningField X has a missing or unusable highValue"},
+      {"an offset that is no number",
+       withText(handModel(), R"(x-offset="100")", R"(x-offset="abc")"), 3259,
+       "RBFModel@x-offset holds \"abc\""},
+      {"a weight that is no number", withText(handModel(), R"(weight="7.5")", R"(weight="nan")"),
+       3259, "X-Region 4@weight holds \"nan\""},
+      {"an error figure that is no number",
+       withText(handModel(), R"(x-offset="100")", R"(x-offset="100" x-largestError="1e999")"), 3259,
+       "RBFModel@x-largestError holds \"1e999\""},
+      {"statistics that are no number", withText(handModel(), R"(mean="5")", R"(mean="1e999")"),
+       2262, "NumericInfo@mean holds \"1e999\""},
       {"no root", handModel({.regions = leaf + constant}), 3233, ""},
       {"a parent with one son", handModel({.regions = root + leaf}), 3233, ""},
       {"an orphan", handModel({.regions = root + leaf + constant + region("9", "7", 2, "1")}), 3233,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anacore/fields/continuous_statistics.h"
+#include "anacore/fields/discrete_statistics.h"
 #include "anacore/messages/message_service.h"
 #include "anacore/messages/messages.h"
 #include "anacore/xml/dom_document.h"
@@ -127,25 +128,48 @@ TEST(ContinuousStatistics, RefusesStatisticsThatNoFiniteValuesGive) {
   ASSERT_EQ(Loaded(written).code, kDone) << written;
   EXPECT_DOUBLE_EQ(Loaded(written).stats.getMean(), 4.0);
 
+  // The message names the place and what it holds; a number that cannot be read at all, as 1e309,
+  // was taken as missing, and the sum then made from the mean.
   const struct {
     const char* attribute;
     const char* value;
+    const char* place;
   } refused[] = {
-      {"minimum", "-inf"},    {"maximum", "inf"},         {"minimum", "nan"},
-      {"mean", "inf"},        {"totalValuesSum", "-inf"}, {"totalValuesSum", "nan"},
-      {"leftMargin", "-inf"}, {"rightMargin", "inf"},     {"x-lowSum", "nan"},
-      {"x-highSum", "-inf"},
+      {"minimum", "-inf", "NumericInfo@minimum"},
+      {"maximum", "inf", "NumericInfo@maximum"},
+      {"minimum", "nan", "NumericInfo@minimum"},
+      {"minimum", "11", "NumericInfo@maximum"},
+      {"mean", "inf", "NumericInfo@mean"},
+      {"standardDeviation", "abc", "NumericInfo@standardDeviation"},
+      {"totalValuesSum", "-inf", "ContStats@totalValuesSum"},
+      {"totalValuesSum", "nan", "ContStats@totalValuesSum"},
+      {"totalValuesSum", "1e309", "ContStats@totalValuesSum"},
+      {"leftMargin", "-inf", "Interval@leftMargin"},
+      {"rightMargin", "inf", "Interval@rightMargin"},
+      {"x-lowSum", "nan", "ContStats@x-lowSum"},
+      {"x-highSum", "-inf", "ContStats@x-highSum"},
+      {"x-lowFreq", "1.5", "ContStats@x-lowFreq"},
+      {"totalFreq", "abc", "Counts@totalFreq"},
   };
   for (const auto& c : refused) {
     const Loaded loaded(withAttribute(written, c.attribute, c.value));
     EXPECT_LT(loaded.code, 0) << c.attribute << "=" << c.value;
-    EXPECT_EQ(loaded.service.pending().number, msg::kBadElement) << c.attribute;
+    EXPECT_EQ(loaded.service.pending().number, msg::kStatisticsValueUnusable) << c.attribute;
+    const Tokens& tokens = loaded.service.pending().tokens;
+    ASSERT_EQ(tokens.size(), 3U) << c.attribute;
+    EXPECT_EQ(tokens[1], c.place) << c.attribute << "=" << c.value;
+    // Where the maximum lies below a minimum of 11, the maximum is named with its own value.
+    EXPECT_EQ(tokens[2], std::string_view(c.value) == "11" ? "10" : c.value) << c.attribute;
   }
 
   // A sum of bucket values inside the array, and a mean that only gives the sum through the count.
   std::string inArray = written;
-  inArray.replace(inArray.rfind("12"), 2, "inf");  // The sum of the second bucket: 2 + 10.
-  EXPECT_LT(Loaded(inArray).code, 0) << inArray;
+  inArray.replace(inArray.rfind("10</Array>"), 2, "inf");  // The sum of the second bucket.
+  const Loaded arrayLoaded(inArray);
+  EXPECT_LT(arrayLoaded.code, 0) << inArray;
+  EXPECT_EQ(arrayLoaded.service.pending().tokens,
+            (Tokens{"UnivariateStats", "ContStats sums[2]", "inf"}))
+      << inArray;
   const std::string withoutSum =
       std::regex_replace(written, std::regex(" totalValuesSum=\"[^\"]*\""), "");
   EXPECT_EQ(Loaded(withoutSum).code, kDone);
@@ -168,6 +192,33 @@ TEST(ContinuousStatistics, TakesTheSpreadsOfVeryLargeValuesAsWrittenBefore) {
     EXPECT_DOUBLE_EQ(loaded.stats.getMean(), 16e200 / 3.0);
     EXPECT_EQ(loaded.stats.getHighestValue(), 9e200);
     EXPECT_FALSE(std::isfinite(loaded.stats.getVariance())) << before;
+  }
+}
+
+// The frequencies of a field of two values: the message names the entry, or the count n, and what
+// it holds.
+TEST(DiscreteStatistics, NamesTheEntryThatNoFrequencyCanBe) {
+  const struct {
+    const char* array;
+    Tokens tokens;
+  } cases[] = {
+      {R"(<Array n="2" type="int">2 -1</Array>)", {"C", "DiscrStats frequencies[2]", "-1"}},
+      {R"(<Array n="2" type="int">2 x</Array>)", {"C", "DiscrStats frequencies[2]", "x"}},
+      {R"(<Array n="3" type="int">2 1</Array>)", {"C", "Array@n", "3"}},
+      {R"(<Array n="3" type="int">2 1 0</Array>)", {"C", "Array@n", "3"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(R"(<UnivariateStats field="C">)") +
+                             R"(<Counts totalFreq="3" missingFreq="0"/><DiscrStats>)" + c.array +
+                             "</DiscrStats></UnivariateStats>";
+    ZORMsg service;
+    const ZORMsg::Scope scope(service);
+    ZORDOMDocument document;
+    ASSERT_EQ(ZORDOMDocument::parseDocument({text.data(), text.size()}, nullptr, document), kDone);
+    ZORDiscreteStatistics stats;
+    EXPECT_LT(stats.loadXML(document.getDocumentElement(), 2), 0) << c.array;
+    EXPECT_EQ(service.pending().number, msg::kStatisticsValueUnusable) << c.array;
+    EXPECT_EQ(service.pending().tokens, c.tokens) << c.array;
   }
 }
 

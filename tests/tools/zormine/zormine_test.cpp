@@ -469,6 +469,47 @@ TEST_F(Zormine, RbfWarnsOfAFieldNamedTwice) {
             std::string::npos);
 }
 
+// An rbf run whose inputs are all dropped is refused in words: it wrote a model of no input,
+// which scored every record empty.
+TEST_F(Zormine, RbfRefusesARunWithNoInputLeft) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE names(c TEXT, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                     "  WHERE i < 89) INSERT INTO names SELECT \"v\" || i, i % 7 FROM n'")
+                .status,
+            0);
+  const Outcome outcome =
+      scratch_.run("zormine rbf train --db data.db --table names --target y --out n.rbf");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_NE(outcome.errors.find("too many categories"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No input of the RBF run is left"), std::string::npos)
+      << outcome.errors;
+  EXPECT_EQ(scratch_.list(), std::vector<std::string>{"data.db"});
+}
+
+// The rows of an rbf training run's --into keep each value and its type, as the other kinds' do:
+// copied from the values that the run played back, a text in a numeric column was NULL, and a
+// number in an untyped column that the run takes as categorical became a text.
+TEST_F(Zormine, RbfTrainingCopiesTheRowsAsTheTableHoldsThem) {
+  ASSERT_EQ(scratch_
+                .run("sqlite3 data.db 'CREATE TABLE mixed(id INTEGER, x REAL, u, y REAL);"
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+                     "  WHERE i < 199) INSERT INTO mixed SELECT i,"
+                     "  CASE WHEN i % 50 = 0 THEN \"n/a\" ELSE i * 7 % 11 END,"
+                     "  CASE i % 4 WHEN 0 THEN \"w\" WHEN 1 THEN 0.25 WHEN 2 THEN \"0012\""
+                     "  ELSE i % 3 END, 2 * (i * 7 % 11) + i % 3 FROM n'")
+                .status,
+            0);
+  const Outcome outcome = scratch_.run(
+      "zormine rbf train --db data.db --table mixed --target y --fields x,u --out m.rbf --into tr");
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const Outcome differing = scratch_.run(
+      "sqlite3 data.db 'SELECT count(*), sum(t.x IS NOT m.x OR typeof(t.x) <> typeof(m.x)"
+      "  OR t.u IS NOT m.u OR typeof(t.u) <> typeof(m.u) OR typeof(t.id) <> \"integer\")"
+      "  FROM mixed m JOIN tr t USING(id)'");
+  EXPECT_EQ(differing.output, "200|0\n") << differing.errors;
+}
+
 // An rbf setting out of its range is refused in one line that names it, before any pass: a
 // maximum of -1 centres used to leave a run that never ended.
 TEST_F(Zormine, RbfRefusesSettingsOutOfTheirRange) {

@@ -18,9 +18,7 @@ namespace {
 template <typename Result, typename Agent>
 ReturnCode loadOldFile(Agent& agent, std::istream& stream, const char* name) {
   auto result = std::make_unique<Result>();
-  if (result->loadOldResult(stream, name != nullptr ? name : "") < 0) {
-    return miningError(neural::msg::kModelNotLoaded);
-  }
+  if (result->loadOldResult(stream, name != nullptr ? name : "") < 0) return modelNotLoaded();
   return agent.loadV6ResultPYX(std::move(result), stream, name != nullptr ? name : "");
 }
 

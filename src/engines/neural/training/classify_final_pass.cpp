@@ -154,7 +154,8 @@ ReturnCode ZORRClassifyRun::scoreRecords(ZORDClassificationResult* result, ZORFi
       actual = ZORRImport::classValue(*classField_);
       if (actual >= 0) result->updatePrediction(actual, c);
     }
-    if (strength != nullptr) strength->setValue(network.winningActivation());
+    const double confidence = decisionConfidence(network);
+    if (strength != nullptr) strength->setValue(confidence);
     if (cursor != nullptr && cursor->putRecord() < 0) return kError;
     ++done;
     if (step >= 1 && done % step == 0) {
@@ -163,8 +164,8 @@ ReturnCode ZORRClassifyRun::scoreRecords(ZORDClassificationResult* result, ZORFi
     if (ZORMsg::cvTraceLevel() != 0) {
       trace(tmsg::kClassifyTrace, 6,
             "Task: 0  Rec: " + std::to_string(done) + "  Teach = " + std::to_string(actual) +
-                " Actual = " + std::to_string(c) + " conf=" +
-                ZORString::fromRealC(strength != nullptr ? network.winningActivation() : 0.0));
+                " Actual = " + std::to_string(c) +
+                " conf=" + ZORString::fromRealC(strength != nullptr ? confidence : 0.0));
       trace(tmsg::kClassifyTrace, 5, "Net Output = pivNet->getOutputBuffer()");
     }
   }

@@ -47,6 +47,7 @@ enum : long {
   kRootErrors = 3247,
   kRegionMerged = 3248,
   kFieldWithoutVariation = 3249,
+  kNoInputLeft = 3258,
   kStopNothingToRefine = 3250,
   kPass = 3252,
   kCorrelation = 3254,

@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "anacore/messages/message_service.h"
 #include "engines/rbf/radial_function.h"
@@ -150,6 +152,26 @@ ReturnCode ZORRBFControl::computeQuantileRegions() {
 ReturnCode ZORRBFControl::createOutputTable() {
   ZORRBFRunState& run = model_->run();
   if (const ReturnCode code = initializeOutputTable(); code < 0) return code;
+  // The lookaside buffer plays back what the fields held, not the rows: a text in a numeric column
+  // comes back missing and a number in a categorical one as a text. The output reads the rows
+  // again, past the buffer, so that each row is copied as the data source holds it. The buffer
+  // delivers the records that the training filter lets through, in their order, so the sample
+  // divides them as before.
+  if (run.lookaside == nullptr || run.inSample == nullptr) return writeOutputRows();
+  auto rows = std::make_unique<ZORInSampleFilter>(*run.trainingFilter);
+  if (const ReturnCode code = rows->setSampleAlternate(run.inCount, run.outCount); code < 0) {
+    return code;
+  }
+  ZORDataInput* const current = std::exchange(run.current, rows.get());
+  std::swap(rows, run.inSample);
+  const ReturnCode code = writeOutputRows();
+  std::swap(rows, run.inSample);
+  run.current = current;
+  return code;
+}
+
+ReturnCode ZORRBFControl::writeOutputRows() {
+  ZORRBFRunState& run = model_->run();
   if (const ReturnCode code = run.current->rewind(); code < 0) return code;
   model_->startCountedPhase(rbf::msg::kPhaseOutput, model_->recordsTotal_);
   if (run.inSample != nullptr) run.inSample->getAll(true);

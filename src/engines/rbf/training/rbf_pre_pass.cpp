@@ -253,6 +253,11 @@ ReturnCode ZORRBFModel::deleteInvalidFields() {
                          target.newCategoryRange()[only]);
     }
   }
+  // With every input dropped the regions have nothing to be split by, and the model written
+  // would score no record at all.
+  if (continuous_.empty() && discreteNumeric_.empty() && categorical_.empty()) {
+    return miningError(rbf::msg::kNoInputLeft);
+  }
   return kDone;
 }
 
