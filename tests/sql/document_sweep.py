@@ -412,6 +412,8 @@ def main():
         os.execve(sys.executable, [sys.executable] + sys.argv, env)
     extension, zormine = (os.path.abspath(a) for a in sys.argv[1:3])
     with tempfile.TemporaryDirectory() as folder:
+        # The runs and the conversions leave their scratch files and error log in the folder.
+        os.environ["TMPDIR"] = tempfile.mkdtemp(prefix="tmp-", dir=folder)
         db = sqlite3.connect(os.path.join(folder, "data.db"))
         db.execute("CREATE TABLE rows (id INTEGER, x1 REAL, x2 REAL, c TEXT, y REAL, k TEXT)")
         db.executemany("INSERT INTO rows VALUES (?, ?, ?, ?, ?, ?)", training_rows())
