@@ -52,7 +52,9 @@ KINDS = {
                                           "MaxNumberOfPasses=4", "--set", "InSample=2",
                                           "--set", "OutOfSample=1", "--set", "ComputeQuantiles=1"]),
     "demographic": Kind("clustering", "x1,x2,c", ["demographic", "train",
-                                                  "--set", "MaxNumberOfClusters=3"]),
+                                                  "--set", "MaxNumberOfClusters=3",
+                                                  "--set", "FieldWeights=2,1,0.5",
+                                                  "--set", "WeightingTypes=0,0,1"]),
     "kohonen": Kind("clustering", "x1,x2,c", ["kohonen", "train", "--set", "Rows=2",
                                               "--set", "Columns=2"]),
     "raw kohonen": Kind("clustering", "x1,x2", ["kohonen", "train", "--set", "Rows=2",
@@ -291,7 +293,9 @@ def worker(extension, job, start):
         else:
             findings = [("imports as NULL", "", "")] if image is None else []
         if image is not None:
-            findings = score(db, apply, image, present, log) + score(db, apply, image, missing, log)
+            findings = score(db, apply, image, present, log)
+            if not any(f[0].startswith("imports but cannot be applied") for f in findings):
+                findings += score(db, apply, image, missing, log)
         print(json.dumps({"number": number, "place": place, "value": value,
                           "imported": image is not None, "findings": findings}), flush=True)
     print(json.dumps({"done": True}), flush=True)
