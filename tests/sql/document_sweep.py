@@ -54,7 +54,8 @@ KINDS = {
     "demographic": Kind("clustering", "x1,x2,c", ["demographic", "train",
                                                   "--set", "MaxNumberOfClusters=3",
                                                   "--set", "FieldWeights=2,1,0.5",
-                                                  "--set", "WeightingTypes=0,0,1"]),
+                                                  "--set", "WeightingTypes=0,0,1",
+                                                  "--set", "ValueMappings=c:similar"]),
     "kohonen": Kind("clustering", "x1,x2,c", ["kohonen", "train", "--set", "Rows=2",
                                               "--set", "Columns=2"]),
     "raw kohonen": Kind("clustering", "x1,x2", ["kohonen", "train", "--set", "Rows=2",
@@ -96,6 +97,9 @@ KNOWN = [
           "scores no finite figure",
           note="the target's mean or maximum beyond a float: the prediction is mapped back to the "
                "target in single precision"),
+    Known("demographic", r"Matrix/Array text\[\d+\]", None, "empty result without a warning",
+          ".*", "a similarity of a value mapping that is none (nan, inf, 1e308, or -1 on the "
+                "diagonal): every record scores nothing, and nothing says why"),
     Known(".*", ".*", None, "imports but cannot be applied",
           note="the import checks the document's frame but never opens it, so every document that "
                "an engine refuses at its open is stored"),
@@ -421,6 +425,9 @@ def main():
         db = sqlite3.connect(os.path.join(folder, "data.db"))
         db.execute("CREATE TABLE rows (id INTEGER, x1 REAL, x2 REAL, c TEXT, y REAL, k TEXT)")
         db.executemany("INSERT INTO rows VALUES (?, ?, ?, ?, ?, ?)", training_rows())
+        # How alike the categories are, for the demographic run's value mapping.
+        db.execute("CREATE TABLE similar (a TEXT, b TEXT, similarity REAL)")
+        db.executemany("INSERT INTO similar VALUES (?, ?, ?)", [("a", "b", 0.5), ("b", "c", 0.25)])
         db.commit()
         db.close()
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
