@@ -60,8 +60,12 @@ KINDS = {
                                               "--set", "Columns=2"]),
     "raw kohonen": Kind("clustering", "x1,x2", ["kohonen", "train", "--set", "Rows=2",
                                                 "--set", "Columns=2", "--set", "NormalizeData=0"]),
-    "neural classification": Kind("classification", "x1,x2,c", ["neural", "train",
-                                                                "--target", "k"]),
+    "neural classification": Kind("classification", "x1,x2,c", ["neural", "train", "--target", "k",
+                                                                "--set", "HiddenUnits1=2",
+                                                                "--set", "HiddenUnits2=2"]),
+    "raw neural classification": Kind("classification", "x1,x2", ["neural", "train", "--target",
+                                                                  "k", "--set",
+                                                                  "NormalizeData=0"]),
     "neural prediction": Kind("regression", "X", None, "neural_prediction.res"),
 }
 FAMILIES = {
@@ -80,7 +84,7 @@ Known = collections.namedtuple("Known", "kind place values what record note",
 NON_FINITE = ("nan", "inf", "-inf")
 FAR = r"\w+=-?1e\+308"
 KNOWN = [
-    Known("neural classification", r"stream (W1|B1|Wout|Bout)\[\d+\]", NON_FINITE,
+    Known("(raw )?neural classification", r"stream (W\d|B\d|Wout|Bout)\[\d+\]", NON_FINITE,
           "scores no finite figure", note="a network weight or bias that is no finite number"),
     Known("neural prediction", r"stream (Wout|Bout)\[\d+\]", NON_FINITE, "scores no finite figure",
           note="a network weight or bias that is no finite number"),
