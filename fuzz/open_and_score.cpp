@@ -1,6 +1,13 @@
 // Opens a model document with one engine, scores a record with it and closes it: the first byte
 // chooses the engine, the text up to the first zero byte is the record, the rest the document.
+// Every record holds only finite numbers, since a value that is no finite number is read as
+// missing: once the model has opened, a result figure that is no finite number is a finding, as a
+// crash is.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -23,16 +30,45 @@ struct Engine {
   EngineClose* close;
 };
 
+void mustBeFinite(const std::optional<double>& figure, const char* name, std::string_view record) {
+  if (!figure || std::isfinite(*figure)) return;
+  std::fprintf(stderr, "The record \"%.*s\" scores %s %g\n", static_cast<int>(record.size()),
+               record.data(), name, *figure);
+  std::abort();
+}
+
+void checkFigures(const ZORModelPredictedValue& result, std::string_view record) {
+  mustBeFinite(result.predictedValue, "the predicted value", record);
+  mustBeFinite(result.lowerQuantileLabel, "the lower quantile label", record);
+  mustBeFinite(result.upperQuantileLabel, "the upper quantile label", record);
+}
+
+void checkFigures(const ZORModelPredictedClass& result, std::string_view record) {
+  mustBeFinite(result.confidence, "the confidence", record);
+}
+
+void checkFigures(const ZORModelAssignedCluster& result, std::string_view record) {
+  mustBeFinite(result.score1, "the first score", record);
+  mustBeFinite(result.score2, "the second score", record);
+  mustBeFinite(result.conf, "the confidence", record);
+}
+
+template <typename Result>
+void fetchFinite(const Engine<Result>& engine, void* handle, const std::string& record) {
+  Result* result = nullptr;
+  if (engine.fetch(handle, record.c_str(), &result) >= 0 && result != nullptr) {
+    checkFigures(*result, record);
+  }
+}
+
 template <typename Result>
 void score(const Engine<Result>& engine, const ZORDMemData& model, std::string_view record) {
   ZORLangContext context;
   context.isImageText = true;
   void* handle = nullptr;
   if (engine.open(&model, "", &context, &handle) >= 0) {
-    const std::string text(record);
-    Result* result = nullptr;
-    engine.fetch(handle, text.c_str(), &result);
-    engine.fetch(handle, "", &result);
+    fetchFinite(engine, handle, std::string(record));
+    fetchFinite(engine, handle, std::string());
   }
   engine.close(handle);
 }
