@@ -14,7 +14,7 @@ empty result and a warning. Anything else is a finding: a crash, a mutant that t
 result with nan or inf, an empty result without a warning, an image that imports and then cannot be
 applied. A mutant may score otherwise than the document it came from: that is no finding.
 
-KNOWN lists the findings that are being mended. They are reported, not failed; a finding that is
+KNOWN lists the findings that are known, none today. They are reported, not failed; a finding that is
 not on the list fails the sweep, and so does an entry of the list that no mutant shows any more.
 
 The mutants of one kind run in a worker process of their own, over one connection; a worker that
@@ -77,37 +77,11 @@ FAMILIES = {
 FIGURES = {"ClusID1", "Score1", "ClusID2", "Score2", "Conf", "Confidence", "predVal", "loQLabel",
            "hiQLabel", "RegionID"}
 
-# The findings that are known and being mended: the kind, the place and the record (patterns of
+# The findings that are known: the kind, the place and the record (patterns of
 # the whole name), the values (None for any) and what happens. Each says what it is.
 Known = collections.namedtuple("Known", "kind place values what record note",
                                defaults=[".*", ""])
-NON_FINITE = ("nan", "inf", "-inf")
-FAR = r"\w+=-?1e\+308"
-KNOWN = [
-    Known("(raw )?neural classification", r"stream (W\d|B\d|Wout|Bout)\[\d+\]", NON_FINITE,
-          "scores no finite figure", note="a network weight or bias that is no finite number"),
-    Known("neural prediction", r"stream (Wout|Bout)\[\d+\]", NON_FINITE, "scores no finite figure",
-          note="a network weight or bias that is no finite number"),
-    Known("(raw )?kohonen", r"stream Weights\[\d+\]", NON_FINITE + ("1e308",),
-          "scores no finite figure",
-          note="a unit weight that is no finite number, or one so large that distances overflow"),
-    Known("rbf", r"X-Variance/Array text\[\d+\]", ("-1",), "scores no finite figure", FAR,
-          note="a negative variance"),
-    Known("(linear|polynomial) regression", ".*", None, "scores no finite figure", FAR,
-          note="a prediction beyond a double, from inputs at the ends of the double range"),
-    Known("(linear|polynomial) regression", r"NumericPredictor@coefficient\[\d+\]", ("1e308",),
-          "scores no finite figure", note="a prediction beyond a double, from a coefficient"),
-    Known("neural prediction", r"(ContStats@totalValuesSum|NumericInfo@maximum)\[1\]", ("1e308",),
-          "scores no finite figure",
-          note="the target's mean or maximum beyond a float: the prediction is mapped back to the "
-               "target in single precision"),
-    Known("demographic", r"Matrix/Array text\[\d+\]", None, "empty result without a warning",
-          ".*", "a similarity of a value mapping that is none (nan, inf, 1e308, or -1 on the "
-                "diagonal): every record scores nothing, and nothing says why"),
-    Known(".*", ".*", None, "imports but cannot be applied",
-          note="the import checks the document's frame but never opens it, so every document that "
-               "an engine refuses at its open is stored"),
-]
+KNOWN = []
 
 
 # ---- The documents -------------------------------------------------------------------------
