@@ -1,25 +1,46 @@
-// Imports a document given as a CLOB, for each of the three families: the first byte chooses
-// the family and whether an encoding is given. An image that the import stores must open with the
-// engine of its algorithm, as the first apply of a statement opens it; one that does not is a
-// finding, as a crash is.
+// Imports a document given as a CLOB value, as the host hands it over, for each of the three
+// families: the first byte chooses the family. An image that the import stores must open with the
+// engine of its algorithm, opened here directly as the first apply of a statement opens it; one
+// that does not is a finding, as a crash is.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "framework/engine_table.h"
+#include "framework/import_driver.h"
+#include "framework/messages.h"
 #include "framework/model_image.h"
-#include "framework/pmml_checks.h"
 #include "fuzz/fuzz_input.h"
 #include "libraries/engine_entries.h"
 
+namespace zor {
 namespace {
 
-using namespace zor;
-
+// Every engine in one table, so that one program imports and opens a model of any kind; each
+// library's own table holds a part of these.
 constexpr EngineEntry kEngines[] = {
     entries::kDecisionTree,     entries::kNeuralClassification, entries::kDemographicClustering,
     entries::kNeuralClustering, entries::kRBFPrediction,        entries::kNeuralPrediction,
     entries::kRegression};
+
+// A large object given as a value: `room` bytes of room, of which the first `bytes` are given.
+class Lob {
+ public:
+  Lob(std::string_view bytes, std::size_t room)
+      : storage_(offsetof(sqludf_lob, data) + std::max(room, bytes.size())) {
+    const auto length = static_cast<std::int32_t>(room == 0 ? bytes.size() : room);
+    std::memcpy(storage_.data(), &length, sizeof length);
+    if (!bytes.empty())
+      std::memcpy(storage_.data() + offsetof(sqludf_lob, data), bytes.data(), bytes.size());
+  }
+  sqludf_lob* get() { return reinterpret_cast<sqludf_lob*>(storage_.data()); }
+
+ private:
+  std::vector<char> storage_;
+};
 
 [[noreturn]] void storedButUnopenable(std::int16_t algorithm, const char* why) {
   const Message& pending = ZORMsg::getInstance().pending();
@@ -29,7 +50,7 @@ constexpr EngineEntry kEngines[] = {
   std::abort();
 }
 
-void openStored(const std::vector<std::byte>& bytes) {
+void openStored(std::span<const std::byte> bytes) {
   const std::optional<ModelImage> image = ModelImage::check(bytes);
   if (!image) storedButUnopenable(0, "is no model image");
   const std::int16_t algorithm = image->algorithm();
@@ -45,7 +66,8 @@ void openStored(const std::vector<std::byte>& bytes) {
   ZORLangContext context;
   context.isImageText = true;
   void* handle = nullptr;
-  ZORMsg::getInstance().clearPending();
+  ZORCallContext call;
+  const ZORMsg::Scope scope(call.messages);
   const ReturnCode code = engine->open(&model, "", &context, &handle);
   engine->close(handle);
   if (code < 0) storedButUnopenable(algorithm, "its engine cannot open");
@@ -53,19 +75,35 @@ void openStored(const std::vector<std::byte>& bytes) {
 
 }  // namespace
 
+const LibraryTable& libraryTable() {
+  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
+  return kTable;
+}
+
+}  // namespace zor
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zor;
   fuzz::FuzzInput input(data, size);
   constexpr ZORModelType kFamilies[] = {ZORModelType::kClustering, ZORModelType::kClassification,
                                         ZORModelType::kRegression};
-  const unsigned choice = input.choice(6);
+  const ZORModelType family = kFamilies[input.choice(6) % 3];
+  Lob document(input.rest(), 0);
+  // The image holds the document as UTF-16, after a header and the model's name.
+  Lob image({}, 4 * input.rest().size() + 4096);
+  sqludf_dbinfo dbinfo{};
+  std::strcpy(dbinfo.dbname, "fuzz");
+  dbinfo.comp_codepage = 1208;
   char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
   char message[SQLUDF_MSGTEXT_LEN + 1] = "";
-  ZORCallContext context;
-  const ZORMsg::Scope scope(context.messages);
-  const std::optional<std::string_view> encoding =
-      choice >= 3 ? std::optional<std::string_view>("UTF-8") : std::nullopt;
-  const std::optional<std::vector<std::byte>> image = zorCreateHeader(
-      {kFamilies[choice % 3], input.rest(), "fuzz", encoding}, {sqlstate, message, "fuzz"});
-  if (image) openStored(*image);
+  orx::Indicator documentNull = SQLUDF_NOT_NULL;
+  orx::Indicator imageNull = SQLUDF_NULL;
+  zorModelGenericConvertF(document.get(), &documentNull, image.get(),
+                          {&imageNull, {sqlstate, message, "fuzz"}, &dbinfo, family});
+  if (imageNull == SQLUDF_NOT_NULL) {
+    const sqludf_lob* stored = image.get();
+    openStored({reinterpret_cast<const std::byte*>(stored->data),
+                static_cast<std::size_t>(stored->length)});
+  }
   return 0;
 }
