@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engines/tree/hash_table.h"
+#include "engines/tree/messages.h"
 #include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/distributions.h"
 #include "engines/tree/training/grow_node.h"
@@ -698,6 +699,12 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
       "--model memory.res --out test.res");
   ASSERT_EQ(tested.status, 0) << tested.errors;
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+  // The test's figures hold no tree, and the import says so, not that a line is out of form.
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("test.res").c_str(), dir.path("test.xml").c_str()),
+            kError);
+  EXPECT_EQ(service.pending().number, msg::kTestResultNoTree);
 }
 
 // The shape of the pruned tree in a result file: each node's records, class counts and number of
