@@ -39,6 +39,7 @@ enum : long {
   kSplitOnPredictedField = 8668,
   kBadRecordCount = 8669,
   kBadPredictedValue = 8670,
+  kTestResultNoTree = 8677,
 };
 
 }  // namespace zor::tree::msg

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engines/tree/hash_table.h"
+#include "engines/tree/messages.h"
 #include "engines/tree/training/attribute_list.h"
 #include "engines/tree/training/distributions.h"
 #include "engines/tree/training/grow_node.h"
@@ -698,6 +699,12 @@ TEST(TreeRuns, GrowTheSameTreeInMemoryAndOnDisk) {
       "--model memory.res --out test.res");
   ASSERT_EQ(tested.status, 0) << tested.errors;
   EXPECT_NE(dir.read("test.res").find("Errors"), std::string::npos);
+  // The test's figures hold no tree, and the import says so, not that a line is out of form.
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  EXPECT_EQ(zorTreeClassConvertV6XML(dir.path("test.res").c_str(), dir.path("test.xml").c_str()),
+            kError);
+  EXPECT_EQ(service.pending().number, msg::kTestResultNoTree);
 }
 
 // The shape of the pruned tree in a result file: each node's records, class counts and number of
@@ -925,7 +932,8 @@ TEST(TreeRuns, ClassifyTheRecordsOfARunWithErrorCostsAsTheSavedTreeDoes) {
 
 // The search of every subset of an input's categories doubles with each category, and ran for
 // hours without a word: beyond 20 categories the run names the input, as it grows the tree all
-// the same. The greedy search, and the full one of fewer categories, say nothing.
+// the same, and beyond 24 it searches that input greedily, so that 48 categories, which did not
+// end, take no time. The greedy search, and the full one of fewer categories, say nothing.
 TEST(TreeRuns, WarnOfSearchesOfEverySubsetOfManyCategories) {
   test::ScratchDirectory dir;
   const struct {
@@ -939,6 +947,14 @@ TEST(TreeRuns, WarnOfSearchesOfEverySubsetOfManyCategories) {
        "zormine: warning: The input c has 21 categories, and the search of every subset of them "
        "(-sub e) tries 2 to the power of 20 at each node that it splits, twice as many with each "
        "further category; -sub g searches them greedily.\n"},
+      {25, "-sub e",
+       "zormine: warning: The input c has 25 categories, more than the 24 whose every subset a "
+       "tree run searches (-sub e), which would take twice as long with each further category: "
+       "its subsets are searched greedily, as -sub g searches them.\n"},
+      {48, "-sub e",
+       "zormine: warning: The input c has 48 categories, more than the 24 whose every subset a "
+       "tree run searches (-sub e), which would take twice as long with each further category: "
+       "its subsets are searched greedily, as -sub g searches them.\n"},
   };
   for (const auto& c : cases) {
     const std::string n = std::to_string(c.categories);

@@ -223,6 +223,23 @@ TEST(V6Conversion, RefusesFilesOutOfForm) {
       {"set split on a continuous field", file(replaced(tree, "REGION\n in", "AGE\n in")),
        msg::kBadTreeFile},
       {"unknown feature kind", file(replaced(tree, "0 60 18", "7 60 18")), msg::kBadTreeFile},
+      // What a test run writes: its figures, and no tree.
+      {"figures of a test", R"(ZOR-CLASSIFICATION-RESULTS
+t
+12
+<PMML version="1.1"></PMML>
+ZORSLIQLABEL___ tree-stats
+Command Line: zormine tree test
+Program Version: March 1, 1998
+Output File Version: 2.0
+
+
+        Classification Results
+        ~~~~~~~~~~~~~~~~~~~~~~
+        Number of classes = 2
+        Errors            = 1 (10%)
+)",
+       msg::kTestResultNoTree},
       {"regression tree", file(R"(classes 1 features 2
 AGE
 0 60 18 35.5

@@ -3,7 +3,8 @@
 //
 // The reader takes whole lines, of any length, and checks every line it uses: counts must be
 // numbers and agree with what follows, and a file that does not fit fails with message 8641 and the
-// number of the line reached. Neither reading nor writing nor destroying recurses over the tree.
+// number of the line reached; the figures of a test run, which hold no tree, fail with 8677.
+// Neither reading nor writing nor destroying recurses over the tree.
 #pragma once
 
 #include <istream>
@@ -59,6 +60,8 @@ struct TREE {
 inline constexpr std::string_view kPrunedTreeLabel = "ZORSLIQLABEL___  pruned.tree";
 inline constexpr std::string_view kUnprunedTreeLabel = "ZORSLIQLABEL___ unpruned.tree";
 inline constexpr std::string_view kModelNameKeyword = "ZOR-CLASSIFICATION-RESULTS";
+// The label of the figures of a run; a test run writes them alone, without a tree.
+inline constexpr std::string_view kStatisticsLabel = "ZORSLIQLABEL___ tree-stats";
 
 // The tree under `label`, with the model name. Nothing when the file does not fit; the message is
 // raised.

@@ -187,6 +187,13 @@ void readNodes(Reader& reader, TREE& tree) {
   }
 }
 
+// Whether the file holds the figures of a run and no tree at all, as a test run writes them: a
+// file that is whole, but no model.
+bool holdsFiguresAlone(Reader& reader) {
+  return reader.findLineStartingWith(kStatisticsLabel) &&
+         !reader.findLineStartingWith(kUnprunedTreeLabel);
+}
+
 }  // namespace
 
 TREENODE::~TREENODE() {
@@ -248,7 +255,11 @@ std::optional<TREE> LoadTree(std::istream& in, std::string_view label) {
       // Inside a database server the error stream is nobody's: the line goes to the trace.
       ZORDTrace::trace(ZOR_Component::kMining, "tree file",
                        "Keyword line \"" + std::string(label) + "\" not found.");
-      miningError(msg::kBadTreeFile, reader.lineNumber());
+      if (holdsFiguresAlone(reader)) {
+        miningError(msg::kTestResultNoTree);
+      } else {
+        miningError(msg::kBadTreeFile, reader.lineNumber());
+      }
       return std::nullopt;
     }
     for (int i = 0; i < kHeaderLines; ++i) reader.next();

@@ -551,12 +551,14 @@ void GrowNode::findSubset(const CategFtr& f, std::vector<std::vector<Count>>& ca
                       sqR,
                       {}};
   const TreeOptions& o = context_.options;
-  if (setSize < o.MaxCategSize || o.SubsetStrat == 0) {
+  const bool enumerate =
+      setSize < o.MaxCategSize || (o.SubsetStrat == 0 && setSize <= kMostEnumeratedCategories);
+  if (enumerate) {
     const int last = setSize - 1;
     search.in.push_back(last);
     search.move(last, true);
     search.enumerate(0, last);
-  } else if (o.SubsetStrat == 1) {
+  } else if (o.SubsetStrat == 0 || o.SubsetStrat == 1) {
     search.greedy();
   }
 }

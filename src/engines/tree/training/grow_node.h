@@ -38,6 +38,10 @@ struct FlatDistributions;
 // The lowest float as a double: the value of a split that leaves a side empty.
 inline constexpr double kNoSplit = -3.4028234663852886e+38;
 
+// The most categories of an input whose every subset "-sub e" searches: 2^23 splits at each node,
+// about a second. Each further category doubles the time, so an input of more is searched greedily.
+inline constexpr int kMostEnumeratedCategories = 24;
+
 // The range and mean of a feature's values in the training records.
 struct FeatureStats {
   double maxValue = -1.7976931348623157e+308;

@@ -39,6 +39,7 @@ enum : long {
   kCostsNotKept = 8638,
   kCostsNotUsed = 8639,
   kLongSubsetSearch = 8640,
+  kSubsetSearchGreedy = 8676,
   kMergeFileNotOpened = 8514,
   kMemoryWarning = 8601,
   kTooManyGainCharts = 8620,

@@ -384,17 +384,22 @@ void SPRINTClassifier::warnOfMissingAsZero() {
 }
 
 // The search of every subset of an input's categories takes twice as long with each category: a
-// few more than 20 take seconds at each node, 40 take days. The run is not stopped, since the
-// search was asked for, but each input that makes it long is named.
+// few more than 20 take seconds at each node, 48 would take months. An input of up to
+// kMostEnumeratedCategories is searched as asked, with a word when it is slow; one of more is
+// searched greedily, and named, rather than leave the run without an end.
 void SPRINTClassifier::warnOfLongSubsetSearches() {
   constexpr int kQuickSearch = 20;
   if (options_.SubsetStrat != 0) return;
   for (int i = 0; i < numFields_; ++i) {
     if (features_[i]->type != Categorical) continue;
     const int categories = features_[i]->categorical().size();
-    if (categories <= kQuickSearch) continue;
-    miningWarning(msg::kLongSubsetSearch, features_[i]->name, std::to_string(categories),
-                  std::to_string(categories - 1));
+    if (categories > kMostEnumeratedCategories) {
+      miningWarning(msg::kSubsetSearchGreedy, features_[i]->name, std::to_string(categories),
+                    std::to_string(kMostEnumeratedCategories));
+    } else if (categories > kQuickSearch) {
+      miningWarning(msg::kLongSubsetSearch, features_[i]->name, std::to_string(categories),
+                    std::to_string(categories - 1));
+    }
   }
 }
 
