@@ -38,6 +38,11 @@ double standardDeviationOf(const ZORNumericField& field) {
          std::sqrt(sumOver([mean](double x) { return (x - mean) * (x - mean); }) / (count - 1.0));
 }
 
+ReturnCode resultNotRead() {
+  if (ZORMsg::getInstance().pending().severity <= kError) return kError;
+  return miningError(dmsg::kResultNotRead);
+}
+
 ZORSSegmentationModel::ZORSSegmentationModel(ZOR_UseMode useMode) : ivUseMode(useMode) {
   ivSegments.reserve(100);
 }
@@ -56,7 +61,7 @@ ReturnCode ZORSSegmentationModel::loadModelXML(const ZORDMemData& text,
                                                std::unique_ptr<ZORDClusteringResult>& result) {
   v6File_.clear();
   auto loaded = std::make_unique<ZORDClusteringResult>();
-  if (loaded->loadResults(text, context) < 0) return miningError(dmsg::kResultNotRead);
+  if (loaded->loadResults(text, context) < 0) return resultNotRead();
   ReturnCode code = readResultStatistics(*loaded, false);
   if (code >= 0) code = mergeCodes(code, loadModelFromResult(*loaded));
   result = std::move(loaded);

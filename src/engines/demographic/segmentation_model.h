@@ -44,6 +44,11 @@ long positionOf(const List& fields, const std::string& name) {
 // vanish: 0 without two different values.
 double standardDeviationOf(const ZORNumericField& field);
 
+// The code of a clustering result that cannot be read. A statement reports the last message
+// raised, so where the reader named the element and what it holds, that stays the last one, and
+// message 3112 says only what nothing did.
+ReturnCode resultNotRead();
+
 class ZORSSegmentationModel {
  public:
   explicit ZORSSegmentationModel(ZOR_UseMode useMode = ZOR_UseMode::kApplication);

@@ -21,8 +21,7 @@ ReturnCode ZORRClusterAgent::loadXMLResult(const ZORDMemData& text, const ZORLan
     return code;
   }
   auto result = std::make_unique<ZORDNeuralClusteringResult>();
-  if (result->ZORDBasicDescrStatsResult::loadResults(document) < 0)
-    return miningError(neural::msg::kModelNotLoaded);
+  if (result->ZORDBasicDescrStatsResult::loadResults(document) < 0) return modelNotLoaded();
   if (const ReturnCode code = restoreFromDocument(document); code < 0) return code;
   return buildModel(std::move(result));
 }

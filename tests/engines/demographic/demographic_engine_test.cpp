@@ -573,14 +573,23 @@ TEST(DemographicEngine, RefusesDocumentsOfOtherModels) {
     return changed;
   };
   ASSERT_GE(scoreOnce(document, false, recordACX()).code, 0);
-  for (const std::string& other :
-       {renamed("ClusteringModel", "TreeModel"), renamed("ClusteringModel", "NeuralNetwork"),
-        renamed("distributionBased", "centerBased")}) {
+  // The statement's message is the reader's, which names the element, not 3112 after it.
+  const struct {
+    std::string document;
+    long number;
+    Tokens tokens;
+  } cases[] = {
+      {renamed("ClusteringModel", "TreeModel"), 2102, {"ClusteringModel"}},
+      {renamed("ClusteringModel", "NeuralNetwork"), 2102, {"ClusteringModel"}},
+      {renamed("distributionBased", "centerBased"), 2103, {"ClusteringModel", "modelClass"}},
+  };
+  for (const auto& c : cases) {
     ZORMsg service;
     ZORMsg::Scope scope(service);
-    const Scored scored = scoreOnce(other, false, recordACX());
-    EXPECT_LT(scored.code, 0) << other;
-    EXPECT_EQ(service.pending().number, 3112);
+    const Scored scored = scoreOnce(c.document, false, recordACX());
+    EXPECT_LT(scored.code, 0) << c.document;
+    EXPECT_EQ(service.pending().number, c.number) << c.document;
+    EXPECT_EQ(service.pending().tokens, c.tokens) << c.document;
   }
 }
 

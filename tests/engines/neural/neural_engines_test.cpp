@@ -312,11 +312,7 @@ TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
       EXPECT_LT(opened.code, 0) << e.engine << " " << attribute << "=" << value;
       EXPECT_EQ(opened.handle, nullptr);
       // The statement reports the last message: the reader's, which names the field, the place
-      // and the value, where 4405 after it named none of them. The map's open still ends in 4405.
-      if (std::string_view(e.engine) == "Kohonen") {
-        EXPECT_EQ(messages.pending().number, 4405) << e.engine << " " << attribute;
-        continue;
-      }
+      // and the value, where 4405 after it named none of them.
       EXPECT_EQ(messages.pending().number, 2262) << e.engine << " " << attribute;
       const std::string place =
           std::string(attribute) == "totalValuesSum" ? "ContStats@" : "NumericInfo@";

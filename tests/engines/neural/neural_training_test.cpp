@@ -138,8 +138,10 @@ TEST_F(NeuralTraining, MapTakesTheStatisticsOfAnInputResult) {
   ASSERT_EQ(train(scratch.path("first.res"), "second.res"), kDone) << messages.pending().text();
   EXPECT_EQ(scratch.read("second.res"), scratch.read("first.res"));
 
+  // The run's message is the reader's, which names the file, not 4405 after it.
   EXPECT_EQ(train(scratch.path("missing.res"), "third.res"), 2);
-  EXPECT_EQ(messages.pending().number, 4405);
+  EXPECT_EQ(messages.pending().number, 2025);
+  EXPECT_EQ(messages.pending().tokens, Tokens{scratch.path("missing.res")});
   clustering.pcvActiveFields = {"x"};
   clustering.pcvStatisticsFields = {"x"};
   ASSERT_EQ(train("", "x.res"), kDone);

@@ -1039,21 +1039,38 @@ TEST(RBFTestPass, MeasuresTheQuantileRegionsOfTheResult) {
   EXPECT_EQ(records, 150);
 }
 
-// A test or application run names the result file that it cannot read.
-TEST(RBFTestPass, NamesAResultFileThatCannotBeRead) {
+// A test or application run reports why it cannot read its result file: the file's name where the
+// file cannot be had, the reader's words where its document cannot be read. Message 3226 after
+// them hid them.
+TEST(RBFTestPass, SaysWhyItCannotReadItsResultFile) {
   test::ScratchDirectory scratch;
   auto table = stepTable();
-  ZORValuePredictionParameters p = stepParameters(table.get());
-  p.cvUseMode = ZOR_UseMode::kTest;
-  p.pcvInputResultFile =
-      scratch.write("broken.rbf", "ZOR-RBF-PREDICTION-RESULTS\nbroken\n5\n<PMML\n");
-  MessageLog log;
-  RBFRunOutcome outcome;
-  EXPECT_LT(zorRunRBF(p, outcome), 0);
-  ASSERT_FALSE(log.messages.empty());
-  EXPECT_EQ(log.messages.back().number, rbf::msg::kModelNotRead);
-  EXPECT_EQ(log.messages.back().text(), "The RBF model cannot be read: \"" + p.pcvInputResultFile +
-                                            "\" is missing or out of form.");
+  const struct {
+    const char* what;
+    std::string file;
+    long number;
+    std::string text;
+  } cases[] = {
+      {"no file", scratch.path("none.rbf"), 2025,
+       "The file \"" + scratch.path("none.rbf") + "\" cannot be opened."},
+      {"no result file", scratch.write("other.rbf", "ZOR-TREE-RESULTS\n"), 2038,
+       "\"" + scratch.path("other.rbf") +
+           "\" cannot be read as a result file of the expected kind."},
+      {"a broken document",
+       scratch.write("broken.rbf", "ZOR-RBF-PREDICTION-RESULTS\nbroken\n5\n<PMML\n"), 2101,
+       "The document cannot be parsed: unexpected end of input (line 1)."},
+  };
+  for (const auto& c : cases) {
+    ZORValuePredictionParameters p = stepParameters(table.get());
+    p.cvUseMode = ZOR_UseMode::kTest;
+    p.pcvInputResultFile = c.file;
+    MessageLog log;
+    RBFRunOutcome outcome;
+    EXPECT_LT(zorRunRBF(p, outcome), 0) << c.what;
+    ASSERT_FALSE(log.messages.empty()) << c.what;
+    EXPECT_EQ(log.messages.back().number, c.number) << c.what;
+    EXPECT_EQ(log.messages.back().text(), c.text) << c.what;
+  }
 }
 
 // The "record" lines of the data sample that follows the line "ZOR-DATA-SAMPLE".

@@ -45,7 +45,7 @@ ReturnCode ZORSSegmentationModel::loadModelV6(const std::string& v6File,
   std::ifstream in(v6File, std::ios::binary);
   auto loaded =
       std::make_unique<ZORDClusteringResult>(ZORV6ResultKind::kDemographicClustering, "", "");
-  if (!in || loaded->load(in, v6File) < 0) return miningError(dmsg::kResultNotRead);
+  if (!in || loaded->load(in, v6File) < 0) return resultNotRead();
   in.get();
   ReturnCode code = readResultStatistics(*loaded, true);
   if (code >= 0 && ivVersion >= 6.2) code = mergeCodes(code, readSimilaritySection(in, v6File));

@@ -330,7 +330,7 @@ ReturnCode ZORSSegmentationModel::readInputResult(const std::string& path) {
   reportPhase(dmsg::kPhaseReadingModel, 1);
   auto result =
       std::make_unique<ZORDClusteringResult>(ZORV6ResultKind::kDemographicClustering, "", "");
-  if (result->load(path) < 0) return miningError(dmsg::kResultNotRead);
+  if (result->load(path) < 0) return resultNotRead();
   if (const ReturnCode code = result->checkFieldsForStatistic(m.dataSource->getFields(m.allNames));
       code < 0) {
     return code;

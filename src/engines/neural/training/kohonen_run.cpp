@@ -200,7 +200,7 @@ ReturnCode ZORRClusterRun::readResultStatistics(const std::string& path,
                                                 const FieldList& fields) const {
   trace(1, "Load stats from input result: " + path);
   ZORDBasicDescrStatsResult result;
-  if (result.load(path) < 0) return miningError(neural::msg::kModelNotLoaded);
+  if (result.load(path) < 0) return modelNotLoaded();
   return result.checkFieldsForStatistic(fields);
 }
 

@@ -322,7 +322,13 @@ ReturnCode ZORRBFModel::readResultStatistics() {
   startPhase(rbf::msg::kPhaseReadingModel);
   ReturnCode code = kDone;
   auto result = std::make_unique<ZORDPredictionResult>(code, run.parameters->pcvInputResultFile);
-  if (code < 0) return miningError(rbf::msg::kModelNotRead, run.parameters->pcvInputResultFile);
+  // The run reports the reader's message, which names the file where the file itself fails and
+  // the element and what it holds where the document does; 3226 names the file where nothing
+  // said why.
+  if (code < 0) {
+    if (ZORMsg::getInstance().pending().severity <= kError) return code;
+    return miningError(rbf::msg::kModelNotRead, run.parameters->pcvInputResultFile);
+  }
   const FieldList fields = run.current->getFields(run.activeNames);
   if (run.isTest()) {
     if (code = result->checkPredictedField(*run.predicted); code < 0) return code;
