@@ -8,8 +8,9 @@
 
 namespace orx {
 
-// The whole text handed for the buffer `message`, if the buffer still holds its start. Forgets
-// it either way, so that no later call is shown the words of an earlier one.
+// The whole text handed for the buffer `message`, if the buffer still holds its start, or for an
+// engine's message, whose tokens are cut in the middle, its number. Forgets it either way, so that
+// no later call is shown the words of an earlier one.
 std::optional<std::string> takeWholeMessage(const char* message);
 
 }  // namespace orx

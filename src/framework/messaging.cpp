@@ -57,6 +57,16 @@ std::vector<std::string> fittedTokens(const Tokens& tokens) {
   return fitted;
 }
 
+// An engine's message as the host is given it: its letter and number, then each token that is not
+// empty with its place ("E8641 %1=12 ").
+std::string kernelMessageText(const std::string& number, const std::vector<std::string>& tokens) {
+  std::string text = number + ' ';
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].empty()) text += '%' + std::to_string(i + 1) + '=' + tokens[i] + ' ';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string ZORCallContext::toUTF8(std::string_view hostText) const {
@@ -128,12 +138,18 @@ ReturnCode ZORGenerateKernelMessage(ReturnCode code, const HostCall& call, int& 
                                      framework::msg::kFailedWithoutMessage);
   }
 
-  std::string text = (severity == kWarning ? "W" : "E") + std::to_string(pending.number) + ' ';
-  const std::vector<std::string> tokens = fittedTokens(pending.tokens);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!tokens[i].empty()) text += '%' + std::to_string(i + 1) + '=' + tokens[i] + ' ';
+  const std::string number = (severity == kWarning ? "W" : "E") + std::to_string(pending.number);
+  const std::vector<std::string> fitted = fittedTokens(pending.tokens);
+  copyMessage(call, kernelMessageText(number, fitted));
+  // The tokens were cut to fit the 70 characters; a host that shows more is handed them whole, so
+  // that the catalogue's words that it adds are not filled with cut ones.
+  const std::vector<std::string> whole(
+      pending.tokens.begin(),
+      pending.tokens.begin() + std::min<long>(pending.tokens.size(), kTokenCount));
+  if (whole != fitted) {
+    const std::string text = kernelMessageText(number, whole);
+    sqludf_whole_message(call.message, text.data(), static_cast<long>(text.size()));
   }
-  copyMessage(call, text);
   return severity;
 }
 

@@ -28,22 +28,32 @@ std::string repeated(std::string_view text, int times) {
   return result;
 }
 
-TEST(KernelMessage, FitsTheTokensIntoTheMessage) {
+// The tokens are cut to fit the 70 characters, and a host that shows more is handed them whole,
+// so that the catalogue's words are filled with whole tokens.
+TEST(KernelMessage, FitsTheTokensIntoTheMessageAndHandsThemWhole) {
   const std::string fifty(50, 'a');
+  const std::string forty(40, 'x');
   const struct {
     const char* what;
     Tokens tokens;
     std::string expected;
+    std::string whole;  // Empty where nothing was cut.
   } cases[] = {
-      {"a long and a short token", {fifty, "bcd"}, "E3220 %1=" + std::string(49, 'a') + " %2=bcd "},
-      {"five long tokens", Tokens(5, std::string(40, 'x')),
-       "E3220 %1=xxxxxxxx %2=xxxxxxxx %3=xxxxxxxx %4=xxxxxxxx %5=xxxxxxxx "},
-      {"no tokens", {}, "E3220 "},
-      {"an empty token keeps its place", {"", "b"}, "E3220 %2=b "},
+      {"a long and a short token",
+       {fifty, "bcd"},
+       "E3220 %1=" + std::string(49, 'a') + " %2=bcd ",
+       "E3220 %1=" + fifty + " %2=bcd "},
+      {"five long tokens", Tokens(5, forty),
+       "E3220 %1=xxxxxxxx %2=xxxxxxxx %3=xxxxxxxx %4=xxxxxxxx %5=xxxxxxxx ",
+       "E3220 %1=" + forty + " %2=" + forty + " %3=" + forty + " %4=" + forty + " %5=" + forty +
+           " "},
+      {"no tokens", {}, "E3220 ", ""},
+      {"an empty token keeps its place", {"", "b"}, "E3220 %2=b ", ""},
       // 56 bytes would end in the first byte of the 28th two-byte character.
       {"a cut keeps whole characters",
        {"x" + repeated("\u00e9", 59)},
-       "E3220 %1=x" + repeated("\u00e9", 27) + " "},
+       "E3220 %1=x" + repeated("\u00e9", 27) + " ",
+       "E3220 %1=x" + repeated("\u00e9", 59) + " "},
   };
   for (const auto& c : cases) {
     Kernel kernel;
@@ -52,6 +62,7 @@ TEST(KernelMessage, FitsTheTokensIntoTheMessage) {
     EXPECT_EQ(ZORGenerateKernelMessage(kError, kernel.call, warned), kError) << c.what;
     EXPECT_STREQ(kernel.buffers.sqlstate, "38900") << c.what;
     EXPECT_EQ(kernel.buffers.message, c.expected.substr(0, 70)) << c.what;
+    EXPECT_EQ(orx::takeWholeMessage(kernel.buffers.message).value_or(""), c.whole) << c.what;
   }
 }
 
