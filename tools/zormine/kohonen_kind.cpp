@@ -41,6 +41,10 @@ class KohonenRun final : public MiningRun {
     if (table != nullptr && parameters_.cvUseMode != ZOR_UseMode::kTraining) {
       table->takeDataTypesOfResult(parameters_.pcvInputResultFile);
     }
+    // Without --out an application's result would only be a scratch file.
+    if (parameters_.cvUseMode != ZOR_UseMode::kTraining && !context.resultWanted) {
+      parameters_.pcvResultFile.clear();
+    }
     ZORRClusterRun run(parameters_);
     if (const ReturnCode code = run.initParameters(); code < 0) return code;
     const ReturnCode code =

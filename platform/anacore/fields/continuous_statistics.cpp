@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace zor {
@@ -9,6 +10,7 @@ namespace {
 
 constexpr long kDefaultBuckets = 20;
 constexpr double kValidDeviations = 2.0;
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 // The least of 1, 2, 5 and 10 times a power of ten that is at least `width`.
 double roundWidth(double width) {
@@ -135,6 +137,14 @@ void ZORContinuousStatistics::includeInRange(double lowest, double highest) {
   anySeen_ = true;
 }
 
+std::optional<ZORContinuousStatistics::Interval> ZORContinuousStatistics::unwritableValues() const {
+  if (!std::isfinite(sum_) || !std::isfinite(getStandardDeviation())) return seen_;
+  for (long bucket = 0; bucket < std::ssize(sums_); ++bucket) {
+    if (!std::isfinite(sums_[bucket])) return getBucketLimits(bucket);
+  }
+  return std::nullopt;
+}
+
 void ZORContinuousStatistics::makeAbsoluteLimits() {
   if (hasLimits()) return;
   const double reach = kValidDeviations * getStandardDeviation();
@@ -147,12 +157,13 @@ void ZORContinuousStatistics::makeAbsoluteLimits() {
         (first + 1.0) * width > first * width)) {
     // The values are all equal, or too close or too far apart to be divided.
     const double margin = std::max(1.0, std::abs(seen_.high) / kDefaultBuckets);
-    updateBucketLimits({seen_.low, seen_.high + margin});
+    updateBucketLimits({seen_.low, std::min(seen_.high + margin, kLargest)});
     return;
   }
-  std::vector<double> limits{std::min(first * width, low)};
-  for (long i = 1; limits.back() <= high; ++i) {
-    limits.push_back((first + static_cast<double>(i)) * width);
+  // A round limit beyond the largest double is that double: the top bucket holds its high limit.
+  std::vector<double> limits{std::clamp(first * width, -kLargest, low)};
+  for (long i = 1; limits.back() <= high && limits.back() < kLargest; ++i) {
+    limits.push_back(std::min((first + static_cast<double>(i)) * width, kLargest));
   }
   updateBucketLimits(std::move(limits));
 }

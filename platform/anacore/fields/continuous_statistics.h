@@ -8,6 +8,7 @@
 // the buckets by what was seen, and a second pass over the data fills them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -61,12 +62,17 @@ class ZORContinuousStatistics {
   double getHighestValue() const { return seen_.high; }
   // Widens the range of values seen, so that the outer buckets match those of other statistics.
   void includeInRange(double lowest, double highest);
+  // The values whose figures no double can hold, so that saveXML would write inf or nan for them:
+  // all values where their sum or their deviation leaves the range, else those of the first
+  // bucket whose sum does. Nothing where every figure is finite.
+  std::optional<Interval> unwritableValues() const;
 
   // Buckets. Changing them empties the histogram.
 
   bool hasLimits() const { return !limits_.empty(); }
   // Unless there are limits already, places up to 21 buckets of a round width over the values seen
-  // within two standard deviations of the mean. The upper limit lies beyond those values.
+  // within two standard deviations of the mean. The upper limit lies beyond those values, or is
+  // the largest double where nothing does.
   void makeAbsoluteLimits();
   void updateNumberOfHistoBuckets(long buckets);
   // The n + 1 limits of the inner buckets, in ascending order.

@@ -28,6 +28,8 @@ enum : long {
   kNotAWholeNumberFrom = 2250,
   kStatisticsValueUnusable = 2262,
   kStatisticsValueMissing = 2263,
+  kStatisticsBeyondNumbers = 2264,
+  kClusterStatisticsBeyondNumbers = 2265,
 
   kTraceNotOpened = 38990,
   kOthersTraceFile = 38991,

@@ -105,9 +105,14 @@ class ZORDBasicDescrStatsResult {
   virtual void writeModelAttributes(ZORUXMLostream& /*xml*/) const {}
   virtual ReturnCode saveModelXML(ZORUXMLostream& /*xml*/) const { return kDone; }
   virtual ReturnCode loadModelXML(DOM_Element /*model*/) { return kDone; }
+  // Refuses, before anything is written, statistics that the model element holds, such as its
+  // clusters', whose figures no number can hold.
+  virtual ReturnCode checkModelStatistics() const { return kDone; }
 
  private:
   void addField(ZORField* field, long indicator);
+  // Refuses a document that would hold inf or nan for a field's statistics, naming the field.
+  ReturnCode checkStatistics() const;
   ReturnCode writeDocument(ZORUXMLostream& xml, bool withFooter) const;
   ReturnCode readDataDictionaryMiningSchemaModelStats(DOM_Element dictionary, DOM_Element model);
   ReturnCode readMiningSchema(DOM_Element schema, TextMap<long>& indicators);

@@ -171,7 +171,22 @@ void ZORDBasicDescrStatsResult::writeModelStats(ZORUXMLostream& xml) const {
   xml.endElem();
 }
 
+// Values near the largest double can add up beyond it where the checks of a run's inputs pass:
+// those that are apart on either side, a bucket of them, or those of one cluster.
+ReturnCode ZORDBasicDescrStatsResult::checkStatistics() const {
+  for (const ZORNumericField* field : continuous_) {
+    const ZORContinuousStatistics& statistics = field->continuousStatistics();
+    if (const auto values = statistics.unwritableValues()) {
+      return miningError(msg::kStatisticsBeyondNumbers, field->getName(),
+                         statistics.getLowestValue(), statistics.getHighestValue(), values->low,
+                         values->high);
+    }
+  }
+  return checkModelStatistics();
+}
+
 ReturnCode ZORDBasicDescrStatsResult::writeDocument(ZORUXMLostream& xml, bool withFooter) const {
+  if (const ReturnCode code = checkStatistics(); code < 0) return code;
   xml.writeXMLdecl().startElem("PMML").writeAttr("version", kPmmlVersion);
   writePMMLHeader(xml);
   writeDataDictionary(xml);

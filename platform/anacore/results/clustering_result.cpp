@@ -63,6 +63,19 @@ long ZORDPartition::numberOfRecords() const {
   return 0;
 }
 
+ReturnCode ZORDPartition::checkStatistics(const ZORDBasicDescrStatsResult& result,
+                                          std::string_view name) const {
+  for (std::size_t i = 0; i < continuous.size() && i < result.getContinuousFields().size(); ++i) {
+    if (const auto values = continuous[i].unwritableValues()) {
+      return miningError(msg::kClusterStatisticsBeyondNumbers,
+                         result.getContinuousFields()[i]->getName(), name,
+                         continuous[i].getLowestValue(), continuous[i].getHighestValue(),
+                         values->low, values->high);
+    }
+  }
+  return kDone;
+}
+
 void ZORDPartition::saveXML(ZORUXMLostream& xml, const ZORDBasicDescrStatsResult& result,
                             std::string_view name, long size) const {
   xml.startElem("Partition").writeAttr("name", name);
@@ -149,6 +162,16 @@ void ZORDClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const {
   xml.writeAttr("numberOfClusters", clusters_.size());
   xml.writeAttr("x-numberOfPasses", passes_).writeAttr("x-accuracy", accuracy_);
   if (condorcet_) xml.writeAttr("x-condorcet", *condorcet_);
+}
+
+ReturnCode ZORDClusteringResult::checkModelStatistics() const {
+  for (const ZORDCluster& cluster : clusters_) {
+    if (const ReturnCode code = cluster.partition().checkStatistics(*this, cluster.getName());
+        code < 0) {
+      return code;
+    }
+  }
+  return kDone;
 }
 
 ReturnCode ZORDClusteringResult::saveModelXML(ZORUXMLostream& xml) const {

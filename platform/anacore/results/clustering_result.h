@@ -38,6 +38,8 @@ struct ZORDPartition {
   // The members counted by the first field, continuous ones before discrete ones; 0 without fields.
   long numberOfRecords() const;
 
+  // Refuses statistics whose figures no number can hold, naming the field and the cluster.
+  ReturnCode checkStatistics(const ZORDBasicDescrStatsResult& result, std::string_view name) const;
   // A negative size is not written.
   void saveXML(ZORUXMLostream& xml, const ZORDBasicDescrStatsResult& result, std::string_view name,
                long size) const;
@@ -139,6 +141,7 @@ class ZORDClusteringResult : public ZORDBasicDescrStatsResult {
   void writeModelAttributes(ZORUXMLostream& xml) const override;
   ReturnCode saveModelXML(ZORUXMLostream& xml) const override;
   ReturnCode loadModelXML(DOM_Element model) override;
+  ReturnCode checkModelStatistics() const override;
 
  private:
   ReturnCode loadClusteringField(DOM_Element element);

@@ -82,6 +82,15 @@ void ZORDNeuralClusteringResult::writeModelAttributes(ZORUXMLostream& xml) const
   xml.writeAttr("x-numberOfPasses", passes_).writeAttr("x-accuracy", accuracy_);
 }
 
+ReturnCode ZORDNeuralClusteringResult::checkModelStatistics() const {
+  for (const ZORDNeuralCluster& cluster : clusters_) {
+    if (const ReturnCode code = cluster.partition.checkStatistics(*this, cluster.name); code < 0) {
+      return code;
+    }
+  }
+  return kDone;
+}
+
 ReturnCode ZORDNeuralClusteringResult::saveModelXML(ZORUXMLostream& xml) const {
   xml.startElem("ComparisonMeasure").writeAttr("kind", "distance");
   xml.startElem("squaredEuclidean").endElem().endElem();

@@ -120,6 +120,7 @@ class ZORDNeuralClusteringResult final : public ZORDBasicDescrStatsResult {
   void writeModelAttributes(ZORUXMLostream& xml) const override;
   ReturnCode saveModelXML(ZORUXMLostream& xml) const override;
   ReturnCode loadModelXML(DOM_Element model) override;
+  ReturnCode checkModelStatistics() const override;
 
  private:
   std::vector<ZORDNeuralCluster> clusters_;

@@ -120,10 +120,12 @@ TEST_F(NeuralEngines, PredictionFileConvertsAndScoresAsCalculatedByHand) {
 }
 
 // A target seen from -1e308 to 1.7e308 scales the network's output beyond what a float holds, and
-// near 1 beyond what a double holds.
+// near 1 beyond what a double holds. Three values at their mean keep its standard deviation a
+// number, which a result must hold to be written.
 TEST_F(NeuralEngines, PredictionBeyondTheRangeOfANumberIsMissing) {
   const std::string document =
-      convert(zorNeuralPredConvertV6XML, predictionFile({20.0}, {-1e308, 1.7e308}));
+      convert(zorNeuralPredConvertV6XML,
+              predictionFile({20.0}, {-1e308, 3.5e307, 3.5e307, 3.5e307, 1.7e308}));
   const Opened opened = openDocument(zorNeuralPredApply_openL, document);
   ASSERT_EQ(opened.code, 0) << messages.pending().text();
   std::string record;

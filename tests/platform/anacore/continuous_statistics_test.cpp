@@ -176,6 +176,48 @@ TEST(ContinuousStatistics, RefusesStatisticsThatNoFiniteValuesGive) {
   EXPECT_LT(Loaded(withAttribute(withoutSum, "mean", "1e308")).code, 0);
 }
 
+// Values near the largest double whose sum or spread, or a bucket's sum, leaves the doubles are
+// named, so that a result is refused rather than written with inf or nan: all of them, or those of
+// the bucket. Limits placed over values that reach the largest double end there, where they ended
+// at inf, which no document can hold.
+TEST(ContinuousStatistics, NamesTheValuesWhoseFiguresNoDoubleHolds) {
+  constexpr double kTop = std::numeric_limits<double>::max();
+  std::vector<double> apart(60, 1.0);
+  apart[3] = apart[9] = 1.7e308;
+  apart[5] = apart[11] = -1.7e308;
+  const struct {
+    const char* what;
+    std::vector<double> values;
+    bool unwritable;
+    double low, high;  // The values named, for an unwritable one.
+  } cases[] = {
+      {"ordinary", {1.0, 2.0, 3.0}, false, 0, 0},
+      {"one at the top", {0.0, 1.7e308, 1.0, 2.0}, false, 0, 0},
+      {"a sum beyond", {1.7e308, 1.7e308, 1.0}, true, 1.0, 1.7e308},
+      {"a spread beyond", {1.7e308, -1.7e308}, true, -1.7e308, 1.7e308},
+      {"a bucket's sum beyond", apart, true, -1.7e308, -9e307},
+      {"the last limit beyond", {-1.7e308, -1.0, 0.0, 1.0}, false, 0, 0},
+      {"all alike at the top", {kTop, kTop}, true, kTop, kTop},
+  };
+  for (const auto& c : cases) {
+    ZORContinuousStatistics statistics;
+    for (const double value : c.values) statistics.update(value);
+    statistics.makeAbsoluteLimits();
+    for (const double value : c.values) statistics.updateHistogram(value);
+    for (const double limit : statistics.getLimits()) EXPECT_TRUE(std::isfinite(limit)) << c.what;
+    const auto values = statistics.unwritableValues();
+    ASSERT_EQ(values.has_value(), c.unwritable) << c.what;
+    const std::string text = written(statistics);
+    if (!values) {
+      EXPECT_EQ(text.find("inf"), std::string::npos) << c.what << ": " << text;
+      EXPECT_EQ(text.find("nan"), std::string::npos) << c.what << ": " << text;
+      continue;
+    }
+    EXPECT_EQ(values->low, c.low) << c.what;
+    EXPECT_EQ(values->high, c.high) << c.what;
+  }
+}
+
 // Documents written before the squares were kept in scaled units give the spread of values beyond
 // about 1e154 as infinite, and that of a part of them, once a value is taken out, as undefined.
 // They load as they were written.

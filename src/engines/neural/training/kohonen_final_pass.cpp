@@ -85,6 +85,9 @@ ReturnCode ZORRClusterRun::finalPass() {
   result.setNbOfPasses(maxPasses_);
   result.setMiningSettings(p_.pcvMiningSettings);
   result.setOutlierTreatment(model->outlierTreatment);
+  // An application that keeps no result writes none: the statistics of the rows that it scores
+  // may hold what no result can, and that is no reason to fail their scoring.
+  if (p_.cvUseMode == ZOR_UseMode::kApplication && p_.pcvResultFile.empty()) return kDone;
 
   trace(1, " -- Writing result to " + p_.pcvResultFile);
   if (result.save() < 0) return 4;
