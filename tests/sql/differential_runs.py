@@ -660,11 +660,19 @@ class Work:
 
     def no_odd_figures(self, road, what, result):
         """No figure of a result is nan or inf. A category may be the text "inf" or "nan": it is an
-        attribute's value that names one, or a line of its own in a tree's list of categories."""
+        attribute's value that names one, a line of its own in a tree's list of categories, or an
+        entry of a regression's list of categories and its terms' names; so a word that a field of
+        the run holds as a text is no figure."""
         with open(result, encoding="utf-8", errors="replace") as text:
             lines = [line for line in text if line.strip().lower() not in ODD_WORDS]
         figures = re.sub(r'\b(value|actual|name|field|predicted)="[^"]*"', "", "".join(lines))
         odd = re.findall(r"(?<![A-Za-z])[-+]?(?:nan|inf|infinity)(?![A-Za-z])", figures, re.I)
+        categorical = [c for c in self.fields
+                       if c in self.discrete or self.table.columns[c][0] not in ("INTEGER", "REAL")]
+        categories = {value.decode("utf-8", "replace").lower()
+                      for row in self.source.values() for column, (kind, value) in row.items()
+                      if column in categorical and kind == "text"}
+        odd = [word for word in odd if word.lower() not in categories]
         if odd:
             self.finding(road, f"{what} wrote {sorted(set(odd))} into its result")
 
