@@ -6,37 +6,14 @@
 #include <vector>
 
 #include "framework/apply_driver.h"
-#include "framework/engine_table.h"
-#include "framework/messages.h"
 #include "framework/model_info.h"
 #include "fuzz/fuzz_input.h"
-#include "libraries/engine_entries.h"
+#include "fuzz/lob.h"
 
 namespace zor {
 namespace {
 
-// Every engine in one table, so that one program opens an image of any kind; each library's own
-// table holds a part of these.
-constexpr EngineEntry kEngines[] = {
-    entries::kDecisionTree,     entries::kNeuralClassification, entries::kDemographicClustering,
-    entries::kNeuralClustering, entries::kRBFPrediction,        entries::kNeuralPrediction,
-    entries::kRegression};
-
-// A large object given as a value, exactly as long as its bytes, so that a read past them is
-// caught.
-class Lob {
- public:
-  explicit Lob(std::string_view bytes) : storage_(offsetof(sqludf_lob, data) + bytes.size()) {
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::memcpy(storage_.data(), &length, sizeof length);
-    if (!bytes.empty())
-      std::memcpy(storage_.data() + offsetof(sqludf_lob, data), bytes.data(), bytes.size());
-  }
-  sqludf_lob* get() { return reinterpret_cast<sqludf_lob*>(storage_.data()); }
-
- private:
-  std::vector<char> storage_;
-};
+using fuzz::Lob;
 
 struct Call {
   char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
@@ -69,11 +46,6 @@ void applyModel(Lob& image, Lob& record, sqludf_dbinfo& dbinfo, ZORModelType fam
 }
 
 }  // namespace
-
-const LibraryTable& libraryTable() {
-  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
-  return kTable;
-}
 
 }  // namespace zor
 

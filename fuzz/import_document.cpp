@@ -9,38 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/engine_table.h"
 #include "framework/import_driver.h"
-#include "framework/messages.h"
 #include "framework/model_image.h"
+#include "fuzz/every_engine.h"
 #include "fuzz/fuzz_input.h"
-#include "libraries/engine_entries.h"
+#include "fuzz/lob.h"
 
 namespace zor {
 namespace {
-
-// Every engine in one table, so that one program imports and opens a model of any kind; each
-// library's own table holds a part of these.
-constexpr EngineEntry kEngines[] = {
-    entries::kDecisionTree,     entries::kNeuralClassification, entries::kDemographicClustering,
-    entries::kNeuralClustering, entries::kRBFPrediction,        entries::kNeuralPrediction,
-    entries::kRegression};
-
-// A large object given as a value: `room` bytes of room, of which the first `bytes` are given.
-class Lob {
- public:
-  Lob(std::string_view bytes, std::size_t room)
-      : storage_(offsetof(sqludf_lob, data) + std::max(room, bytes.size())) {
-    const auto length = static_cast<std::int32_t>(room == 0 ? bytes.size() : room);
-    std::memcpy(storage_.data(), &length, sizeof length);
-    if (!bytes.empty())
-      std::memcpy(storage_.data() + offsetof(sqludf_lob, data), bytes.data(), bytes.size());
-  }
-  sqludf_lob* get() { return reinterpret_cast<sqludf_lob*>(storage_.data()); }
-
- private:
-  std::vector<char> storage_;
-};
 
 [[noreturn]] void storedButUnopenable(std::int16_t algorithm, const char* why) {
   const Message& pending = ZORMsg::getInstance().pending();
@@ -55,7 +31,7 @@ void openStored(std::span<const std::byte> bytes) {
   if (!image) storedButUnopenable(0, "is no model image");
   const std::int16_t algorithm = image->algorithm();
   const EngineEntry* engine = nullptr;
-  for (const EngineEntry& entry : kEngines) {
+  for (const EngineEntry& entry : fuzz::kEveryEngine) {
     if (entry.algorithmCodes[0] == algorithm || entry.algorithmCodes[1] == algorithm) {
       engine = &entry;
     }
@@ -75,11 +51,6 @@ void openStored(std::span<const std::byte> bytes) {
 
 }  // namespace
 
-const LibraryTable& libraryTable() {
-  static constexpr LibraryTable kTable{kEngines, {}, framework::msg::kNotPredictionModel};
-  return kTable;
-}
-
 }  // namespace zor
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr ZORModelType kFamilies[] = {ZORModelType::kClustering, ZORModelType::kClassification,
                                         ZORModelType::kRegression};
   const ZORModelType family = kFamilies[input.choice(6) % 3];
-  Lob document(input.rest(), 0);
+  fuzz::Lob document(input.rest());
   // The image holds the document as UTF-16, after a header and the model's name.
-  Lob image({}, 4 * input.rest().size() + 4096);
+  fuzz::Lob image = fuzz::Lob::withRoom(4 * input.rest().size() + 4096);
   sqludf_dbinfo dbinfo{};
   std::strcpy(dbinfo.dbname, "fuzz");
   dbinfo.comp_codepage = 1208;

@@ -84,6 +84,17 @@ class NeuralEngines : public ::testing::Test {
   ZORMsg::Scope scope{messages};
 };
 
+// The old file of a network that classifies by C from X, with these output weights.
+std::string classifierFile(const std::vector<double>& w = {0, 4, 0}) {
+  auto x = inputX();
+  ZORCategoricalField c("C");
+  c.setValueRange({"A", "B", "C"});
+  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
+  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
+  return oldFile(classes,
+                 agentStream(1122, network("ClassificationNetwork", 3, w, {-2, -1.5, -2})));
+}
+
 std::string predictionFile(const std::vector<double>& w = {2.0},
                            const std::vector<double>& targets = {100, 100, 100, 100, 200}) {
   auto x = inputX();
@@ -281,15 +292,7 @@ TEST_F(NeuralEngines, MapAssignsTheClosestUnitsWithTheirScores) {
 
 // Statistics that no finite values give would score rows with no finite confidence or score.
 TEST_F(NeuralEngines, RefusesModelsWhoseStatisticsAreNotFinite) {
-  auto x = inputX();
-  ZORCategoricalField c("C");
-  c.setValueRange({"A", "B", "C"});
-  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
-  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
-  const std::string classifier = convert(
-      zorNeuralClassConvertV6XML,
-      oldFile(classes,
-              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string classifier = convert(zorNeuralClassConvertV6XML, classifierFile());
   const std::string map =
       convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
   const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
@@ -335,15 +338,7 @@ std::string withStreamLine(std::string document, const std::string& word, const 
 // A weight or bias that is no finite number gives every record NaN, or one class with confidence
 // 1, so the network is refused with the layer and the unit, whichever road it comes by.
 TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
-  auto x = inputX();
-  ZORCategoricalField c("C");
-  c.setValueRange({"A", "B", "C"});
-  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
-  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
-  const std::string classifier = convert(
-      zorNeuralClassConvertV6XML,
-      oldFile(classes,
-              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string classifier = convert(zorNeuralClassConvertV6XML, classifierFile());
   const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
 
   const struct {
@@ -372,10 +367,7 @@ TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
   }
 
   // An old file converts to nothing.
-  const std::string from = scratch.write(
-      "nan.res",
-      oldFile(classes, agentStream(1122, network("ClassificationNetwork", 3, {0, std::nan(""), 0},
-                                                 {-2, -1.5, -2}))));
+  const std::string from = scratch.write("nan.res", classifierFile({0, std::nan(""), 0}));
   EXPECT_LT(zorNeuralClassConvertV6XML(from.c_str(), scratch.path("nan.xml").c_str()), 0);
   EXPECT_EQ(messages.pending().number, 4016);
 }
@@ -384,15 +376,7 @@ TEST_F(NeuralEngines, RefusesNetworksWhoseWeightsAreNotFinite) {
 // the normalisation a side that overflows or a slope that does: some values of X would enter the
 // network or the map as no finite number, so no engine opens such a model.
 TEST_F(NeuralEngines, RefusesModelsThatNormaliseValuesToNoFiniteNumber) {
-  auto x = inputX();
-  ZORCategoricalField c("C");
-  c.setValueRange({"A", "B", "C"});
-  ZORDClassificationResult classes(ZORV6ResultKind::kNeuralClassification, "Classes", "");
-  classes.initialize({x.get()}, {&c}, {0}, {usage::kClass});
-  const std::string classifier = convert(
-      zorNeuralClassConvertV6XML,
-      oldFile(classes,
-              agentStream(1122, network("ClassificationNetwork", 3, {0, 4, 0}, {-2, -1.5, -2}))));
+  const std::string classifier = convert(zorNeuralClassConvertV6XML, classifierFile());
   const std::string map =
       convert(zorNeuralClusterConvertV6XML, clusteringFile({{"first", 0, {}}, {"second", 1, {}}}));
   const std::string prediction = convert(zorNeuralPredConvertV6XML, predictionFile());
