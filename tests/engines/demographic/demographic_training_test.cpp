@@ -16,6 +16,30 @@ namespace {
 
 using test::MemoryTable;
 
+// The parameters of a run over `fields` of `data`, each of them active and with statistics.
+ZORDemoClusteringParameters parametersOf(ZORDataInput& data, const NameList& fields) {
+  ZORDemoClusteringParameters p;
+  p.pcvDataSourceInput = &data;
+  p.pcvActiveFields = fields;
+  p.pcvStatisticsFields = fields;
+  return p;
+}
+
+// What building the model of a run gave: its code and the message that it left pending.
+struct Built {
+  ReturnCode code = kDone;
+  Message pending;
+};
+
+Built build(const ZORDemoClusteringParameters& p) {
+  ZORMsg service;
+  const ZORMsg::Scope scope(service);
+  Built built;
+  const ZORSSegmentationModel model(p, built.code);
+  built.pending = service.pending();
+  return built;
+}
+
 TEST(BestRecords, KeepsTheFiveBestAndPutsNewTiesFirst) {
   ZORCategoricalField label("label");
   const CategoricalFieldList fields{&label};
@@ -239,24 +263,18 @@ TEST(DemographicTraining, RefusesSettingsTheVotesCannotCarry) {
       {"width unit 2", [](auto& p) { p.pcvWidthUnits = {2}; }, 0, ""},
   };
   for (const auto& c : cases) {
-    ZORDemoClusteringParameters p;
-    p.pcvDataSourceInput = &table;
-    p.pcvActiveFields = {"v"};
-    p.pcvStatisticsFields = {"v"};
+    ZORDemoClusteringParameters p = parametersOf(table, {"v"});
     c.change(p);
-    ZORMsg service;
-    ZORMsg::Scope scope(service);
-    ReturnCode code = kDone;
-    ZORSSegmentationModel model(p, code);
+    const Built built = build(p);
     if (c.number == 0) {
-      EXPECT_EQ(code, kDone) << c.what << ": " << service.pending().text();
+      EXPECT_EQ(built.code, kDone) << c.what << ": " << built.pending.text();
       continue;
     }
-    EXPECT_LT(code, 0) << c.what;
-    EXPECT_EQ(service.pending().number, c.number) << c.what;
-    EXPECT_EQ(service.pending().tokens.at(0), c.token) << c.what;
+    EXPECT_LT(built.code, 0) << c.what;
+    EXPECT_EQ(built.pending.number, c.number) << c.what;
+    EXPECT_EQ(built.pending.tokens.at(0), c.token) << c.what;
     if (c.number != 3154 && c.number != 3157) {
-      EXPECT_EQ(service.pending().tokens.at(1), "v") << c.what;
+      EXPECT_EQ(built.pending.tokens.at(1), "v") << c.what;
     }
   }
 }
@@ -330,22 +348,16 @@ TEST(DemographicTraining, RefusesRunsWhereNoFieldCountsOrNoNumberHoldsTheFigures
   };
   for (const auto& c : cases) {
     MemoryTable data = table(c.scale);
-    ZORDemoClusteringParameters p;
-    p.pcvDataSourceInput = &data;
-    p.pcvActiveFields = {"x", "y"};
-    p.pcvStatisticsFields = {"x", "y"};
+    ZORDemoClusteringParameters p = parametersOf(data, {"x", "y"});
     c.change(p);
-    ZORMsg service;
-    ZORMsg::Scope scope(service);
-    ReturnCode code = kDone;
-    ZORSSegmentationModel model(p, code);
+    const Built built = build(p);
     if (c.number == 0) {
-      EXPECT_GE(code, kDone) << c.what << ": " << service.pending().text();
+      EXPECT_GE(built.code, kDone) << c.what << ": " << built.pending.text();
       continue;
     }
-    EXPECT_LT(code, 0) << c.what;
-    EXPECT_EQ(service.pending().number, c.number) << c.what;
-    EXPECT_EQ(service.pending().tokens, c.tokens) << c.what;
+    EXPECT_LT(built.code, 0) << c.what;
+    EXPECT_EQ(built.pending.number, c.number) << c.what;
+    EXPECT_EQ(built.pending.tokens, c.tokens) << c.what;
   }
 }
 
