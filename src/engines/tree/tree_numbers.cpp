@@ -1,11 +1,19 @@
 #include "engines/tree/tree_numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "anacore/text/numbers.h"
 
 namespace zor::tree {
+
+std::optional<long long> wholeNumberOf(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 std::optional<float> treeFloat(std::string_view text) {
   const std::optional<double> number = zorStringToRealC(text);

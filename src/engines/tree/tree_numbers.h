@@ -7,6 +7,10 @@
 
 namespace zor::tree {
 
+// A whole number written in digits alone, led by a minus sign where it lies below 0. Nothing for
+// any other text, "+5", "1e3" and one beyond 64 bits among them.
+std::optional<long long> wholeNumberOf(std::string_view text);
+
 // A threshold or predicted value as the tree keeps it: a finite number that a float holds, rounded
 // to the nearest float. Nothing for any other text, "nan", "inf" and "1e39" among them.
 std::optional<float> treeFloat(std::string_view text);

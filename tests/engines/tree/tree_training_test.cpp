@@ -1352,8 +1352,9 @@ TEST(TreeRuns, PruneRunGivesThePrunedTree) {
 }
 
 // A test or apply run reads a tree file's numbers as the SQL import does: a threshold that is no
-// finite float, or a regression tree's value that is none, makes the file out of form.
-TEST(TreeRuns, RefuseTreeFilesWhoseNumbersAreNoFiniteFloats) {
+// finite float, a regression tree's value that is none, or a count that is no whole number in
+// digits makes the file out of form.
+TEST(TreeRuns, RefuseTreeFilesWhoseNumbersAreOutOfForm) {
   test::ScratchDirectory dir;
   createTable(dir,
               "CREATE TABLE t (x REAL, class TEXT, y REAL); INSERT INTO t VALUES "
@@ -1379,6 +1380,10 @@ TEST(TreeRuns, RefuseTreeFilesWhoseNumbersAreNoFiniteFloats) {
       {"class.res", " < 3.5\n", " < nan\n", "(place 4)"},
       {"class.res", " < 3.5\n", " < 1e39\n", "(place 4)"},
       {"y.res", "\n9\npoints", "\ninf\npoints", "(place 1)"},
+      // A count is a whole number in digits alone, of 64 bits at most.
+      {"class.res", "points 3 error", "points 99999999999999999999 error", "(place 2)"},
+      {"class.res", "points 3 error", "points +3 error", "(place 2)"},
+      {"class.res", "points 3 error", "points 3e0 error", "(place 2)"},
   };
   for (const auto& c : cases) {
     edited(c.file, c.from, c.to);

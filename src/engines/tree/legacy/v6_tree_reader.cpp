@@ -1,5 +1,5 @@
-#include <charconv>
 #include <iostream>
+#include <limits>
 
 #include "anacore/messages/message_service.h"
 #include "anacore/text/numbers.h"
@@ -17,10 +17,11 @@ namespace {
 constexpr int kHeaderLines = 5;
 
 std::optional<int> wholeNumber(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const std::optional<long long> value = wholeNumberOf(text);
+  if (!value || *value < std::numeric_limits<int>::min() ||
+      *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::optional<int> count(std::string_view text) {

@@ -2,7 +2,6 @@
 // a record: the node operations that come after growth.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "anacore/messages/message_service.h"
@@ -388,14 +387,6 @@ std::vector<std::string_view> tokensOf(std::string_view line) {
   return tokens;
 }
 
-std::optional<long long> wholeNumber(std::string_view token) {
-  const std::string text(token);
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') return std::nullopt;
-  return value;
-}
-
 // The sums of a regression node, which the tree's finite targets keep finite.
 std::optional<double> realNumber(std::string_view token) {
   const std::optional<double> value = zorStringToRealC(token);
@@ -465,7 +456,7 @@ Count GrowNode::readNodeHead(std::istream& in, int useMode, bool resetCounts) {
   };
   const auto countAt = [&](std::size_t i) {
     need(i + 1);
-    const auto v = wholeNumber(tokens[i]);
+    const auto v = wholeNumberOf(tokens[i]);
     if (!v || *v < 0) throw BadTreeFile{"2"};
     return static_cast<Count>(*v);
   };
@@ -514,7 +505,7 @@ int GrowNode::readNodeTest(std::istream& in) {
   const auto split = tokensOf(splitLine);
   if (split.empty()) throw BadTreeFile{"4"};
   if (split[0].starts_with("in")) {
-    const auto m = split.size() > 1 ? wholeNumber(split[1]) : std::nullopt;
+    const auto m = split.size() > 1 ? wholeNumberOf(split[1]) : std::nullopt;
     if (!m || *m < 0 || feature->type != Categorical) throw BadTreeFile{"4"};
     Set set;
     HashTable& table = const_cast<Feature*>(feature)->categorical().table;
