@@ -255,9 +255,14 @@ std::string clusteringFile(std::vector<ZORDNeuralCluster> clusters,
 
 // The document of a map of two units over the input X, scored without normalisation.
 std::string rawMapDocument(const std::string& document) {
+  constexpr std::string_view kNormalised = "NormalizeData 1";
   std::string raw = document;
-  const std::size_t normalize = raw.find("NormalizeData 1");
-  if (normalize != std::string::npos) raw[normalize + 14] = '0';
+  const std::size_t normalize = raw.find(kNormalised);
+  if (normalize == std::string::npos) {
+    ADD_FAILURE() << "The map's document has no \"" << kNormalised << "\" to turn off.";
+    return raw;
+  }
+  raw[normalize + kNormalised.size() - 1] = '0';
   return raw;
 }
 

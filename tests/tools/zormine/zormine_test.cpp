@@ -447,8 +447,8 @@ TEST_F(Zormine, RbfTrainsDiscreteNumericAndCyclicInputs) {
   }
 }
 
-// An rbf run uses a field named twice once and says so, as the reference has it; it used the
-// name once without a word, the driver having dropped the repeat before the run saw it.
+// An rbf run uses a field named twice once and warns of the repeat; it used the name once without
+// a word, the driver having dropped the repeat before the run saw it.
 TEST_F(Zormine, RbfWarnsOfAFieldNamedTwice) {
   ASSERT_EQ(scratch_
                 .run("sqlite3 data.db 'CREATE TABLE wide(x REAL, z REAL, y REAL);"
