@@ -9,14 +9,19 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/dispatch.h"
 #include "framework/import_driver.h"
 #include "framework/model_image.h"
+#include "framework/pmml_checks.h"
 #include "fuzz/every_engine.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/lob.h"
 
 namespace zor {
 namespace {
+
+// The code page of UTF-8, the database's in these imports.
+constexpr long kUtf8CodePage = 1208;
 
 [[noreturn]] void storedButUnopenable(std::int16_t algorithm, const char* why) {
   const Message& pending = ZORMsg::getInstance().pending();
@@ -49,6 +54,43 @@ void openStored(std::span<const std::byte> bytes) {
   if (code < 0) storedButUnopenable(algorithm, "its engine cannot open");
 }
 
+// The import of a CLOB, in the database's code page (UTF-8): the image that it stores, if any.
+std::optional<std::vector<std::byte>> importClob(fuzz::Lob& document, std::string_view text,
+                                                 ZORModelType family) {
+  // The image holds the document as UTF-16, after a header and the model's name.
+  constexpr std::size_t kBytesOfACharacter = 4;
+  constexpr std::size_t kRoomOfTheHeader = 4096;
+  fuzz::Lob image = fuzz::Lob::withRoom(kBytesOfACharacter * text.size() + kRoomOfTheHeader);
+  sqludf_dbinfo dbinfo{};
+  std::strcpy(dbinfo.dbname, "fuzz");
+  dbinfo.comp_codepage = kUtf8CodePage;
+  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
+  char message[SQLUDF_MSGTEXT_LEN + 1] = "";
+  orx::Indicator documentNull = SQLUDF_NOT_NULL;
+  orx::Indicator imageNull = SQLUDF_NULL;
+  zorModelGenericConvertF(document.get(), &documentNull, image.get(),
+                          {&imageNull, {sqlstate, message, "fuzz"}, &dbinfo, family});
+  if (imageNull != SQLUDF_NOT_NULL) return std::nullopt;
+  const sqludf_lob* stored = image.get();
+  const auto* bytes = reinterpret_cast<const std::byte*>(stored->data);
+  return std::vector<std::byte>(bytes, bytes + stored->length);
+}
+
+// The import of a file's bytes as they stand, with no encoding given, so that the document's own
+// declaration and byte order decide how it is read: the checks and then the engine's open, as the
+// import of a file runs them.
+std::optional<std::vector<std::byte>> importBytes(std::string_view bytes, ZORModelType family) {
+  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
+  char message[SQLUDF_MSGTEXT_LEN + 1] = "";
+  const HostCall call{sqlstate, message, "fuzz"};
+  std::optional<std::vector<std::byte>> image =
+      zorCreateHeader({family, bytes, "fuzz", std::nullopt}, call);
+  if (!image) return std::nullopt;
+  const std::optional<ModelImage> written = ModelImage::check(*image);
+  if (!written || ZORModelOpenAndClose(*written, ZORLangContext{}, call) < 0) return std::nullopt;
+  return image;
+}
+
 }  // namespace
 
 }  // namespace zor
@@ -58,23 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   constexpr ZORModelType kFamilies[] = {ZORModelType::kClustering, ZORModelType::kClassification,
                                         ZORModelType::kRegression};
-  const ZORModelType family = kFamilies[input.choice(6) % 3];
+  const unsigned choice = input.choice(2 * std::size(kFamilies));
+  const ZORModelType family = kFamilies[choice % std::size(kFamilies)];
+  ZORCallContext context;
+  const ZORMsg::Scope scope(context.messages);
   fuzz::Lob document(input.rest());
-  // The image holds the document as UTF-16, after a header and the model's name.
-  fuzz::Lob image = fuzz::Lob::withRoom(4 * input.rest().size() + 4096);
-  sqludf_dbinfo dbinfo{};
-  std::strcpy(dbinfo.dbname, "fuzz");
-  dbinfo.comp_codepage = 1208;
-  char sqlstate[SQLUDF_SQLSTATE_LEN + 1] = "00000";
-  char message[SQLUDF_MSGTEXT_LEN + 1] = "";
-  orx::Indicator documentNull = SQLUDF_NOT_NULL;
-  orx::Indicator imageNull = SQLUDF_NULL;
-  zorModelGenericConvertF(document.get(), &documentNull, image.get(),
-                          {&imageNull, {sqlstate, message, "fuzz"}, &dbinfo, family});
-  if (imageNull == SQLUDF_NOT_NULL) {
-    const sqludf_lob* stored = image.get();
-    openStored({reinterpret_cast<const std::byte*>(stored->data),
-                static_cast<std::size_t>(stored->length)});
-  }
+  const std::optional<std::vector<std::byte>> image =
+      choice >= std::size(kFamilies) ? importClob(document, input.rest(), family)
+                                     : importBytes(input.rest(), family);
+  if (image) openStored(*image);
   return 0;
 }

@@ -2,6 +2,7 @@
 // a byte more, so that a read past them is caught.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +25,8 @@ class Lob {
   Lob(std::string_view bytes, std::size_t room) : storage_(offsetof(sqludf_lob, data) + room) {
     const auto length = static_cast<std::int32_t>(room);
     std::memcpy(storage_.data(), &length, sizeof length);
-    if (!bytes.empty())
-      std::memcpy(storage_.data() + offsetof(sqludf_lob, data), bytes.data(), bytes.size());
+    const std::size_t given = std::min(bytes.size(), room);
+    std::copy_n(bytes.begin(), given, storage_.begin() + offsetof(sqludf_lob, data));
   }
 
   std::vector<char> storage_;
