@@ -272,6 +272,10 @@ def worker(extension, job, start):
             image = None
             findings = [] if re.match(r"SQLSTATE \w{5}: ", str(error)) else [
                 ("refused without an SQLSTATE", "", str(error))]
+            # A refusal is sound for a mutant only: the document as trained must import, or an
+            # import that refused everything would pass.
+            if number == 0:
+                findings.append(("the document as trained is refused", "", str(error)))
         else:
             findings = [("imports as NULL", "", "")] if image is None else []
         if image is not None:
