@@ -37,6 +37,7 @@ struct Broken {
   const char* seed;
   const char* from;
   const char* to;
+  const char* message;  // The number of the engine's message that names what is wrong.
 };
 
 // The record and the document of a seed: a byte that chooses the engine, the record, a zero byte
@@ -114,19 +115,21 @@ class ImportOpen : public testing::Test {
 TEST_F(ImportOpen, StoresNoModelThatItsEngineCannotOpen) {
   const Broken cases[] = {
       {"a negative count of a tree", kClassix, "trained-tree", R"(recordCount="14")",
-       R"(recordCount="-1")"},
+       R"(recordCount="-1")", "E8669"},
       {"a bias of a classification network that is no number", kClassix,
-       "trained-neural-classification", "B2 1 0.4615955326806638", "B2 1 nan"},
+       "trained-neural-classification", "B2 1 0.4615955326806638", "B2 1 nan", "E4016"},
       {"a regression coefficient that is no number", kPredix, "trained-regression",
-       R"(coefficient="1.9999999999999998")", R"(coefficient="nan")"},
+       R"(coefficient="1.9999999999999998")", R"(coefficient="nan")", "E7521"},
       {"a negative variance of the root region", kPredix, "trained-rbf",
        R"(<Array n="1" type="real">8.31948717948718</Array>)",
-       R"(<Array n="1" type="real">-1</Array>)"},
+       R"(<Array n="1" type="real">-1</Array>)", "E3231"},
       {"a weight of a prediction network that is no number", kPredix, "trained-neural-prediction",
-       "Wout 1 2", "Wout 1 nan"},
+       "Wout 1 2", "Wout 1 nan", "E4016"},
       {"a negative count of a cluster", kClustix, "trained-demographic",
-       R"(<Array n="2" type="int">0 20</Array>)", R"(<Array n="2" type="int">-1 20</Array>)"},
-      {"a map with a weight too few", kClustix, "trained-kohonen", "Weights 4 ", "Weights 3 "},
+       R"(<Array n="2" type="int">0 20</Array>)", R"(<Array n="2" type="int">-1 20</Array>)",
+       "E2262"},
+      {"a map with a weight too few", kClustix, "trained-kohonen", "Weights 4 ", "Weights 3 ",
+       "E4458"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +147,7 @@ TEST_F(ImportOpen, StoresNoModelThatItsEngineCannotOpen) {
         ModelImage::check(std::as_bytes(std::span(*stored.result)))->algorithm();
     const CallOutcome applied = apply(c.library, unopenedImage(algorithm, broken), record);
     EXPECT_EQ(applied.sqlstate, "38900") << applied.message;
+    EXPECT_TRUE(applied.message.starts_with(std::string(c.message) + " ")) << applied.message;
     for (const CallOutcome& refused :
          {importDocument(c.library, broken), importFile(c.library, broken)}) {
       EXPECT_EQ(refused.sqlstate, "38900");
